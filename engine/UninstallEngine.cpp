@@ -1,0 +1,44 @@
+// Construction, destruction, the callback and tools-folder registration, and status reporting.
+#include "UninstallEngine.h"
+
+CUninstallEngine::CUninstallEngine()
+    : document(nullptr),
+      parser(nullptr),
+      scriptLoaded(0),
+      restartNeeded(0),
+      statusCallback(nullptr),
+      callbackContext(nullptr),
+      currentSection(nullptr)
+{
+}
+
+CUninstallEngine::~CUninstallEngine()
+{
+    UnloadScript();
+    versions.clear();
+}
+
+int CUninstallEngine::SetStatusCallback(StatusCallback callback, void *context)
+{
+    if (callback == nullptr || context == nullptr)
+        return 0;
+    statusCallback = callback;
+    callbackContext = context;
+    return 1;
+}
+
+void CUninstallEngine::SetToolsFolder(const char *path)
+{
+    toolsFolder = path != nullptr ? path : "";
+}
+
+const char *CUninstallEngine::GetErrorText() const
+{
+    return errorText.c_str();
+}
+
+void CUninstallEngine::Report(int ok)
+{
+    if (statusCallback != nullptr)
+        statusCallback(statusText.c_str(), ok, callbackContext);
+}

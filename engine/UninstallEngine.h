@@ -1,0 +1,82 @@
+// The non-visual core: owns the loaded script and the operations object, and runs the removal
+// phases for every version the script lists, reporting each phase through a callback.
+#pragma once
+
+#include <list>
+#include <string>
+
+#include "UninstallOperations.h"
+
+class CXmlDocument;
+class CXmlParser;
+class CXmlElement;
+
+struct VersionEntry {
+    std::string displayName;
+    std::string key;
+};
+
+// One status event: the phase text (valid during the call only), 1 for "Ok" or 0 for "Failed",
+// and the context registered with the callback. The result is ignored.
+typedef int (*StatusCallback)(const char *text, int ok, void *context);
+
+class CUninstallEngine {
+public:
+    CUninstallEngine();
+    ~CUninstallEngine();
+    CUninstallEngine(const CUninstallEngine &) = delete;
+    CUninstallEngine &operator=(const CUninstallEngine &) = delete;
+
+    int SetStatusCallback(StatusCallback callback, void *context);
+    void SetToolsFolder(const char *path);
+    const char *GetErrorText() const;
+
+    // The script and its queries.
+    int LoadScript(const char *path);
+    void UnloadScript();
+    CXmlElement *FindTopElement(const char *name);
+    CXmlElement *FindChildElement(const char *name, CXmlElement *parent);
+    CXmlElement *FindSection(const char *path, const char *name);
+    int GetAttribute(CXmlElement *element, const char *name, char *buffer, int size);
+    int GetPathAttribute(const char *path, const char *childName, const char *attributeName,
+                         char *buffer, int size);
+
+    // Versions and the installation folder.
+    int ReadVersionList();
+    int FindAppPath();
+    int FindInstallFolder();
+
+    // The section walkers, one per removal phase, in the order Run calls them.
+    int RunExecTools();
+    int RunKillProcesses();
+    int RunSpecialFiles();
+    int RunSpecialFolders();
+    int RunShortcuts();
+    int RunRegKeys();
+    int RunRegValues();
+
+    // Every version, last-listed first: 1 when the phases ran, 0 on a script-level error.
+    int Run();
+    void DetectSystemType();
+
+    CXmlDocument *document;
+    CXmlParser *parser;
+    int scriptLoaded;
+    int restartNeeded;
+    std::string errorText;
+    StatusCallback statusCallback;
+    void *callbackContext;
+    std::list<VersionEntry> versions;
+    std::string systemType;
+    CUninstallOperations operations;
+    std::string versionKey;
+    std::string registryAppPath;
+    std::string statusText;
+    std::string installFolder;
+    std::string versionName;
+    CXmlElement *currentSection;
+    std::string toolsFolder;
+
+private:
+    void Report(int ok);
+};

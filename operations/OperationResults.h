@@ -1,0 +1,28 @@
+// Result codes of the removal primitives; 0 means done. They reach only the diagnostic log.
+#pragma once
+
+enum OperationResult {
+    kResultDone = 0,
+    kResultRegKeyNotFound = 1000,
+    kResultRegPathWithoutSeparator = 1002,
+    kResultRegRootUnknown = 1003,
+    kResultRegKeyDeleteRefused = 1004,
+    kResultRegValueDeleteRefused = 1005,
+    kResultNotFound = 1006,
+    kResultScheduledAtRestart = 1007,
+    kResultVersionQueryFailed = 1008,
+    kResultUnknownPlatform = 1009,
+    kResultNotAFolder = 1010,
+    kResultScheduleFailed = 1012,
+    kResultIsAFolder = 1013,
+    kResultEmptyFolderRemovalFailed = 1014,
+    kResultCannotListFolder = 1015,
+    kResultShellFolderUnavailable = 1016,
+    kResultUnknownCode = 1017,
+    kResultFolderUnavailable = 1018,
+    kResultAppPathEmpty = 1019,
+    // Refusals that keep a faulty script from removing far more than it names.
+    kResultRegPathIsRoot = 1020,          // the key path names a whole registry root
+    kResultProtectedFolder = 1021,        // a drive root or a system folder a keyword names
+    kResultShortcutTargetEmpty = 1022,    // a folder search for shortcuts with no target at all
+};

@@ -1,0 +1,15 @@
+// The real Win32 calls behind the system-changing table.
+#include "SystemCalls.h"
+
+#include <shlwapi.h>
+
+#include "WininitFile.h"
+
+const SystemCalls &RealSystemCalls()
+{
+    static const SystemCalls calls = {
+        DeleteFileA,   RemoveDirectoryA, SetFileAttributesA, MoveFileExA,    EditWininitAddDelete,
+        SHDeleteKeyA,  RegDeleteValueA,  TerminateProcess,   CreateProcessA,
+    };
+    return calls;
+}

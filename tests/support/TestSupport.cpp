@@ -1,0 +1,159 @@
+// Helpers shared by the tests that run under Wine.
+#include "TestSupport.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "DebugTrace.h"
+
+namespace testsupport {
+
+std::string UniqueName(const std::string &prefix)
+{
+    static LONG counter = 0;
+    char text[64];
+    snprintf(text, sizeof text, "_%lu_%ld", GetCurrentProcessId(), InterlockedIncrement(&counter));
+    return prefix + text;
+}
+
+ScratchFolder::ScratchFolder(const std::string &prefix)
+{
+    char temp[MAX_PATH];
+    DWORD length = GetTempPathA(MAX_PATH, temp);
+    std::string base = (length > 0 && length < MAX_PATH) ? std::string(temp, length) : "C:\\";
+    if (base[base.size() - 1] != '\\')
+        base += '\\';
+    path_ = base + UniqueName(prefix);
+    MakeFolder(path_);
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    RemoveTree(path_);
+}
+
+void RemoveTree(const std::string &path)
+{
+    WIN32_FIND_DATAA entry;
+    HANDLE listing = FindFirstFileA((path + "\\*").c_str(), &entry);
+    if (listing != INVALID_HANDLE_VALUE) {
+        do {
+            std::string name = entry.cFileName;
+            if (name == "." || name == "..")
+                continue;
+            std::string child = path + "\\" + name;
+            SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+            bool folder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+            bool link = (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+            if (folder && !link)
+                RemoveTree(child);
+            else if (folder)
+                RemoveDirectoryA(child.c_str());
+            else
+                DeleteFileA(child.c_str());
+        } while (FindNextFileA(listing, &entry));
+        FindClose(listing);
+    }
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    RemoveDirectoryA(path.c_str());
+}
+
+void WriteFile(const std::string &path, const std::string &bytes)
+{
+    FILE *file = fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return;
+    fwrite(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+}
+
+std::string ReadFile(const std::string &path)
+{
+    std::string bytes;
+    FILE *file = fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return bytes;
+    char block[4096];
+    size_t got;
+    while ((got = fread(block, 1, sizeof block, file)) > 0)
+        bytes.append(block, got);
+    fclose(file);
+    return bytes;
+}
+
+bool Exists(const std::string &path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void MakeFolder(const std::string &path)
+{
+    CreateDirectoryA(path.c_str(), nullptr);
+}
+
+TraceCapture::TraceCapture() : previousEnabled_(logEnabled), previousPath_(logFilePath)
+{
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    file_ = std::string(temp) + UniqueName("trace") + ".log";
+    DeleteFileA(file_.c_str());
+    snprintf(logFilePath, sizeof logFilePath, "%s", file_.c_str());
+    logEnabled = 1;
+}
+
+TraceCapture::~TraceCapture()
+{
+    logEnabled = previousEnabled_;
+    snprintf(logFilePath, sizeof logFilePath, "%s", previousPath_.c_str());
+    DeleteFileA(file_.c_str());
+}
+
+std::vector<std::string> TraceCapture::Lines() const
+{
+    std::vector<std::string> lines;
+    std::string text = ReadFile(file_);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line[line.size() - 1] == '\r')
+            line.erase(line.size() - 1);
+        // "hh:mm:ss.mmm [pid] message": the message starts after "] ".
+        size_t mark = line.find("] ");
+        lines.push_back(mark == std::string::npos ? line : line.substr(mark + 2));
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool TraceCapture::Contains(const std::string &line) const
+{
+    for (const std::string &each : Lines())
+        if (each == line)
+            return true;
+    return false;
+}
+
+std::string TestBinFolder()
+{
+    char path[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path, length);
+    size_t slash = folder.find_last_of('\\');
+    return slash == std::string::npos ? folder : folder.substr(0, slash);
+}
+
+std::string SourceFolder()
+{
+    const char *unixPath = getenv("UNINSTALL_SOURCE_DIR");
+    std::string path = "Z:";
+    path += unixPath != nullptr ? unixPath : "";
+    for (char &c : path)
+        if (c == '/')
+            c = '\\';
+    return path;
+}
+
+}  // namespace testsupport

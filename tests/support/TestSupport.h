@@ -1,0 +1,57 @@
+// What the tests under Wine share: unique names, scratch folders, files, and the trace log.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A name no other test of this run uses: the prefix, the process id and a counter.
+std::string UniqueName(const std::string &prefix);
+
+// A fresh folder below the temporary folder, removed with everything in it at destruction.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::string &prefix = "scratch");
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder &) = delete;
+    ScratchFolder &operator=(const ScratchFolder &) = delete;
+    const std::string &Path() const { return path_; }
+    std::string operator/(const std::string &name) const { return path_ + "\\" + name; }
+
+private:
+    std::string path_;
+};
+
+// Removes a folder tree by force, without the code under test (attributes cleared first).
+void RemoveTree(const std::string &path);
+void WriteFile(const std::string &path, const std::string &bytes);
+std::string ReadFile(const std::string &path);
+bool Exists(const std::string &path);
+void MakeFolder(const std::string &path);
+
+// Switches the diagnostic log on into a file of its own for the object's lifetime; Lines()
+// gives the messages logged so far without their time and process prefix.
+class TraceCapture {
+public:
+    TraceCapture();
+    ~TraceCapture();
+    TraceCapture(const TraceCapture &) = delete;
+    TraceCapture &operator=(const TraceCapture &) = delete;
+    std::vector<std::string> Lines() const;
+    bool Contains(const std::string &line) const;
+    const std::string &FilePath() const { return file_; }
+
+private:
+    std::string file_;
+    int previousEnabled_;
+    std::string previousPath_;
+};
+
+// Folder of the test programs, and the source tree, from the environment CTest sets.
+std::string TestBinFolder();
+std::string SourceFolder();
+
+}  // namespace testsupport

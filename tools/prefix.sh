@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Makes a private Wine prefix when it is missing. Usage: tools/prefix.sh DIR win32|win64
+set -euo pipefail
+dir=${1:?usage: tools/prefix.sh DIR win32|win64}
+arch=${2:-win32}
+export WINEDEBUG=-all WINEPREFIX=$dir
+if [ ! -f "$dir/system.reg" ]; then
+  mkdir -p "$(dirname "$dir")"
+  echo "prefix: creating the $arch Wine prefix $dir (about half a minute)" >&2
+  # No Mono or Gecko installer dialogs: the tools never need them.
+  WINEARCH=$arch WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1
+  wineserver -w
+fi

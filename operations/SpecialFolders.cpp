@@ -1,0 +1,205 @@
+// Folder keywords of the script turned into the folders of the running machine.
+#include <cstring>
+
+#include "DebugTrace.h"
+#include "SystemLibrary.h"
+#include "UninstallOperations.h"
+
+namespace {
+
+enum FolderSource { kFromRegistry, kFromShell, kFromEnvironment, kFromAppPath };
+
+struct FolderKeyword {
+    const char *keyword;
+    FolderSource source;
+    const char *valueName;        // registry: the value under CurrentVersion
+    int csidl;                    // shell: the folder's number
+    bool commonFolder;            // shell: only the NT family has folders shared by all users
+    const char *failureLabel;     // shell and environment: names the failure in its log line
+    bool systemFolder;            // environment: "SYSTEM32" or "SYSTEM" appended
+    bool driversFolder;           // environment: "\drivers" appended after that
+};
+
+// Tested in this order.
+const FolderKeyword kKeywords[] = {
+    {"common_files", kFromRegistry, "CommonFilesDir", 0, false, nullptr, false, false},
+    {"program_files", kFromRegistry, "ProgramFilesDir", 0, false, nullptr, false, false},
+    {"desktop_folder", kFromShell, nullptr, 0x10, false, nullptr, false, false},
+    {"common_desktop", kFromShell, nullptr, 0x19, true, "common desktop", false, false},
+    {"common_start_menu", kFromShell, nullptr, 0x16, true, "common start menu", false, false},
+    {"common_start_menu_programs", kFromShell, nullptr, 0x17, true, "common start menu programs",
+     false, false},
+    {"start_menu", kFromShell, nullptr, 0x0B, false, "start menu", false, false},
+    {"start_menu_programs", kFromShell, nullptr, 0x02, false, "start menu programs", false,
+     false},
+    {"windows_folder", kFromEnvironment, nullptr, 0, false, "windir", false, false},
+    {"windows_system_drivers", kFromEnvironment, nullptr, 0, false, "windir", true, true},
+    {"windows_system", kFromEnvironment, nullptr, 0, false, "windir system", true, false},
+    {"app_path", kFromAppPath, nullptr, 0, false, nullptr, false, false},
+};
+
+const char kCurrentVersionKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+const DWORD kValueBufferSize = 999;
+const DWORD kVariableRoom = 999;
+const int kNtFamily = 2;
+const int kNineXFamily = 1;
+
+typedef HRESULT(WINAPI *GetFolderPathFn)(HWND owner, int csidl, HANDLE token, DWORD flags,
+                                         LPSTR path);
+
+// Loaded once and kept until the process ends; a failed load is tried again next time.
+HMODULE shellFolderLibrary = nullptr;
+
+std::string LowerCase(const char *text)
+{
+    std::string lower = text;
+    for (char &c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
+int FromRegistry(const FolderKeyword &entry, const char *keyword, std::string &folder)
+{
+    HKEY key = nullptr;
+    LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kCurrentVersionKey, 0, KEY_QUERY_VALUE, &key);
+    if (opened != ERROR_SUCCESS) {
+        DebugTrace("<<-- GetSpecialFolder(%s) ERROR open %d", keyword, static_cast<int>(opened));
+        return kResultFolderUnavailable;
+    }
+    BYTE value[kValueBufferSize];
+    DWORD size = kValueBufferSize;
+    DWORD type = 0;
+    LONG queried = RegQueryValueExA(key, entry.valueName, nullptr, &type, value, &size);
+    RegCloseKey(key);
+    if (queried != ERROR_SUCCESS) {
+        DebugTrace("<<-- GetSpecialFolder(%s) ERROR query %d", keyword, static_cast<int>(queried));
+        return kResultFolderUnavailable;
+    }
+    // A value stored without its terminating zero is taken as the bytes it has.
+    if (size > kValueBufferSize)
+        size = kValueBufferSize;
+    const char *text = reinterpret_cast<const char *>(value);
+    const void *zero = memchr(text, '\0', size);
+    folder.assign(text, zero != nullptr ? static_cast<const char *>(zero) - text : size);
+    return kResultDone;
+}
+
+GetFolderPathFn FindGetFolderPath()
+{
+    if (shellFolderLibrary == nullptr)
+        shellFolderLibrary = LoadSystemLibrary("SHFolder.dll");
+    if (shellFolderLibrary == nullptr)
+        return nullptr;
+    return reinterpret_cast<GetFolderPathFn>(
+        reinterpret_cast<void *>(GetProcAddress(shellFolderLibrary, "SHGetFolderPathA")));
+}
+
+int FromShell(const FolderKeyword &entry, const char *keyword, int platformId,
+              std::string &folder)
+{
+    if (entry.commonFolder && platformId != kNtFamily) {
+        if (entry.csidl == 0x19)
+            DebugTrace("Get Common desktop run on other OS than NT");
+        else
+            DebugTrace("Get Common start menu run on other OS than NT");
+        return kResultShellFolderUnavailable;
+    }
+    GetFolderPathFn getFolderPath = FindGetFolderPath();
+    if (getFolderPath == nullptr) {
+        DebugTrace("Did not find the shfolder.dll");
+        return kResultShellFolderUnavailable;
+    }
+    char path[MAX_PATH + 1] = {};
+    HRESULT result = getFolderPath(nullptr, entry.csidl, nullptr, 0, path);
+    // The shell documents S_FALSE, E_FAIL and E_INVALIDARG; other shells report a missing
+    // folder with other error codes and leave the buffer untouched, so every failure counts.
+    if (result == S_FALSE || FAILED(result)) {
+        if (entry.failureLabel != nullptr)
+            DebugTrace("<<-- GetSpecialFolder(%s) ERROR %s %d", keyword, entry.failureLabel,
+                       static_cast<int>(result));
+        return kResultShellFolderUnavailable;
+    }
+    path[MAX_PATH] = '\0';
+    folder = path;
+    return kResultDone;
+}
+
+int FromEnvironment(const FolderKeyword &entry, const char *keyword, int platformId,
+                    std::string &folder)
+{
+    const char *variable = nullptr;
+    const char *systemName = nullptr;
+    if (platformId == kNtFamily) {
+        variable = "systemroot";
+        systemName = "SYSTEM32";
+    } else if (platformId == kNineXFamily) {
+        variable = "windir";
+        systemName = "SYSTEM";
+    } else {
+        DebugTrace("Unrecognized OS!!!");
+        return kResultUnknownPlatform;
+    }
+    char value[kVariableRoom + 1];
+    DWORD length = GetEnvironmentVariableA(variable, value, kVariableRoom);
+    // A value that does not fit comes back as the room it would need: as good as not set.
+    if (length == 0 || length >= kVariableRoom) {
+        DebugTrace("<<-- GetSpecialFolder(%s) ERROR %s %d", keyword, entry.failureLabel, 0);
+        return kResultFolderUnavailable;
+    }
+    folder.assign(value, length);
+    if (entry.systemFolder) {
+        if (folder[folder.size() - 1] != '\\')
+            folder += '\\';
+        folder += systemName;
+    }
+    if (entry.driversFolder)
+        folder += "\\drivers";
+    return kResultDone;
+}
+
+}  // namespace
+
+int CUninstallOperations::GetSpecialFolder(const char *keyword, std::string &path)
+{
+    const char *asPassed = keyword != nullptr ? keyword : "";
+    DebugTrace("-->> GetSpecialFolder(%s)", asPassed);
+    path.clear();
+    std::string lower = LowerCase(asPassed);
+    const FolderKeyword *entry = nullptr;
+    for (const FolderKeyword &candidate : kKeywords) {
+        if (lower == candidate.keyword) {
+            entry = &candidate;
+            break;
+        }
+    }
+    if (entry == nullptr)
+        return kResultUnknownCode;
+
+    std::string folder;
+    int result = kResultDone;
+    switch (entry->source) {
+    case kFromRegistry:
+        result = FromRegistry(*entry, asPassed, folder);
+        break;
+    case kFromShell:
+        result = FromShell(*entry, asPassed, platformId, folder);
+        break;
+    case kFromEnvironment:
+        result = FromEnvironment(*entry, asPassed, platformId, folder);
+        break;
+    case kFromAppPath:
+        if (appPath.empty())
+            return kResultAppPathEmpty;
+        path = appPath;
+        return kResultDone;
+    }
+    if (result != kResultDone)
+        return result;
+    path = folder;
+    if (entry->source == kFromEnvironment)
+        DebugTrace("Returned windir=%s", path.c_str());
+    else
+        DebugTrace("Returned %s", path.c_str());
+    return kResultDone;
+}

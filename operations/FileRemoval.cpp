@@ -1,0 +1,98 @@
+// File removal: at once when possible, else queued for the next restart.
+#include <shlwapi.h>
+
+#include <string>
+
+#include "DebugTrace.h"
+#include "PathErrors.h"
+#include "UninstallOperations.h"
+
+namespace {
+
+// Asks for "remove at the next restart only"; the first occurrence is cut out of the path.
+const char kRestartOnlyMarker[] = "#####";
+const size_t kRestartOnlyMarkerLength = sizeof kRestartOnlyMarker - 1;
+
+// Room for the short form of a marked file's folder.
+const DWORD kShortFolderRoom = 255;
+
+// Turns a marked path into the path to queue: marker cut out, folder in its short form so the
+// entry survives on systems that only read 8.3 names at boot. Result 0 or kResultNotFound.
+int PrepareMarkedPath(std::string &path, size_t marker)
+{
+    DebugTrace("%s is a special file to be deleted after restart", path.c_str());
+    path.erase(marker, kRestartOnlyMarkerLength);
+    DebugTrace("The file has been renamed:%s", path.c_str());
+
+    size_t lastSeparator = path.rfind('\\');
+    if (lastSeparator == std::string::npos) {
+        DebugTrace("%s is not a valid path", path.c_str());
+        return kResultNotFound;
+    }
+    std::string folder = path.substr(0, lastSeparator);
+    char shortFolder[kShortFolderRoom];
+    SetLastError(ERROR_SUCCESS);
+    DWORD length = GetShortPathNameA(folder.c_str(), shortFolder, kShortFolderRoom);
+    if (length == 0 || length >= kShortFolderRoom) {
+        // A short form that does not fit sets no error of its own.
+        DWORD error = length == 0 ? GetLastError() : ERROR_BUFFER_OVERFLOW;
+        DebugTrace("GetShortPath (%s) failed with error %d", folder.c_str(),
+                   static_cast<int>(error));
+        return kResultNotFound;
+    }
+    path = std::string(shortFolder, length) + path.substr(lastSeparator);
+    return kResultDone;
+}
+
+}  // namespace
+
+int CUninstallOperations::DelFile(const char *path)
+{
+    std::string file = path;
+    DebugTrace("Trying file %s", file.c_str());
+
+    size_t marker = file.find(kRestartOnlyMarker);
+    if (marker != std::string::npos) {
+        // A marked file is never looked at or deleted now: it goes straight to the queue.
+        if (PrepareMarkedPath(file, marker) != kResultDone)
+            return kResultNotFound;
+    } else {
+        if (PathIsDirectoryA(file.c_str()))
+            return kResultIsAFolder;
+        // Read-only, hidden and system files refuse deletion until their attributes go.
+        if (!systemCalls.setFileAttributes(file.c_str(), FILE_ATTRIBUTE_NORMAL) &&
+            IsMissingOrInvalidPath(GetLastError()))
+            return kResultNotFound;
+        if (systemCalls.deleteFile(file.c_str())) {
+            DebugTrace("Succeeded deleting %s", file.c_str());
+            return kResultDone;
+        }
+        if (IsMissingOrInvalidPath(GetLastError()))
+            return kResultNotFound;
+    }
+    DebugTrace("Will delete %s the hard way after restart", file.c_str());
+    return ScheduleRemovalAtRestart(file.c_str());
+}
+
+int CUninstallOperations::ScheduleRemovalAtRestart(const char *path)
+{
+    switch (platformId) {
+    case VER_PLATFORM_WIN32_WINDOWS:
+        if (AddWininitDelete(path) != 0)
+            return kResultScheduleFailed;
+        break;
+    case VER_PLATFORM_WIN32_NT:
+        if (!systemCalls.moveFileEx(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT))
+            return kResultScheduleFailed;
+        break;
+    default:
+        return kResultUnknownPlatform;
+    }
+    restartNeeded = 1;
+    return kResultScheduledAtRestart;
+}
+
+DWORD CUninstallOperations::AddWininitDelete(const char *path)
+{
+    return systemCalls.addWininitDelete(path);
+}

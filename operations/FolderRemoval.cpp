@@ -1,0 +1,249 @@
+// Folder removal: a whole tree, depth first, each folder right after its content.
+#include <shlwapi.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "DebugTrace.h"
+#include "PathErrors.h"
+#include "UninstallOperations.h"
+
+namespace {
+
+// The folders a script may name through a keyword but must never remove as a whole.
+const char *const kProtectedKeywords[] = {
+    "common_files",      "program_files",       "desktop_folder",
+    "common_desktop",    "common_start_menu",   "common_start_menu_programs",
+    "start_menu",        "start_menu_programs", "windows_folder",
+    "windows_system_drivers", "windows_system",
+};
+
+bool EndsWith(const std::string &text, const char *tail)
+{
+    size_t length = strlen(tail);
+    return text.size() >= length && text.compare(text.size() - length, length, tail) == 0;
+}
+
+std::string WithoutTrailingSeparators(std::string path)
+{
+    while (!path.empty() && path[path.size() - 1] == '\\')
+        path.erase(path.size() - 1);
+    return path;
+}
+
+// The absolute form ("." and ".." resolved), without a trailing "\"; empty on failure.
+std::string FullForm(const std::string &path)
+{
+    std::string full(MAX_PATH, '\0');
+    DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, &full[0], nullptr);
+    if (length >= MAX_PATH) {
+        full.assign(length, '\0');
+        length = GetFullPathNameA(path.c_str(), length, &full[0], nullptr);
+    }
+    if (length == 0 || length >= full.size())
+        return std::string();
+    full.resize(length);
+    return WithoutTrailingSeparators(full);
+}
+
+// The 8.3 form of an existing folder, so C:\PROGRA~1 is known as Program Files; empty when
+// the system gives none.
+std::string ShortForm(const std::string &path)
+{
+    char shortPath[MAX_PATH];
+    DWORD length = GetShortPathNameA(path.c_str(), shortPath, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return std::string();
+    return WithoutTrailingSeparators(std::string(shortPath, length));
+}
+
+bool IsDriveOrShareRoot(const std::string &fullPath)
+{
+    if (fullPath.empty())
+        return true;
+    if (fullPath.size() == 2 && fullPath[1] == ':')
+        return true;
+    if (fullPath.compare(0, 2, "\\\\") == 0) {
+        // \\server\share is the root of a share; a third part is a folder on it.
+        size_t share = fullPath.find('\\', 2);
+        return share == std::string::npos || fullPath.find('\\', share + 1) == std::string::npos;
+    }
+    return false;
+}
+
+// The folders the keywords name on this machine, looked up once for a whole tree.
+class CProtectedFolders {
+public:
+    explicit CProtectedFolders(CUninstallOperations &operations)
+    {
+        // The lookups are a means here, not operations of the script: keep them out of the
+        // log so the log shows the removal exactly as it happened.
+        int wasEnabled = logEnabled;
+        logEnabled = 0;
+        for (const char *keyword : kProtectedKeywords) {
+            std::string folder;
+            if (operations.GetSpecialFolder(keyword, folder) != kResultDone || folder.empty())
+                continue;
+            Add(FullForm(folder));
+            Add(ShortForm(folder));
+        }
+        logEnabled = wasEnabled;
+    }
+
+    bool Contains(const std::string &path) const
+    {
+        std::string full = FullForm(path);
+        if (IsDriveOrShareRoot(full))
+            return true;
+        std::string shortPath = ShortForm(path);
+        for (const std::string &folder : folders_)
+            if (lstrcmpiA(folder.c_str(), full.c_str()) == 0 ||
+                (!shortPath.empty() && lstrcmpiA(folder.c_str(), shortPath.c_str()) == 0))
+                return true;
+        return false;
+    }
+
+private:
+    void Add(const std::string &folder)
+    {
+        if (!folder.empty())
+            folders_.push_back(folder);
+    }
+
+    std::vector<std::string> folders_;
+};
+
+// Owns one listing handle.
+class CFolderListing {
+public:
+    CFolderListing(const std::string &pattern, WIN32_FIND_DATAA &entry)
+        : handle_(FindFirstFileA(pattern.c_str(), &entry))
+    {
+    }
+    ~CFolderListing()
+    {
+        if (IsOpen())
+            FindClose(handle_);
+    }
+    CFolderListing(const CFolderListing &) = delete;
+    CFolderListing &operator=(const CFolderListing &) = delete;
+    bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+    bool Next(WIN32_FIND_DATAA &entry) { return FindNextFileA(handle_, &entry) != FALSE; }
+
+private:
+    HANDLE handle_;
+};
+
+// A junction or symbolic link goes as a link: what it points to lies outside the tree.
+void RemoveLink(CUninstallOperations &operations, const std::string &path, bool isFolder)
+{
+    DebugTrace("Removing link %s without following it", path.c_str());
+    BOOL removed = isFolder ? operations.systemCalls.removeDirectory(path.c_str())
+                            : operations.systemCalls.deleteFile(path.c_str());
+    if (!removed)
+        DebugTrace("Failed to remove link %s because of error %d", path.c_str(),
+                   static_cast<int>(GetLastError()));
+}
+
+// The walk below a folder already logged and known to exist.
+int RemoveFolderTree(CUninstallOperations &operations, const std::string &path,
+                     const CProtectedFolders &protectedFolders)
+{
+    if (protectedFolders.Contains(path)) {
+        DebugTrace("Refusing to remove %s: a drive root or a system folder", path.c_str());
+        return kResultProtectedFolder;
+    }
+    std::string folder = path;
+    if (!EndsWith(folder, "\\"))
+        folder += '\\';
+
+    WIN32_FIND_DATAA entry;
+    CFolderListing listing(folder + "*.*", entry);
+    if (!listing.IsOpen()) {
+        DebugTrace("Error listing directory %s", folder.c_str());
+        return kResultCannotListFolder;
+    }
+    do {
+        std::string child = folder + entry.cFileName;
+        if (EndsWith(child, "\\.") || EndsWith(child, "\\.."))
+            continue;
+        // The listing already tells what each entry is; no need to ask the system again.
+        bool isFolder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+            RemoveLink(operations, child, isFolder);
+        } else if (isFolder) {
+            DebugTrace("Trying dir %s", child.c_str());
+            RemoveFolderTree(operations, child, protectedFolders);
+        } else {
+            operations.DelFile(child.c_str());
+        }
+    } while (listing.Next(entry));
+
+    operations.DelEmptyDir(folder.c_str());
+    return kResultDone;
+}
+
+}  // namespace
+
+int CUninstallOperations::DelDir(const char *path)
+{
+    std::string folder = path;
+    DebugTrace("Trying dir %s", folder.c_str());
+    if (!PathIsDirectoryA(folder.c_str()))
+        return kResultNotAFolder;
+
+    CProtectedFolders protectedFolders(*this);
+    DWORD attributes = GetFileAttributesA(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        if (protectedFolders.Contains(folder)) {
+            DebugTrace("Refusing to remove %s: a drive root or a system folder", folder.c_str());
+            return kResultProtectedFolder;
+        }
+        RemoveLink(*this, WithoutTrailingSeparators(folder), true);
+        return kResultDone;
+    }
+    return RemoveFolderTree(*this, folder, protectedFolders);
+}
+
+int CUninstallOperations::DelEmptyDir(const char *path)
+{
+    std::string folder = path;
+    DebugTrace("Trying empty dir %s", folder.c_str());
+
+    if (!systemCalls.setFileAttributes(folder.c_str(), FILE_ATTRIBUTE_NORMAL) &&
+        IsMissingOrInvalidPath(GetLastError())) {
+        DebugTrace("Failed in %s because of attributes", folder.c_str());
+        return kResultNotFound;
+    }
+    if (systemCalls.removeDirectory(folder.c_str())) {
+        DebugTrace("Succeded deleting empty dir %s", folder.c_str());
+        return kResultDone;
+    }
+    DWORD error = GetLastError();
+    if (IsMissingOrInvalidPath(error)) {
+        DebugTrace("Failed in %s because of error %d", folder.c_str(), static_cast<int>(error));
+        return kResultEmptyFolderRemovalFailed;
+    }
+
+    // Not empty (something inside waits for the restart), in use, or refused: the folder
+    // follows its content at the next restart.
+    switch (platformId) {
+    case VER_PLATFORM_WIN32_WINDOWS:
+        if (AddWininitDelete(folder.c_str()) != 0)
+            return kResultScheduleFailed;
+        break;
+    case VER_PLATFORM_WIN32_NT:
+        if (!systemCalls.moveFileEx(folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
+            DebugTrace("MoveFileEx FAILED !!!!!!");
+            return kResultScheduleFailed;
+        }
+        break;
+    default:
+        DebugTrace("Wrong OS!!!!!!!");
+        return kResultUnknownPlatform;
+    }
+    restartNeeded = 1;
+    DebugTrace("Will delete empty dir %s after restart", folder.c_str());
+    return kResultScheduledAtRestart;
+}

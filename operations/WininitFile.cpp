@@ -1,0 +1,188 @@
+// Restart-time removal on the 9x family: one "NUL=" entry added to wininit.ini in place.
+#include "WininitFile.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace {
+
+const char kSectionHeader[] = "[rename]\r\n";
+const DWORD kSectionHeaderLength = sizeof kSectionHeader - 1;
+const char kLineBreak[] = "\r\n";
+const DWORD kLineBreakLength = sizeof kLineBreak - 1;
+const DWORD kPathRoom = MAX_PATH;
+
+// Owns one kernel handle; INVALID_HANDLE_VALUE and NULL both mean "none".
+class CKernelHandle {
+public:
+    explicit CKernelHandle(HANDLE handle) : handle_(handle) {}
+    ~CKernelHandle() { Close(); }
+    CKernelHandle(const CKernelHandle &) = delete;
+    CKernelHandle &operator=(const CKernelHandle &) = delete;
+    bool IsValid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE Get() const { return handle_; }
+    void Close()
+    {
+        if (IsValid())
+            CloseHandle(handle_);
+        handle_ = nullptr;
+    }
+
+private:
+    HANDLE handle_;
+};
+
+// Owns one mapped view.
+class CMappedView {
+public:
+    explicit CMappedView(void *view) : view_(static_cast<char *>(view)) {}
+    ~CMappedView() { Close(); }
+    CMappedView(const CMappedView &) = delete;
+    CMappedView &operator=(const CMappedView &) = delete;
+    char *Get() const { return view_; }
+    void Close()
+    {
+        if (view_ != nullptr)
+            UnmapViewOfFile(view_);
+        view_ = nullptr;
+    }
+
+private:
+    char *view_;
+};
+
+// The last error of a failed call, never 0: a caller reads 0 as success.
+DWORD FailureReason(DWORD fallback)
+{
+    DWORD error = GetLastError();
+    return error != ERROR_SUCCESS ? error : fallback;
+}
+
+std::string ShortFormOrAsGiven(const char *path)
+{
+    char shortPath[kPathRoom];
+    DWORD length = GetShortPathNameA(path, shortPath, kPathRoom);
+    if (length > 0 && length < kPathRoom)
+        return std::string(shortPath, length);
+    return path;
+}
+
+// Where wininit.ini lives, or a Win32 error number in `error`.
+bool WininitPath(std::string &file, DWORD &error)
+{
+    char windows[kPathRoom];
+    SetLastError(ERROR_SUCCESS);
+    UINT length = GetWindowsDirectoryA(windows, kPathRoom);
+    if (length == 0 || length >= kPathRoom) {
+        error = FailureReason(ERROR_BUFFER_OVERFLOW);
+        return false;
+    }
+    file.assign(windows, length);
+    if (file[file.size() - 1] != '\\')
+        file += '\\';
+    file += "wininit.ini";
+    return true;
+}
+
+// The bytes that end an unterminated last line, so nothing is glued onto it.
+const char *MissingLineBreak(const char *content, DWORD size)
+{
+    if (size == 0 || content[size - 1] == '\n')
+        return "";
+    return content[size - 1] == '\r' ? "\n" : kLineBreak;
+}
+
+// Edits the mapped file: `size` old bytes, room for the entry and a header behind them.
+// Returns where the content ends before the entry is counted.
+DWORD PlaceEntry(char *content, DWORD size, const std::string &entry)
+{
+    const DWORD entryLength = static_cast<DWORD>(entry.size());
+    // The old content reads as one text from here on.
+    content[size] = '\0';
+    DWORD entryAt;
+    DWORD contentEnd;
+    const char *section = strstr(content, "[rename]");
+    if (section == nullptr) {
+        const char *lineBreak = MissingLineBreak(content, size);
+        DWORD at = size;
+        DWORD lineBreakLength = static_cast<DWORD>(strlen(lineBreak));
+        memcpy(content + at, lineBreak, lineBreakLength);
+        at += lineBreakLength;
+        memcpy(content + at, kSectionHeader, kSectionHeaderLength);
+        entryAt = contentEnd = at + kSectionHeaderLength;
+    } else {
+        const char *nextSection = strchr(section + 1, '[');
+        if (nextSection != nullptr) {
+            entryAt = static_cast<DWORD>(nextSection - content);
+            memmove(content + entryAt + entryLength, content + entryAt, size - entryAt);
+            contentEnd = size;
+        } else {
+            const char *lineBreak = MissingLineBreak(content, size);
+            DWORD lineBreakLength = static_cast<DWORD>(strlen(lineBreak));
+            memcpy(content + size, lineBreak, lineBreakLength);
+            entryAt = contentEnd = size + lineBreakLength;
+        }
+    }
+    memcpy(content + entryAt, entry.data(), entryLength);
+    return contentEnd;
+}
+
+DWORD AddEntry(const std::string &fileName, const std::string &entry)
+{
+    CKernelHandle file(CreateFileA(fileName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsValid())
+        return FailureReason(ERROR_OPEN_FAILED);
+
+    SetLastError(ERROR_SUCCESS);
+    DWORD size = GetFileSize(file.Get(), nullptr);
+    if (size == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS)
+        return GetLastError();
+    // Sized once for the worst case: a line break for an unterminated last line, the
+    // header, the entry; what is not used is cut off again at the end.
+    const DWORD spare = kLineBreakLength + kSectionHeaderLength;
+    const DWORD entryLength = static_cast<DWORD>(entry.size());
+    if (size > MAXDWORD - spare - entryLength)
+        return ERROR_NOT_ENOUGH_MEMORY;
+    const DWORD mappedSize = size + entryLength + spare;
+
+    CKernelHandle mapping(
+        CreateFileMappingA(file.Get(), nullptr, PAGE_READWRITE, 0, mappedSize, nullptr));
+    if (!mapping.IsValid())
+        return FailureReason(ERROR_OPEN_FAILED);
+    CMappedView view(MapViewOfFile(mapping.Get(), FILE_MAP_WRITE, 0, 0, 0));
+    if (view.Get() == nullptr) {
+        DWORD error = FailureReason(ERROR_NOT_ENOUGH_MEMORY);
+        // The mapping has already grown the file by zero bytes: a failed edit leaves the
+        // file as it was.
+        mapping.Close();
+        SetFilePointer(file.Get(), static_cast<LONG>(size), nullptr, FILE_BEGIN);
+        SetEndOfFile(file.Get());
+        return error;
+    }
+
+    DWORD contentEnd = PlaceEntry(view.Get(), size, entry);
+    view.Close();
+    mapping.Close();
+    SetFilePointer(file.Get(), static_cast<LONG>(contentEnd + entryLength), nullptr, FILE_BEGIN);
+    SetEndOfFile(file.Get());
+    return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+DWORD EditWininitAddDelete(const char *path)
+{
+    std::string entry;
+    std::string fileName;
+    try {
+        entry = "NUL=" + ShortFormOrAsGiven(path) + kLineBreak;
+        DWORD error = ERROR_SUCCESS;
+        if (!WininitPath(fileName, error))
+            return error;
+    } catch (const std::bad_alloc &) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+    return AddEntry(fileName, entry);
+}

@@ -1,0 +1,198 @@
+// Process termination: the first running process with the given module name is stopped.
+#include "UninstallOperations.h"
+
+#include <tlhelp32.h>
+
+#include "DebugTrace.h"
+#include "SystemLibrary.h"
+
+namespace {
+
+const DWORD kMaxProcessIds = 1000;
+const DWORD kQueryAndRead = PROCESS_QUERY_INFORMATION | PROCESS_VM_READ;  // 0x410
+const DWORD kProcessEntrySize = 296;
+const DWORD kModuleEntrySize = 548;
+static_assert(sizeof(PROCESSENTRY32) == kProcessEntrySize, "Toolhelp process record");
+static_assert(sizeof(MODULEENTRY32) == kModuleEntrySize, "Toolhelp module record");
+
+typedef BOOL(WINAPI *EnumProcessesFn)(DWORD *ids, DWORD bytes, DWORD *returned);
+typedef BOOL(WINAPI *EnumProcessModulesFn)(HANDLE process, HMODULE *modules, DWORD bytes,
+                                           DWORD *needed);
+typedef DWORD(WINAPI *GetModuleBaseNameFn)(HANDLE process, HMODULE module, LPSTR name,
+                                           DWORD size);
+typedef HANDLE(WINAPI *CreateSnapshotFn)(DWORD flags, DWORD processId);
+typedef BOOL(WINAPI *ProcessWalkFn)(HANDLE snapshot, PROCESSENTRY32 *entry);
+typedef BOOL(WINAPI *ModuleWalkFn)(HANDLE snapshot, MODULEENTRY32 *entry);
+
+template <typename Function>
+Function Lookup(HMODULE library, const char *name)
+{
+    return reinterpret_cast<Function>(reinterpret_cast<void *>(GetProcAddress(library, name)));
+}
+
+std::string Uppered(const char *text)
+{
+    std::string uppered = text;
+    if (!uppered.empty())
+        CharUpperBuffA(&uppered[0], static_cast<DWORD>(uppered.size()));
+    return uppered;
+}
+
+// The library a method loaded, released however the method ends.
+class CLoadedLibrary {
+public:
+    explicit CLoadedLibrary(const char *fileName) : module_(LoadSystemLibrary(fileName)) {}
+    ~CLoadedLibrary()
+    {
+        if (module_ != nullptr)
+            FreeLibrary(module_);
+    }
+    CLoadedLibrary(const CLoadedLibrary &) = delete;
+    CLoadedLibrary &operator=(const CLoadedLibrary &) = delete;
+    HMODULE Get() const { return module_; }
+
+private:
+    HMODULE module_;
+};
+
+// A kernel handle or snapshot, closed however the method ends.
+class COwnedHandle {
+public:
+    explicit COwnedHandle(HANDLE handle) : handle_(handle) {}
+    ~COwnedHandle()
+    {
+        if (Valid())
+            CloseHandle(handle_);
+    }
+    COwnedHandle(const COwnedHandle &) = delete;
+    COwnedHandle &operator=(const COwnedHandle &) = delete;
+    bool Valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE Get() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+// Opens the process for termination and stops it with exit code 0: 1 when it was stopped.
+int Terminate(const SystemCalls &calls, DWORD processId)
+{
+    COwnedHandle process(OpenProcess(PROCESS_TERMINATE, FALSE, processId));
+    if (!process.Valid())
+        return 0;
+    return calls.terminateProcess(process.Get(), 0) ? 1 : 0;
+}
+
+// Without the debug privilege the processes of other users cannot be opened to read their
+// names. Whether it could be enabled is not checked: the search goes on with what we have.
+void EnableDebugPrivilege()
+{
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token))
+        return;
+    COwnedHandle ownedToken(token);
+    TOKEN_PRIVILEGES privileges = {};
+    if (!LookupPrivilegeValueA(nullptr, "SeDebugPrivilege", &privileges.Privileges[0].Luid))
+        return;
+    DebugTrace("Preparing to ajust privileges");
+    privileges.PrivilegeCount = 1;
+    privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+    AdjustTokenPrivileges(token, FALSE, &privileges, sizeof privileges, nullptr, nullptr);
+}
+
+// The name of the process's program file in upper case; empty when it cannot be read.
+std::string ProgramFileName(GetModuleBaseNameFn getBaseName,
+                            EnumProcessModulesFn enumModules, DWORD processId)
+{
+    char name[MAX_PATH] = {};
+    COwnedHandle process(OpenProcess(kQueryAndRead, FALSE, processId));
+    if (process.Valid()) {
+        HMODULE first = nullptr;
+        DWORD needed = 0;
+        if (enumModules(process.Get(), &first, sizeof first, &needed))
+            getBaseName(process.Get(), first, name, MAX_PATH);
+    }
+    name[MAX_PATH - 1] = '\0';
+    return Uppered(name);
+}
+
+// The NT family: the process status library lists the processes and names their program files.
+int KillByProgramFile(const SystemCalls &calls, const std::string &wanted)
+{
+    CLoadedLibrary psapi("PSAPI.DLL");
+    if (psapi.Get() == nullptr)
+        return 0;
+    EnumProcessesFn enumProcesses = Lookup<EnumProcessesFn>(psapi.Get(), "EnumProcesses");
+    EnumProcessModulesFn enumModules =
+        Lookup<EnumProcessModulesFn>(psapi.Get(), "EnumProcessModules");
+    GetModuleBaseNameFn getBaseName =
+        Lookup<GetModuleBaseNameFn>(psapi.Get(), "GetModuleBaseNameA");
+    if (enumProcesses == nullptr || enumModules == nullptr || getBaseName == nullptr)
+        return 0;
+
+    DWORD ids[kMaxProcessIds];
+    DWORD returned = 0;
+    if (!enumProcesses(ids, sizeof ids, &returned)) {
+        DebugTrace("Enum Processes failed");
+        return 0;
+    }
+    EnableDebugPrivilege();
+
+    DWORD count = returned / sizeof ids[0];
+    if (count > kMaxProcessIds)
+        count = kMaxProcessIds;
+    for (DWORD index = 0; index < count; ++index) {
+        std::string name = ProgramFileName(getBaseName, enumModules, ids[index]);
+        if (!name.empty() && name == wanted)
+            return Terminate(calls, ids[index]);
+    }
+    return 0;
+}
+
+// The 9x family: Toolhelp lists the processes and every module each one has loaded.
+int KillByAnyModule(const SystemCalls &calls, const std::string &wanted)
+{
+    CLoadedLibrary kernel("Kernel32.DLL");
+    if (kernel.Get() == nullptr)
+        return 0;
+    CreateSnapshotFn createSnapshot =
+        Lookup<CreateSnapshotFn>(kernel.Get(), "CreateToolhelp32Snapshot");
+    ProcessWalkFn processFirst = Lookup<ProcessWalkFn>(kernel.Get(), "Process32First");
+    ProcessWalkFn processNext = Lookup<ProcessWalkFn>(kernel.Get(), "Process32Next");
+    ModuleWalkFn moduleFirst = Lookup<ModuleWalkFn>(kernel.Get(), "Module32First");
+    ModuleWalkFn moduleNext = Lookup<ModuleWalkFn>(kernel.Get(), "Module32Next");
+    if (createSnapshot == nullptr || processFirst == nullptr || processNext == nullptr ||
+        moduleFirst == nullptr || moduleNext == nullptr)
+        return 0;
+
+    COwnedHandle processes(createSnapshot(TH32CS_SNAPPROCESS, 0));
+    if (!processes.Valid())
+        return 0;
+    PROCESSENTRY32 process;
+    process.dwSize = kProcessEntrySize;
+    for (BOOL more = processFirst(processes.Get(), &process); more;
+         process.dwSize = kProcessEntrySize, more = processNext(processes.Get(), &process)) {
+        COwnedHandle modules(createSnapshot(TH32CS_SNAPMODULE, process.th32ProcessID));
+        if (!modules.Valid())
+            return 0;
+        MODULEENTRY32 module;
+        module.dwSize = kModuleEntrySize;
+        for (BOOL moreModules = moduleFirst(modules.Get(), &module); moreModules;
+             module.dwSize = kModuleEntrySize,
+                  moreModules = moduleNext(modules.Get(), &module)) {
+            module.szModule[sizeof module.szModule - 1] = '\0';
+            if (Uppered(module.szModule) == wanted)
+                return Terminate(calls, process.th32ProcessID);
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int CUninstallOperations::KillProcess(const char *moduleName)
+{
+    std::string wanted = Uppered(moduleName);
+    if (GetPlatformId() == VER_PLATFORM_WIN32_NT)
+        return KillByProgramFile(systemCalls, wanted);
+    return KillByAnyModule(systemCalls, wanted);
+}

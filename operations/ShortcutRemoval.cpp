@@ -1,0 +1,137 @@
+// Shortcut removal: one .lnk file, or every .lnk below a folder whose target matches.
+#include "UninstallOperations.h"
+
+#include <objbase.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include "DebugTrace.h"
+
+namespace {
+
+std::string Lowered(const std::string &text)
+{
+    std::string lowered = text;
+    if (!lowered.empty())
+        CharLowerBuffA(&lowered[0], static_cast<DWORD>(lowered.size()));
+    return lowered;
+}
+
+bool EndsWith(const std::string &text, const std::string &end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The search of one folder (or the removal of one file). The target is shared by reference
+// with the deeper levels: it is lower-cased where the first shortcut is compared, and from
+// then on every level logs and compares the lower-cased text.
+int RemoveMatchingShortcuts(CUninstallOperations &operations, const std::string &path,
+                            std::string &target, int exact)
+{
+    DebugTrace("Entering delete shortcut with path=%s target=%s   %d", path.c_str(),
+               target.c_str(), exact);
+    if (!PathIsDirectoryA(path.c_str()))
+        return operations.DelFile(path.c_str());
+
+    // An empty end matches every shortcut there is: a script item that names no target must not
+    // empty a whole start menu.
+    if (target.empty() && exact == 0) {
+        DebugTrace("Refusing to delete every shortcut in %s: no target given", path.c_str());
+        return kResultShortcutTargetEmpty;
+    }
+
+    std::string folder = path;
+    if (folder[folder.size() - 1] != '\\')
+        folder += '\\';
+    std::string pattern = folder + "*.*";
+    WIN32_FIND_DATAA entry;
+    HANDLE listing = FindFirstFileA(pattern.c_str(), &entry);
+    if (listing == INVALID_HANDLE_VALUE) {
+        DebugTrace("Error listing directory %s = %d", pattern.c_str(),
+                   static_cast<int>(GetLastError()));
+        return kResultCannotListFolder;
+    }
+    do {
+        std::string full = folder + entry.cFileName;
+        if (EndsWith(full, "\\.") || EndsWith(full, "\\.."))
+            continue;
+        if (PathIsDirectoryA(full.c_str())) {
+            // A junction or a folder link leads out of the tree the script named.
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+                DebugTrace("Not searching through reparse point %s", full.c_str());
+                continue;
+            }
+            RemoveMatchingShortcuts(operations, full, target, exact);
+            continue;
+        }
+        if (full.size() < 4 || Lowered(full.substr(full.size() - 4)) != ".lnk")
+            continue;
+
+        char found[MAX_PATH] = {};
+        if (FAILED(operations.GetShortcutTarget(full.c_str(), found))) {
+            DebugTrace("Failed to get target for %s", full.c_str());
+            continue;
+        }
+        std::string foundLowered = Lowered(found);
+        target = Lowered(target);
+        if (exact == 1) {
+            if (foundLowered == target) {
+                DebugTrace("Deleting shortcut : %s to %s", full.c_str(), found);
+                operations.DelFile(full.c_str());
+            }
+        } else if (EndsWith(foundLowered, target)) {
+            DebugTrace("Deleting shortcut : %s to %s, target %s", full.c_str(), found,
+                       target.c_str());
+            operations.DelFile(full.c_str());
+        }
+    } while (FindNextFileA(listing, &entry));
+    FindClose(listing);
+    return kResultDone;
+}
+
+}  // namespace
+
+int CUninstallOperations::DelShortcut(const char *path, const char *target, int exact)
+{
+    std::string wanted = target;
+    return RemoveMatchingShortcuts(*this, path, wanted, exact);
+}
+
+HRESULT CUninstallOperations::GetShortcutTarget(const char *shortcutPath, char target[MAX_PATH])
+{
+    target[0] = '\0';
+    HRESULT entered = CoInitialize(nullptr);
+    // A thread already in the multithreaded apartment can still use the object; it just must
+    // not leave an apartment it did not enter here.
+    if (FAILED(entered) && entered != RPC_E_CHANGED_MODE)
+        return entered;
+
+    IShellLinkA *link = nullptr;
+    IPersistFile *file = nullptr;
+    HRESULT result = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                      IID_IShellLinkA, reinterpret_cast<void **>(&link));
+    if (SUCCEEDED(result))
+        result = link->QueryInterface(IID_IPersistFile, reinterpret_cast<void **>(&file));
+    if (SUCCEEDED(result)) {
+        WCHAR widePath[MAX_PATH];
+        if (MultiByteToWideChar(CP_ACP, 0, shortcutPath, -1, widePath, MAX_PATH) == 0) {
+            DWORD error = GetLastError();
+            result = error != 0 ? HRESULT_FROM_WIN32(error) : E_FAIL;
+        }
+        if (SUCCEEDED(result))
+            result = file->Load(widePath, STGM_READ);
+        if (SUCCEEDED(result)) {
+            WIN32_FIND_DATAA data;
+            result = link->GetPath(target, MAX_PATH, &data, 0);
+            target[MAX_PATH - 1] = '\0';
+            DebugTrace("Found target:%s from %s", target, shortcutPath);
+        }
+    }
+    if (file != nullptr)
+        file->Release();
+    if (link != nullptr)
+        link->Release();
+    if (SUCCEEDED(entered))
+        CoUninitialize();
+    return result;
+}

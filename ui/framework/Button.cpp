@@ -1,0 +1,15 @@
+// CButton: WM_DRAWITEM reflected to DrawItem.
+#include "Button.h"
+
+void CButton::DrawItem(DRAWITEMSTRUCT*)
+{
+}
+
+BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (message != WM_DRAWITEM)
+        return CWnd::OnChildNotify(message, wParam, lParam, result);
+    DrawItem(reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
+    *result = TRUE;
+    return TRUE;
+}

@@ -1,0 +1,30 @@
+// Starting a worker thread with the run-time library's thread start, owning its handle.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+
+using ThreadFunction = UINT (*)(LPVOID parameter);
+
+class CWorkerThread {
+public:
+    ~CWorkerThread();
+    CWorkerThread(const CWorkerThread&) = delete;
+    CWorkerThread& operator=(const CWorkerThread&) = delete;
+
+    HANDLE Handle() const { return handle; }
+    unsigned Id() const { return id; }
+
+private:
+    friend std::unique_ptr<CWorkerThread> BeginThread(ThreadFunction, LPVOID, int, unsigned);
+    CWorkerThread(HANDLE thread, unsigned threadId) : handle(thread), id(threadId) {}
+    HANDLE handle;
+    unsigned id;
+};
+
+// Starts function(parameter) on a new thread at the given priority; null when the thread
+// cannot be created. Dropping the object closes the handle; the thread runs on.
+std::unique_ptr<CWorkerThread> BeginThread(ThreadFunction function, LPVOID parameter,
+                                           int priority = THREAD_PRIORITY_NORMAL,
+                                           unsigned stackSize = 0);

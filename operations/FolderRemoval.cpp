@@ -150,13 +150,14 @@ void RemoveLink(CUninstallOperations &operations, const std::string &path, bool 
 int RemoveFolderTree(CUninstallOperations &operations, const std::string &path,
                      const CProtectedFolders &protectedFolders)
 {
-    if (protectedFolders.Contains(path)) {
-        DebugTrace("Refusing to remove %s: a drive root or a system folder", path.c_str());
-        return kResultProtectedFolder;
-    }
     std::string folder = path;
     if (!EndsWith(folder, "\\"))
         folder += '\\';
+    // Checked on what is really listed: a bare "C:" becomes the root of the drive here.
+    if (protectedFolders.Contains(folder)) {
+        DebugTrace("Refusing to remove %s: a drive root or a system folder", path.c_str());
+        return kResultProtectedFolder;
+    }
 
     WIN32_FIND_DATAA entry;
     CFolderListing listing(folder + "*.*", entry);

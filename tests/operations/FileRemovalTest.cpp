@@ -1,0 +1,219 @@
+// File removal under Wine: real files with attributes, files in use, marked files, and the
+// restart queue of the running platform family carried out by a session restart.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "RestartQueue.h"
+#include "TestSupport.h"
+#include "UninstallOperations.h"
+
+using restartqueue::CHeldOpen;
+using restartqueue::CWininitBackup;
+using restartqueue::QueuedDeletes;
+using restartqueue::RestartSession;
+using restartqueue::ShortPath;
+using testsupport::Exists;
+using testsupport::ScratchFolder;
+using testsupport::TraceCapture;
+using testsupport::WriteFile;
+
+namespace {
+
+bool IsQueued(const std::string &path)
+{
+    std::vector<std::string> queued = QueuedDeletes();
+    return std::find(queued.begin(), queued.end(), path) != queued.end();
+}
+
+std::vector<std::string> Strings(std::initializer_list<std::string> items)
+{
+    return std::vector<std::string>(items);
+}
+
+struct AttributeCase {
+    const char *name;
+    DWORD attributes;
+};
+
+class DelFileAttributes : public testing::TestWithParam<AttributeCase> {};
+
+TEST_P(DelFileAttributes, DeletesAtOnceWhateverTheAttributes)
+{
+    ScratchFolder folder("delfile");
+    std::string file = folder / "x.dll";
+    WriteFile(file, "payload");
+    ASSERT_TRUE(SetFileAttributesA(file.c_str(), GetParam().attributes));
+
+    CUninstallOperations operations;
+    TraceCapture trace;
+    EXPECT_EQ(0, operations.DelFile(file.c_str()));
+    EXPECT_FALSE(Exists(file));
+    EXPECT_EQ(0, operations.restartNeeded);
+    EXPECT_EQ(Strings({"Trying file " + file, "Succeeded deleting " + file}), trace.Lines());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Attributes, DelFileAttributes,
+    testing::Values(AttributeCase{"Normal", FILE_ATTRIBUTE_NORMAL},
+                    AttributeCase{"ReadOnly", FILE_ATTRIBUTE_READONLY},
+                    AttributeCase{"Hidden", FILE_ATTRIBUTE_HIDDEN},
+                    AttributeCase{"System", FILE_ATTRIBUTE_SYSTEM},
+                    AttributeCase{"AllThree", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                                  FILE_ATTRIBUTE_SYSTEM}),
+    [](const testing::TestParamInfo<AttributeCase> &each) { return each.param.name; });
+
+TEST(DelFile, NamesThatNameNothingGive1006AndOnlyTheFirstLine)
+{
+    ScratchFolder folder("delfile");
+    const std::string paths[] = {
+        folder / "missing.dll",                  // file missing
+        folder / "nofolder\\missing.dll",        // its folder missing
+        folder / "bad<name>.dll",                // invalid name
+        folder / (std::string(300, 'a') + ".dll"),  // longer than any path may be
+    };
+    for (const std::string &path : paths) {
+        CUninstallOperations operations;
+        TraceCapture trace;
+        EXPECT_EQ(kResultNotFound, operations.DelFile(path.c_str())) << path;
+        EXPECT_EQ(Strings({"Trying file " + path}), trace.Lines()) << path;
+        EXPECT_EQ(0, operations.restartNeeded) << path;
+        EXPECT_FALSE(IsQueued(path)) << path;
+    }
+}
+
+TEST(DelFile, AFolderGives1013AndStays)
+{
+    ScratchFolder folder("delfile");
+    CUninstallOperations operations;
+    TraceCapture trace;
+    EXPECT_EQ(kResultIsAFolder, operations.DelFile(folder.Path().c_str()));
+    EXPECT_TRUE(Exists(folder.Path()));
+    EXPECT_EQ(Strings({"Trying file " + folder.Path()}), trace.Lines());
+}
+
+TEST(DelFile, AFileInUseIsQueuedAndGoneAfterTheRestart)
+{
+    CWininitBackup wininit;
+    ScratchFolder folder("delfile");
+    std::string file = folder / "in use.dll";
+    WriteFile(file, "payload");
+    CHeldOpen holder(file);
+    ASSERT_TRUE(holder.IsHeld());
+
+    CUninstallOperations operations;
+    TraceCapture trace;
+    EXPECT_EQ(kResultScheduledAtRestart, operations.DelFile(file.c_str()));
+    EXPECT_EQ(1, operations.restartNeeded);
+    EXPECT_TRUE(Exists(file));
+    EXPECT_EQ(Strings({"Trying file " + file, "Will delete " + file + " the hard way after restart"}),
+              trace.Lines());
+    // The NT queue holds the long path; wininit.ini on the 9x family holds the short one.
+    std::string queued = operations.platformId == VER_PLATFORM_WIN32_WINDOWS ? ShortPath(file)
+                                                                              : file;
+    EXPECT_TRUE(IsQueued(queued)) << queued;
+
+    holder.Release();
+    ASSERT_TRUE(RestartSession());
+    EXPECT_FALSE(Exists(file));
+    EXPECT_FALSE(IsQueued(queued));
+}
+
+TEST(DelFile, AMarkedFileIsOnlyQueuedWithItsFolderInShortForm)
+{
+    CWininitBackup wininit;
+    ScratchFolder folder("delfile long folder");
+    std::string file = folder / "drv.sys";
+    std::string marked = folder / "#####drv.sys";
+    WriteFile(file, "payload");
+    std::string shortFolder = ShortPath(folder.Path());
+    ASSERT_NE(folder.Path(), shortFolder);
+    std::string scheduled = shortFolder + "\\drv.sys";
+
+    CUninstallOperations operations;
+    TraceCapture trace;
+    EXPECT_EQ(kResultScheduledAtRestart, operations.DelFile(marked.c_str()));
+    EXPECT_EQ(1, operations.restartNeeded);
+    EXPECT_TRUE(Exists(file)) << "a marked file is never deleted at once";
+    EXPECT_EQ(Strings({"Trying file " + marked,
+                       marked + " is a special file to be deleted after restart",
+                       "The file has been renamed:" + file,
+                       "Will delete " + scheduled + " the hard way after restart"}),
+              trace.Lines());
+    EXPECT_TRUE(IsQueued(operations.platformId == VER_PLATFORM_WIN32_WINDOWS
+                             ? ShortPath(file)
+                             : scheduled));
+
+    ASSERT_TRUE(RestartSession());
+    EXPECT_FALSE(Exists(file));
+}
+
+TEST(DelFile, MarkedPathsThatCannotBePrepared)
+{
+    ScratchFolder folder("delfile");
+    std::string missingFolder = folder / "missing";
+    struct Case {
+        std::string path;
+        std::vector<std::string> lastLine;  // the line the refusal logs
+    };
+    const Case cases[] = {
+        {"#####x.dll", Strings({"x.dll is not a valid path"})},
+        {missingFolder + "\\#####x.dll",
+         Strings({"GetShortPath (" + missingFolder + ") failed with error 3",
+                  "GetShortPath (" + missingFolder + ") failed with error 2"})},
+        {folder / (std::string(300, 'a') + "\\#####x.dll"), Strings({})},
+    };
+    for (const Case &each : cases) {
+        CUninstallOperations operations;
+        TraceCapture trace;
+        EXPECT_EQ(kResultNotFound, operations.DelFile(each.path.c_str())) << each.path;
+        EXPECT_EQ(0, operations.restartNeeded);
+        std::vector<std::string> lines = trace.Lines();
+        ASSERT_EQ(4u, lines.size()) << each.path;
+        if (each.lastLine.empty())
+            EXPECT_EQ(0u, lines[3].find("GetShortPath (")) << lines[3];
+        else
+            EXPECT_NE(each.lastLine.end(),
+                      std::find(each.lastLine.begin(), each.lastLine.end(), lines[3]))
+                << lines[3];
+    }
+}
+
+TEST(DelFile, AnUnknownPlatformQueuesNothing)
+{
+    CWininitBackup wininit;
+    ScratchFolder folder("delfile");
+    std::string file = folder / "in use.dll";
+    WriteFile(file, "payload");
+    CHeldOpen holder(file);
+
+    CUninstallOperations operations;
+    operations.platformId = kResultVersionQueryFailed;
+    EXPECT_EQ(kResultUnknownPlatform, operations.DelFile(file.c_str()));
+    EXPECT_EQ(0, operations.restartNeeded);
+    EXPECT_FALSE(IsQueued(file));
+    EXPECT_FALSE(IsQueued(ShortPath(file)));
+}
+
+TEST(ScheduleRemovalAtRestart, ARefusedQueueGives1012AndNoRestart)
+{
+    CWininitBackup wininit;
+    CUninstallOperations operations;
+    std::string path;
+    ScratchFolder folder("schedule");
+    std::string file = folder / "x.dll";
+    WriteFile(file, "payload");
+    // Real refusals: on the NT family a path beyond the path size, on the 9x family a
+    // wininit.ini that another program holds open.
+    WriteFile(restartqueue::WininitPath(), "");
+    CHeldOpen wininitHolder(restartqueue::WininitPath());
+    ASSERT_TRUE(wininitHolder.IsHeld());
+    path = operations.platformId == VER_PLATFORM_WIN32_WINDOWS ? file
+                                                               : folder / std::string(300, 'a');
+    EXPECT_EQ(kResultScheduleFailed, operations.ScheduleRemovalAtRestart(path.c_str()));
+    EXPECT_EQ(0, operations.restartNeeded);
+}
+
+}  // namespace

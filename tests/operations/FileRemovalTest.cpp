@@ -38,6 +38,11 @@ struct AttributeCase {
     DWORD attributes;
 };
 
+void PrintTo(const AttributeCase &each, std::ostream *out)
+{
+    *out << each.name;
+}
+
 class DelFileAttributes : public testing::TestWithParam<AttributeCase> {};
 
 TEST_P(DelFileAttributes, DeletesAtOnceWhateverTheAttributes)

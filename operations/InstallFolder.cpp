@@ -1,0 +1,80 @@
+// Reading the installation folder from the registry, and storing the folder the engine found.
+#include <cstring>
+
+#include "UninstallOperations.h"
+
+namespace {
+
+// The value is read with a declared room of 999 bytes into a buffer one larger, so the text
+// always ends inside the buffer.
+const DWORD kRegistryValueRoom = 999;
+
+// Where the product goes when the system cannot tell where Program Files is.
+const char kDefaultProgramFiles[] = "c:\\program files\\";
+
+// Owns one open registry key.
+class CRegistryKey {
+public:
+    CRegistryKey() : key_(nullptr) {}
+    ~CRegistryKey()
+    {
+        if (key_ != nullptr)
+            RegCloseKey(key_);
+    }
+    CRegistryKey(const CRegistryKey &) = delete;
+    CRegistryKey &operator=(const CRegistryKey &) = delete;
+    bool Open(HKEY root, const char *subKey, REGSAM access)
+    {
+        return RegOpenKeyExA(root, subKey, 0, access, &key_) == ERROR_SUCCESS;
+    }
+    HKEY Get() const { return key_; }
+
+private:
+    HKEY key_;
+};
+
+}  // namespace
+
+std::string CUninstallOperations::ReadRegistryString(const char *keyPath, const char *valueName)
+{
+    HKEY root = nullptr;
+    std::string subKey;
+    if (ParseRegistryPath(keyPath, root, subKey) != kResultDone)
+        return std::string();
+
+    // Full access, as the product's own installer opened it; a key the user may only read
+    // therefore gives no folder.
+    CRegistryKey key;
+    if (!key.Open(root, subKey.c_str(), KEY_ALL_ACCESS))
+        return std::string();
+
+    char data[kRegistryValueRoom + 1];
+    memset(data, 0, sizeof data);
+    DWORD size = kRegistryValueRoom;
+    DWORD type = 0;
+    if (RegQueryValueExA(key.Get(), valueName != nullptr ? valueName : "", nullptr, &type,
+                         reinterpret_cast<BYTE *>(data), &size) != ERROR_SUCCESS)
+        return std::string();
+    if (size > kRegistryValueRoom)
+        size = kRegistryValueRoom;
+
+    // Whatever the type, the bytes up to the first NUL: an expandable string stays unexpanded.
+    const void *end = memchr(data, '\0', size);
+    size_t length = end != nullptr ? static_cast<size_t>(static_cast<const char *>(end) - data)
+                                   : size;
+    return std::string(data, length);
+}
+
+void CUninstallOperations::SetAppPath(const char *folder, int belowProgramFiles)
+{
+    std::string name = folder != nullptr ? folder : "";
+    if (!belowProgramFiles) {
+        appPath = name;
+        return;
+    }
+    std::string programFiles;
+    if (GetSpecialFolder("program_files", programFiles) == kResultDone)
+        appPath = JoinPath(programFiles, name);
+    else
+        appPath = kDefaultProgramFiles + name;
+}

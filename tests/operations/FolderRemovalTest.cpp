@@ -1,0 +1,329 @@
+// Folder removal under Wine: real trees with special attributes, files in use inside them,
+// links that must not be followed, and folders that must never be removed as a whole.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "RestartQueue.h"
+#include "TestSupport.h"
+#include "UninstallOperations.h"
+
+using restartqueue::CHeldOpen;
+using restartqueue::CWininitBackup;
+using restartqueue::QueuedDeletes;
+using restartqueue::RestartSession;
+using restartqueue::ShortPath;
+using testsupport::Exists;
+using testsupport::MakeFolder;
+using testsupport::RemoveTree;
+using testsupport::ScratchFolder;
+using testsupport::TraceCapture;
+using testsupport::WriteFile;
+
+namespace {
+
+std::vector<std::string> Strings(std::initializer_list<std::string> items)
+{
+    return std::vector<std::string>(items);
+}
+
+size_t IndexOf(const std::vector<std::string> &lines, const std::string &line)
+{
+    return static_cast<size_t>(std::find(lines.begin(), lines.end(), line) - lines.begin());
+}
+
+bool StartsWith(const std::string &text, const std::string &head)
+{
+    return text.compare(0, head.size(), head) == 0;
+}
+
+// The path a removal line is about, or empty for a line of another kind.
+std::string PathOfLine(const std::string &line)
+{
+    const char *const kinds[] = {"Trying empty dir ", "Succeded deleting empty dir ",
+                                 "Trying dir ", "Trying file ", "Succeeded deleting "};
+    for (const char *kind : kinds)
+        if (StartsWith(line, kind))
+            return line.substr(strlen(kind));
+    return std::string();
+}
+
+// A folder is handled in one stretch: from its "Trying dir" to its removal every line is about
+// something inside it, and its own removal comes right after its content.
+void ExpectRemovedRightAfterItsContent(const std::vector<std::string> &lines,
+                                       const std::string &folder,
+                                       const std::vector<std::string> &content)
+{
+    size_t tried = IndexOf(lines, "Trying dir " + folder);
+    size_t removed = IndexOf(lines, "Succeded deleting empty dir " + folder + "\\");
+    ASSERT_LT(tried, lines.size()) << folder;
+    ASSERT_LT(removed, lines.size()) << folder;
+    ASSERT_LT(tried, removed) << folder;
+    EXPECT_EQ("Trying empty dir " + folder + "\\", lines[removed - 1]) << folder;
+    for (size_t i = tried + 1; i + 1 < removed; ++i)
+        EXPECT_TRUE(StartsWith(PathOfLine(lines[i]), folder + "\\"))
+            << lines[i] << " lies outside " << folder;
+    for (const std::string &item : content) {
+        size_t gone = std::min(IndexOf(lines, "Succeeded deleting " + item),
+                               IndexOf(lines, "Succeded deleting empty dir " + item + "\\"));
+        EXPECT_LT(gone, removed) << item << " before " << folder;
+        EXPECT_GT(gone, tried) << item << " after " << folder << " was begun";
+    }
+}
+
+bool IsQueued(const std::string &path)
+{
+    std::vector<std::string> queued = QueuedDeletes();
+    return std::find(queued.begin(), queued.end(), path) != queued.end();
+}
+
+TEST(DelDir, WhatIsNoFolderGives1010AndStays)
+{
+    ScratchFolder folder("deldir");
+    std::string file = folder / "file.txt";
+    WriteFile(file, "payload");
+    for (const std::string &path : {file, folder / "missing"}) {
+        CUninstallOperations operations;
+        TraceCapture trace;
+        EXPECT_EQ(kResultNotAFolder, operations.DelDir(path.c_str())) << path;
+        EXPECT_EQ(Strings({"Trying dir " + path}), trace.Lines());
+    }
+    EXPECT_TRUE(Exists(file));
+}
+
+TEST(DelDir, AnEmptyFolderWithOrWithoutItsTrailingSeparator)
+{
+    ScratchFolder scratch("deldir");
+    for (const char *suffix : {"", "\\"}) {
+        std::string folder = scratch / "empty";
+        MakeFolder(folder);
+        CUninstallOperations operations;
+        TraceCapture trace;
+        EXPECT_EQ(0, operations.DelDir((folder + suffix).c_str()));
+        EXPECT_FALSE(Exists(folder));
+        EXPECT_EQ(Strings({"Trying dir " + folder + suffix, "Trying empty dir " + folder + "\\",
+                           "Succeded deleting empty dir " + folder + "\\"}),
+                  trace.Lines());
+    }
+}
+
+TEST(DelDir, ATreeWithSpecialAttributesGoesCompletelyEachFolderAfterItsContent)
+{
+    ScratchFolder scratch("deldir");
+    const std::string root = scratch / "tree";
+    const std::string a = root + "\\a", deep = a + "\\deep", b = root + "\\b",
+                      deep2 = b + "\\deep 2";
+    for (const std::string &folder : {root, a, deep, b, deep2})
+        MakeFolder(folder);
+    struct File {
+        std::string path;
+        DWORD attributes;
+    };
+    const File files[] = {
+        {root + "\\read only.txt", FILE_ATTRIBUTE_READONLY},
+        {root + "\\hidden.txt", FILE_ATTRIBUTE_HIDDEN},
+        {root + "\\system.sys", FILE_ATTRIBUTE_SYSTEM},
+        {a + "\\all three.dll", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                    FILE_ATTRIBUTE_SYSTEM},
+        {deep + "\\deepest.txt", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY},
+        {b + "\\b.txt", FILE_ATTRIBUTE_SYSTEM},
+    };
+    for (const File &file : files) {
+        WriteFile(file.path, "payload");
+        ASSERT_TRUE(SetFileAttributesA(file.path.c_str(), file.attributes));
+    }
+    ASSERT_TRUE(SetFileAttributesA(deep.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(SetFileAttributesA(deep2.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+
+    CUninstallOperations operations;
+    TraceCapture trace;
+    EXPECT_EQ(0, operations.DelDir(root.c_str()));
+    EXPECT_FALSE(Exists(root));
+    EXPECT_EQ(0, operations.restartNeeded);
+
+    std::vector<std::string> lines = trace.Lines();
+    for (const File &file : files)
+        EXPECT_LT(IndexOf(lines, "Succeeded deleting " + file.path), lines.size()) << file.path;
+    ExpectRemovedRightAfterItsContent(lines, deep, {files[4].path});
+    ExpectRemovedRightAfterItsContent(lines, a, {files[3].path, deep});
+    ExpectRemovedRightAfterItsContent(lines, deep2, {});
+    ExpectRemovedRightAfterItsContent(lines, b, {files[5].path, deep2});
+    ExpectRemovedRightAfterItsContent(lines, root,
+                                      {files[0].path, files[1].path, files[2].path, a, b});
+    EXPECT_EQ("Succeded deleting empty dir " + root + "\\", lines.back());
+}
+
+TEST(DelDir, AFileInUseIsQueuedFirstThenItsFolder)
+{
+    CWininitBackup wininit;
+    ScratchFolder scratch("deldir");
+    const std::string root = scratch / "folder in use";
+    MakeFolder(root);
+    const std::string file = root + "\\in use.dll";
+    WriteFile(file, "payload");
+    WriteFile(root + "\\free.txt", "payload");
+    CHeldOpen holder(file);
+    ASSERT_TRUE(holder.IsHeld());
+
+    CUninstallOperations operations;
+    TraceCapture trace;
+    EXPECT_EQ(0, operations.DelDir(root.c_str()));
+    EXPECT_EQ(1, operations.restartNeeded);
+    EXPECT_FALSE(Exists(root + "\\free.txt"));
+    EXPECT_TRUE(Exists(file));
+
+    std::vector<std::string> lines = trace.Lines();
+    size_t fileQueued = IndexOf(lines, "Will delete " + file + " the hard way after restart");
+    size_t folderQueued = IndexOf(lines, "Will delete empty dir " + root + "\\ after restart");
+    ASSERT_LT(folderQueued, lines.size());
+    EXPECT_LT(fileQueued, folderQueued);
+    EXPECT_EQ(folderQueued, lines.size() - 1);
+
+    // The content's entry comes before its folder's; the 9x family has them in short form.
+    std::vector<std::string> expected =
+        operations.platformId == VER_PLATFORM_WIN32_WINDOWS
+            ? Strings({ShortPath(file), ShortPath(root) + "\\"})
+            : Strings({file, root + "\\"});
+    std::vector<std::string> queued = QueuedDeletes();
+    auto first = std::find(queued.begin(), queued.end(), expected[0]);
+    ASSERT_NE(queued.end(), first) << expected[0];
+    ASSERT_NE(queued.end(), first + 1);
+    EXPECT_EQ(expected[1], *(first + 1));
+
+    holder.Release();
+    ASSERT_TRUE(RestartSession());
+    EXPECT_FALSE(Exists(file));
+    // Wine carries out the "NUL=" entries of wininit.ini for files only.
+    if (operations.platformId == VER_PLATFORM_WIN32_NT) {
+        EXPECT_FALSE(Exists(root));
+    }
+}
+
+TEST(DelEmptyDir, AFolderThatCannotGoNowWithAnUnknownPlatformStays)
+{
+    ScratchFolder scratch("delemptydir");
+    WriteFile(scratch / "content.txt", "payload");
+    CUninstallOperations operations;
+    operations.platformId = kResultVersionQueryFailed;
+    TraceCapture trace;
+    EXPECT_EQ(kResultUnknownPlatform, operations.DelEmptyDir(scratch.Path().c_str()));
+    EXPECT_EQ(Strings({"Trying empty dir " + scratch.Path(), "Wrong OS!!!!!!!"}), trace.Lines());
+    EXPECT_TRUE(Exists(scratch.Path()));
+    EXPECT_EQ(0, operations.restartNeeded);
+    EXPECT_FALSE(IsQueued(scratch.Path()));
+}
+
+TEST(DelEmptyDir, AMissingFolderFailsAtItsAttributes)
+{
+    ScratchFolder scratch("delemptydir");
+    std::string missing = scratch / "missing\\";
+    CUninstallOperations operations;
+    TraceCapture trace;
+    EXPECT_EQ(kResultNotFound, operations.DelEmptyDir(missing.c_str()));
+    EXPECT_EQ(Strings({"Trying empty dir " + missing, "Failed in " + missing + " because of attributes"}),
+              trace.Lines());
+}
+
+BOOL WINAPI RefuseDelayedDelete(LPCSTR, LPCSTR, DWORD)
+{
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+}
+
+TEST(DelEmptyDir, ARefusedQueueGives1012)
+{
+    CWininitBackup wininit;
+    ScratchFolder scratch("delemptydir");
+    WriteFile(scratch / "content.txt", "payload");
+    CUninstallOperations operations;
+    // Wine queues every delayed delete it is asked for, so the NT refusal is made here; on the
+    // 9x family another program holding wininit.ini refuses for real.
+    operations.systemCalls.moveFileEx = RefuseDelayedDelete;
+    WriteFile(restartqueue::WininitPath(), "");
+    CHeldOpen wininitHolder(restartqueue::WininitPath());
+    ASSERT_TRUE(wininitHolder.IsHeld());
+
+    TraceCapture trace;
+    EXPECT_EQ(kResultScheduleFailed, operations.DelEmptyDir(scratch.Path().c_str()));
+    EXPECT_EQ(0, operations.restartNeeded);
+    std::vector<std::string> expected = Strings({"Trying empty dir " + scratch.Path()});
+    if (operations.platformId == VER_PLATFORM_WIN32_NT)
+        expected.push_back("MoveFileEx FAILED !!!!!!");
+    EXPECT_EQ(expected, trace.Lines());
+}
+
+// How long a host program started from Wine gets to show its effect; its process handle does
+// not tell when it ends.
+const DWORD kHostProgramMilliseconds = 5000;
+
+// Runs a host program (ln, rm) with a folder of the prefix as its working folder, so the paths
+// it is given can stay relative, and waits until `done` holds or the time is up.
+template <typename Done>
+bool RunHostProgram(const std::string &workingFolder, const std::string &program,
+                    std::string commandLine, Done done)
+{
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(("Z:" + program).c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0,
+                        nullptr, workingFolder.c_str(), &startup, &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    for (DWORD waited = 0; !done() && waited < kHostProgramMilliseconds; waited += 20)
+        Sleep(20);
+    return done();
+}
+
+struct CHostLinkRemoval {
+    std::string workingFolder;
+    std::string relativePath;
+    std::string path;
+    ~CHostLinkRemoval()
+    {
+        if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+            RunHostProgram(workingFolder, "/bin/rm", "/bin/rm " + relativePath,
+                           [this] { return !Exists(path); });
+    }
+};
+
+TEST(DelDir, ALinkInsideTheTreeIsNeverFollowed)
+{
+    ScratchFolder scratch("deldir");
+    const std::string outside = scratch / "outside";
+    MakeFolder(outside);
+    MakeFolder(outside + "\\sub");
+    const std::string kept[] = {outside + "\\keep.txt", outside + "\\sub\\keep too.txt"};
+    for (const std::string &file : kept)
+        WriteFile(file, "keep");
+    const std::string root = scratch / "tree";
+    MakeFolder(root);
+    WriteFile(root + "\\own.txt", "payload");
+    const std::string link = root + "\\link";
+    // Whatever happens, the link goes before the scratch folder is cleared.
+    CHostLinkRemoval removal{scratch.Path(), "tree/link", link};
+    ASSERT_TRUE(RunHostProgram(scratch.Path(), "/bin/ln", "/bin/ln -s ../outside tree/link",
+                               [&] { return Exists(link); }));
+    ASSERT_EQ(static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT),
+              GetFileAttributesA(link.c_str()) &
+                  (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+
+    CUninstallOperations operations;
+    TraceCapture trace;
+    EXPECT_EQ(0, operations.DelDir(root.c_str()));
+    for (const std::string &file : kept)
+        EXPECT_TRUE(Exists(file)) << file;
+    EXPECT_FALSE(Exists(root + "\\own.txt"));
+    EXPECT_TRUE(trace.Contains("Removing link " + link + " without following it"));
+    for (const std::string &line : trace.Lines())
+        EXPECT_EQ(std::string::npos, line.find(link + "\\")) << line;
+    // Windows removes the link itself; Wine cannot remove a host link through any Win32 call
+    // (it answers for the folder behind it, which is not empty), and that refusal is logged.
+    EXPECT_TRUE(!Exists(link) ||
+                trace.Contains("Failed to remove link " + link + " because of error 145"));
+
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+// Loading and unloading the configuration script, with the texts a failed load reports.
+#include <cstdio>
+
+#include "UninstallEngine.h"
+#include "XmlError.h"
+#include "XmlParser.h"
+
+int CUninstallEngine::LoadScript(const char *path)
+{
+    // Whatever an earlier load left behind, including a parser of a failed one, goes first.
+    UnloadScript();
+
+    parser = CXmlParser::Create();
+    if (parser != nullptr) {
+        parser->SetIgnoreWhitespace(1);
+        if (parser->LoadFile(path != nullptr ? path : "")) {
+            document = parser->Document();
+            if (document == nullptr)
+                return 0;
+            scriptLoaded = 1;
+            return 1;
+        }
+    }
+
+    int code = GetXmlErrorCode();
+    char line[1200];
+    snprintf(line, sizeof line, "Unable to load file (error #%d: %s)\n", code,
+             GetXmlErrorText(code).c_str());
+    errorText = line;
+    if (code == XML_TREE_EXPAT_ERROR && parser != nullptr) {
+        snprintf(line, sizeof line, "Expat error #%d (line %d, column %d): %s\n",
+                 parser->ExpatErrorCode(), parser->ExpatLine(), parser->ExpatColumn(),
+                 parser->ExpatErrorText());
+        errorText += line;
+    }
+    if (parser != nullptr)
+        delete parser->Document();
+    delete parser;
+    parser = nullptr;
+    return 0;
+}
+
+void CUninstallEngine::UnloadScript()
+{
+    delete document;
+    delete parser;
+    document = nullptr;
+    parser = nullptr;
+    scriptLoaded = 0;
+}

@@ -205,6 +205,34 @@ TEST_F(ProcessTermination, NamesThatMatchNoProgramStopNothing)
     }
 }
 
+// The handle the process would be given next. Handles take the lowest free slot of the
+// table, so a handle left open in between moves it on.
+HANDLE NextHandle()
+{
+    HANDLE probe = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    CloseHandle(probe);
+    return probe;
+}
+
+// Every handle, snapshot and token is closed and the library let go, whichever way it ends.
+TEST_F(ProcessTermination, ReleasesEveryHandleAndTheLibraryOnEveryPath)
+{
+    size_t helper = Start();
+    const std::string names[] = {UniqueName("nothing") + ".exe", programName_};
+    ASSERT_EQ(nullptr, GetModuleHandleA("psapi.dll"));
+    for (const std::string &name : names) {
+        SCOPED_TRACE(name);
+        HANDLE before = NextHandle();
+        ASSERT_EQ(before, NextHandle());
+
+        operations_.KillProcess(name.c_str());
+
+        EXPECT_EQ(before, NextHandle());
+        EXPECT_EQ(nullptr, GetModuleHandleA("psapi.dll"));
+    }
+    EXPECT_TRUE(StoppedWithExitCodeZero(helper));
+}
+
 // On the 9x family every library a process has loaded names it; on the NT family only its
 // program file does. The platform is asked at each call, whatever platformId says.
 TEST_F(ProcessTermination, LibraryNameStopsTheProcessOnlyOnThe9xFamily)

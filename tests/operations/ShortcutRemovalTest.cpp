@@ -157,6 +157,26 @@ TEST_F(ShortcutRemoval, ReadsTheTargetOfARealShortcut)
     EXPECT_TRUE(trace.Contains("Found target:" + std::string(target) + " from " + path));
 }
 
+// Each lookup enters and leaves its own apartment: the thread is left as it was found, whether
+// it was in none or already in the multithreaded one.
+TEST_F(ShortcutRemoval, LeavesTheThreadsApartmentAsItWas)
+{
+    std::string path = Shortcut("App.lnk", appExe_);
+    char target[MAX_PATH];
+
+    ASSERT_TRUE(SUCCEEDED(operations_.GetShortcutTarget(path.c_str(), target)));
+    HRESULT afterwards = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    EXPECT_EQ(S_OK, afterwards) << "the lookup left an apartment behind";
+
+    EXPECT_TRUE(SUCCEEDED(operations_.GetShortcutTarget(path.c_str(), target)));
+    EXPECT_EQ(Lower(appExe_), Lower(target));
+    // Still in the multithreaded apartment: entering it again only counts once more.
+    EXPECT_EQ(S_FALSE, CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+    CoUninitialize();
+    if (SUCCEEDED(afterwards))
+        CoUninitialize();
+}
+
 TEST_F(ShortcutRemoval, UnreadableShortcutFileGivesAFailureAndAnEmptyTarget)
 {
     std::string path = search_ + "\\Broken.lnk";

@@ -11,7 +11,7 @@ void DDX_Control(CDataExchange* exchange, int id, CWnd& control)
     control.SubclassDlgItem(id, exchange->dialog->GetSafeHwnd());
 }
 
-CDialog::CDialog(UINT id, HWND parent) : templateId(id), parentWindow(parent)
+CDialog::CDialog(UINT id, HWND parent) : dialogTemplateId(id), parentWindow(parent)
 {
 }
 
@@ -26,7 +26,7 @@ BOOL CDialog::InitModalIndirect(const void* dialogTemplate, HWND parent)
     if (!dialogTemplate)
         return FALSE;
     indirectTemplate = dialogTemplate;
-    templateId = 0;
+    dialogTemplateId = 0;
     parentWindow = parent;
     return TRUE;
 }
@@ -48,9 +48,9 @@ HWND CDialog::CreateFromTemplate(HWND owner)
 {
     const void* dialogTemplate = indirectTemplate;
     templateModule = ::GetModuleHandleA(nullptr);
-    if (!dialogTemplate && templateId) {
+    if (!dialogTemplate && dialogTemplateId) {
         HINSTANCE module = GetResourceHandle();
-        HRSRC found = ::FindResourceA(module, MAKEINTRESOURCEA(templateId), reinterpret_cast<LPCSTR>(RT_DIALOG));
+        HRSRC found = ::FindResourceA(module, MAKEINTRESOURCEA(dialogTemplateId), reinterpret_cast<LPCSTR>(RT_DIALOG));
         HGLOBAL loaded = found ? ::LoadResource(module, found) : nullptr;
         dialogTemplate = loaded ? ::LockResource(loaded) : nullptr;
         templateModule = module;

@@ -62,7 +62,7 @@ private:
     void RunModalLoop();
     BOOL PreTranslateChain(MSG* message);
 
-    UINT templateId = 0;
+    UINT dialogTemplateId = 0;
     const void* indirectTemplate = nullptr;
     HINSTANCE templateModule = nullptr;
     HWND parentWindow = nullptr;

@@ -10,7 +10,7 @@ template <class Handle>
 class CGdiObject {
 public:
     CGdiObject() = default;
-    explicit CGdiObject(Handle owned) : handle(owned), owned(owned != nullptr) {}
+    explicit CGdiObject(Handle fresh) : handle(fresh), owned(fresh != nullptr) {}
     ~CGdiObject() { DeleteObject(); }
     CGdiObject(const CGdiObject&) = delete;
     CGdiObject& operator=(const CGdiObject&) = delete;

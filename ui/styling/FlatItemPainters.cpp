@@ -1,0 +1,170 @@
+// The header and toolbar painters: controls made of items, each item outlined on its own.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "FlatDrawing.h"
+#include "FlatLook.h"
+#include "FlatPainters.h"
+
+namespace {
+
+bool PointerInParentClient(HWND window, POINT screenPoint)
+{
+    HWND parent = GetParent(window);
+    if (parent == nullptr)
+        return false;
+    RECT client;
+    GetClientRect(parent, &client);
+    POINT local = screenPoint;
+    ScreenToClient(parent, &local);
+    return PtInRect(&client, local) != 0;
+}
+
+}  // namespace
+
+int CFlatHeaderPainter::ItemAt(POINT screenPoint) const
+{
+    POINT local = screenPoint;
+    ScreenToClient(window, &local);
+    RECT client;
+    GetClientRect(window, &client);
+    if (!PtInRect(&client, local))
+        return -1;
+    int count = static_cast<int>(SendMessageA(window, HDM_GETITEMCOUNT, 0, 0));
+    int x = 0;
+    for (int i = 0; i < count && x < client.right; ++i) {
+        HDITEMA item = {};
+        item.mask = HDI_WIDTH;
+        SendMessageA(window, HDM_GETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        if (local.x >= x && local.x < x + item.cxy)
+            return i;
+        x += item.cxy;
+    }
+    return -1;
+}
+
+bool CFlatHeaderPainter::HitChanged(POINT screenPoint)
+{
+    return window != FlatLook().hotWindow || ItemAt(screenPoint) != hotItem;
+}
+
+void CFlatHeaderPainter::GetFrameDC(HDC &dc, HWND &dcOwner, RECT &rect)
+{
+    GetClientRect(window, &rect);
+    dc = GetDC(window);
+    dcOwner = window;
+}
+
+void CFlatHeaderPainter::PaintFrame(HDC dc, const RECT &rect)
+{
+    int count = static_cast<int>(SendMessageA(window, HDM_GETITEMCOUNT, 0, 0));
+    std::vector<std::pair<int, int>> byOrder;  // (display position, index)
+    for (int i = 0; i < count; ++i) {
+        HDITEMA item = {};
+        item.mask = HDI_ORDER;
+        SendMessageA(window, HDM_GETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        byOrder.push_back(std::make_pair(item.iOrder, i));
+    }
+    std::sort(byOrder.begin(), byOrder.end());
+    int right = rect.left;
+    for (const auto &entry : byOrder) {
+        RECT itemRect;
+        if (!SendMessageA(window, HDM_GETITEMRECT, static_cast<WPARAM>(entry.second),
+                          reinterpret_cast<LPARAM>(&itemRect)))
+            continue;
+        flatdraw::DrawOutline(dc, itemRect, COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW, COLOR_BTNFACE,
+                              COLOR_BTNFACE);
+        right = std::max(right, static_cast<int>(itemRect.right));
+    }
+    if (right < rect.right) {
+        RECT rest = {right, rect.top, rect.right, rect.bottom};
+        flatdraw::DrawOutline(dc, rest, COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW, COLOR_BTNFACE,
+                              COLOR_BTNFACE);
+    }
+
+    // The item under the pointer is hot while the pointer is also over the parent's client area,
+    // and the parent looks hot with it.
+    POINT pointer;
+    GetCursorPos(&pointer);
+    int previousHot = hotItem;
+    hotItem = PointerInParentClient(window, pointer) ? ItemAt(pointer) : -1;
+    CFlatPainter *parent = FlatLook().PainterOf(GetParent(window));
+    if (parent != nullptr && (hotItem != -1 || previousHot != -1)) {
+        if (hotItem != -1)
+            parent->state |= kHot;
+        else
+            parent->state &= static_cast<WORD>(~kHot);
+        parent->Redraw();
+    }
+}
+
+LRESULT CFlatToolbarPainter::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_PAINT || message == WM_NCPAINT)
+        hotItem = -1;
+    return CFlatPainter::OnMessage(message, wParam, lParam);
+}
+
+int CFlatToolbarPainter::ButtonAt(POINT screenPoint) const
+{
+    POINT local = screenPoint;
+    ScreenToClient(window, &local);
+    int count = static_cast<int>(SendMessageA(window, TB_BUTTONCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        TBBUTTON button = {};
+        SendMessageA(window, TB_GETBUTTON, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&button));
+        if (button.fsStyle & TBSTYLE_SEP)
+            continue;
+        RECT itemRect;
+        if (SendMessageA(window, TB_GETITEMRECT, static_cast<WPARAM>(i),
+                         reinterpret_cast<LPARAM>(&itemRect)) &&
+            PtInRect(&itemRect, local))
+            return i;
+    }
+    return -1;
+}
+
+bool CFlatToolbarPainter::HitChanged(POINT screenPoint)
+{
+    return window != FlatLook().hotWindow || ButtonAt(screenPoint) != hotItem;
+}
+
+void CFlatToolbarPainter::GetFrameDC(HDC &dc, HWND &dcOwner, RECT &rect)
+{
+    GetClientRect(window, &rect);
+    dc = GetDC(window);
+    dcOwner = window;
+}
+
+void CFlatToolbarPainter::PaintFrame(HDC dc, const RECT &)
+{
+    if (GetWindowLongA(window, GWL_STYLE) & TBSTYLE_FLAT)
+        return;
+    POINT pointer;
+    GetCursorPos(&pointer);
+    hotItem = ButtonAt(pointer);
+    int count = static_cast<int>(SendMessageA(window, TB_BUTTONCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        TBBUTTON button = {};
+        SendMessageA(window, TB_GETBUTTON, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&button));
+        if (button.fsStyle & TBSTYLE_SEP)
+            continue;
+        RECT itemRect;
+        if (!SendMessageA(window, TB_GETITEMRECT, static_cast<WPARAM>(i),
+                          reinterpret_cast<LPARAM>(&itemRect)))
+            continue;
+        bool checked = (button.fsState & TBSTATE_CHECKED) != 0;
+        bool hot = i == hotItem && (button.fsState & TBSTATE_ENABLED) != 0;
+        if (checked && hot)
+            flatdraw::DrawOutline(dc, itemRect, COLOR_3DDKSHADOW, COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW, COLOR_BTNSHADOW);
+        else if (checked)
+            flatdraw::DrawOutline(dc, itemRect, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT, COLOR_BTNFACE, COLOR_BTNFACE);
+        else if (hot)
+            flatdraw::DrawOutline(dc, itemRect, COLOR_BTNHIGHLIGHT, COLOR_3DDKSHADOW, COLOR_3DLIGHT, COLOR_BTNSHADOW);
+        else
+            flatdraw::DrawOutline(dc, itemRect, COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW, COLOR_BTNFACE, COLOR_BTNFACE);
+    }
+}

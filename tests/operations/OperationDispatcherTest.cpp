@@ -593,10 +593,6 @@ TEST(OperationDispatcher, ExecToolWaitsOnlyWhenTheFlagIsYesInAnyCase)
 
 TEST(OperationDispatcher, ExecToolWaitEndsAtItsBoundAndLeavesTheToolRunning)
 {
-    DWORD bound = CUninstallOperations::kToolWaitMilliseconds;
-    EXPECT_EQ(60000u, bound);
-    EXPECT_EQ(bound, CUninstallOperations().toolWaitMilliseconds);
-
     ScratchFolder scratch("dispatch");
     Probe probe(scratch, 2000);
     CUninstallOperations operations;

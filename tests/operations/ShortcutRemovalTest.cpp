@@ -332,6 +332,36 @@ TEST_F(ShortcutRemoval, UnreadableShortcutStaysAndTheSearchGoesOn)
     EXPECT_TRUE(trace.Contains("Failed to get target for " + broken));
 }
 
+// A folder whose name is just short enough to be a path, so its listing pattern is not: the
+// folder is there, but it cannot be listed.
+TEST_F(ShortcutRemoval, FolderThatCannotBeListedEndsOnlyItsOwnSearch)
+{
+    const size_t kLongestPath = MAX_PATH - 3;
+    std::string longFolder = search_ + "\\";
+    longFolder += std::string(kLongestPath - longFolder.size(), 'x');
+    std::wstring wide = L"\\\\?\\" + std::wstring(longFolder.begin(), longFolder.end());
+    ASSERT_TRUE(CreateDirectoryW(wide.c_str(), nullptr));
+    std::string shortcut = Shortcut("App.lnk", appExe_);
+    std::string pattern = longFolder + "\\*.*";
+    TraceCapture trace;
+
+    EXPECT_EQ(kResultCannotListFolder, operations_.DelShortcut(longFolder.c_str(), "app.exe", 0));
+    EXPECT_EQ(0, operations_.DelShortcut(search_.c_str(), "app.exe", 0));
+
+    EXPECT_FALSE(Exists(shortcut));
+    std::vector<std::string> lines = trace.Lines();
+    size_t failures = 0;
+    for (const std::string &line : lines) {
+        std::string start = "Error listing directory " + pattern + " = ";
+        if (line.compare(0, start.size(), start) == 0) {
+            ++failures;
+            EXPECT_NE("0", line.substr(start.size()));
+        }
+    }
+    EXPECT_EQ(2u, failures);
+    RemoveDirectoryW(wide.c_str());
+}
+
 TEST_F(ShortcutRemoval, EmptyTargetWithEndMatchingIsRefused)
 {
     std::string top = Shortcut("App.lnk", appExe_);
@@ -355,10 +385,10 @@ TEST_F(ShortcutRemoval, DoesNotSearchThroughAFolderLink)
     ScratchFolder outside("outside");
     std::string outsideShortcut = outside / "App.lnk";
     ASSERT_TRUE(MakeShortcut(outsideShortcut, appExe_));
+    std::string inside = Shortcut("App.lnk", appExe_);
     std::string link = search_ + "\\Linked";
     ASSERT_TRUE(MakeHostFolderLink(link, outside.Path()));
     ASSERT_NE(0u, GetFileAttributesA(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
-    std::string inside = Shortcut("App.lnk", appExe_);
     TraceCapture trace;
 
     EXPECT_EQ(0, operations_.DelShortcut(search_.c_str(), "app\\app.exe", 0));

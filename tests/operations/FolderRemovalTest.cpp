@@ -326,4 +326,89 @@ TEST(DelDir, ALinkInsideTheTreeIsNeverFollowed)
 
 }
 
+// Refuses every system-changing call and counts it: a refusal that failed could touch nothing.
+int changeAttempts = 0;
+BOOL WINAPI RefusePath(LPCSTR)
+{
+    ++changeAttempts;
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+}
+BOOL WINAPI RefuseAttributes(LPCSTR, DWORD)
+{
+    return RefusePath(nullptr);
+}
+BOOL WINAPI RefuseMove(LPCSTR, LPCSTR, DWORD)
+{
+    return RefusePath(nullptr);
+}
+DWORD RefuseWininit(const char *)
+{
+    ++changeAttempts;
+    return ERROR_ACCESS_DENIED;
+}
+
+const char *const kProtectedKeywords[] = {
+    "common_files",      "program_files",       "desktop_folder",
+    "common_desktop",    "common_start_menu",   "common_start_menu_programs",
+    "start_menu",        "start_menu_programs", "windows_folder",
+    "windows_system_drivers", "windows_system",
+};
+
+std::string UpperCase(std::string text)
+{
+    CharUpperBuffA(&text[0], static_cast<DWORD>(text.size()));
+    return text;
+}
+
+TEST(DelDir, DriveRootsAndKeywordFoldersAreRefusedUntouched)
+{
+    std::vector<std::string> paths = {"C:\\", "C:", "Z:\\"};
+    size_t resolved = 0;
+    for (const char *keyword : kProtectedKeywords) {
+        CUninstallOperations lookup;
+        std::string folder;
+        // The common folders have no path on the 9x family, and a Windows 98 prefix has no
+        // SYSTEM\\drivers folder.
+        if (lookup.GetSpecialFolder(keyword, folder) != 0 || !Exists(folder))
+            continue;
+        ++resolved;
+        for (const std::string &form : {folder, folder + "\\", UpperCase(folder), ShortPath(folder)})
+            paths.push_back(form);
+    }
+    EXPECT_GE(resolved, 7u);
+
+    for (const std::string &path : paths) {
+        CUninstallOperations operations;
+        operations.systemCalls.deleteFile = RefusePath;
+        operations.systemCalls.removeDirectory = RefusePath;
+        operations.systemCalls.setFileAttributes = RefuseAttributes;
+        operations.systemCalls.moveFileEx = RefuseMove;
+        operations.systemCalls.addWininitDelete = RefuseWininit;
+        changeAttempts = 0;
+        TraceCapture trace;
+        EXPECT_EQ(kResultProtectedFolder, operations.DelDir(path.c_str())) << path;
+        EXPECT_EQ(0, changeAttempts) << path;
+        EXPECT_EQ(Strings({"Trying dir " + path,
+                           "Refusing to remove " + path + ": a drive root or a system folder"}),
+                  trace.Lines());
+        EXPECT_EQ(0, operations.restartNeeded);
+    }
+}
+
+TEST(DelDir, AFolderBelowAKeywordFolderIsRemovedAsUsual)
+{
+    CUninstallOperations operations;
+    std::string programFiles;
+    ASSERT_EQ(0, operations.GetSpecialFolder("program_files", programFiles));
+    std::string folder = programFiles + "\\" + testsupport::UniqueName("below");
+    MakeFolder(folder);
+    WriteFile(folder + "\\x.dll", "payload");
+    ASSERT_TRUE(Exists(folder + "\\x.dll"));
+
+    EXPECT_EQ(0, operations.DelDir(folder.c_str()));
+    EXPECT_FALSE(Exists(folder));
+    RemoveTree(folder);
+}
+
 }  // namespace

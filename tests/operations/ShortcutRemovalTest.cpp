@@ -45,6 +45,33 @@ bool MakeShortcut(const std::string &path, const std::string &target)
     return saved;
 }
 
+// A shortcut to a shell item that is no file (the computer folder): it has no target path.
+bool MakeItemShortcut(const std::string &path)
+{
+    bool saved = false;
+    HRESULT entered = CoInitialize(nullptr);
+    IShellLinkA *link = nullptr;
+    LPITEMIDLIST item = nullptr;
+    if (SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &item)) &&
+        SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_IShellLinkA, reinterpret_cast<void **>(&link)))) {
+        IPersistFile *file = nullptr;
+        if (SUCCEEDED(link->SetIDList(item)) &&
+            SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void **>(&file)))) {
+            WCHAR widePath[MAX_PATH];
+            MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, widePath, MAX_PATH);
+            saved = SUCCEEDED(file->Save(widePath, TRUE));
+            file->Release();
+        }
+        link->Release();
+    }
+    if (item != nullptr)
+        CoTaskMemFree(item);
+    if (SUCCEEDED(entered))
+        CoUninitialize();
+    return saved;
+}
+
 std::string Upper(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -189,6 +216,27 @@ TEST_F(ShortcutRemoval, UnreadableShortcutFileGivesAFailureAndAnEmptyTarget)
     EXPECT_TRUE(FAILED(result)) << std::hex << result;
     EXPECT_STREQ("", target);
     EXPECT_EQ(0u, CountStartingWith(trace.Lines(), "Found target:"));
+}
+
+// A shortcut without a target path reads as an empty target: only an empty whole target
+// matches it.
+TEST_F(ShortcutRemoval, ShortcutWithoutTargetPathMatchesOnlyAnEmptyWholeTarget)
+{
+    std::string item = search_ + "\\Computer.lnk";
+    ASSERT_TRUE(MakeItemShortcut(item));
+    char target[MAX_PATH] = "left over";
+    ASSERT_TRUE(SUCCEEDED(operations_.GetShortcutTarget(item.c_str(), target)));
+    ASSERT_STREQ("", target);
+    std::string file = Shortcut("App.lnk", appExe_);
+    TraceCapture trace;
+
+    EXPECT_EQ(0, operations_.DelShortcut(search_.c_str(), "app.exe", 1));
+    EXPECT_TRUE(Exists(item));
+    EXPECT_EQ(0, operations_.DelShortcut(search_.c_str(), "", 1));
+
+    EXPECT_FALSE(Exists(item));
+    EXPECT_TRUE(Exists(file));
+    EXPECT_TRUE(trace.Contains("Deleting shortcut : " + item + " to "));
 }
 
 struct MatchCase {

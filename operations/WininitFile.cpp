@@ -128,6 +128,14 @@ DWORD PlaceEntry(char *content, DWORD size, const std::string &entry)
     return contentEnd;
 }
 
+// Sets the file's end; the high part keeps sizes beyond 2 GB from reading as negative.
+void CutAt(HANDLE file, DWORD size)
+{
+    LONG high = 0;
+    SetFilePointer(file, static_cast<LONG>(size), &high, FILE_BEGIN);
+    SetEndOfFile(file);
+}
+
 DWORD AddEntry(const std::string &fileName, const std::string &entry)
 {
     CKernelHandle file(CreateFileA(fileName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
@@ -157,16 +165,14 @@ DWORD AddEntry(const std::string &fileName, const std::string &entry)
         // The mapping has already grown the file by zero bytes: a failed edit leaves the
         // file as it was.
         mapping.Close();
-        SetFilePointer(file.Get(), static_cast<LONG>(size), nullptr, FILE_BEGIN);
-        SetEndOfFile(file.Get());
+        CutAt(file.Get(), size);
         return error;
     }
 
     DWORD contentEnd = PlaceEntry(view.Get(), size, entry);
     view.Close();
     mapping.Close();
-    SetFilePointer(file.Get(), static_cast<LONG>(contentEnd + entryLength), nullptr, FILE_BEGIN);
-    SetEndOfFile(file.Get());
+    CutAt(file.Get(), contentEnd + entryLength);
     return ERROR_SUCCESS;
 }
 

@@ -128,4 +128,30 @@ TEST(Wininit, AFileHeldOpenByAnotherProgramIsLeftAsItWas)
     EXPECT_TRUE(Exists(WininitPath()));
 }
 
+// Larger than any free stretch of a 32-bit address space, so the whole file cannot be viewed;
+// the host keeps it sparse, so it costs no disk space.
+const DWORD kUnviewableSize = 0x70000000;
+
+TEST(Wininit, AFileTooLargeToViewIsCutBackToItsOldSize)
+{
+    CWininitBackup backup;
+    {
+        HANDLE file = CreateFileA(WininitPath().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        LONG high = 0;
+        SetFilePointer(file, static_cast<LONG>(kUnviewableSize), &high, FILE_BEGIN);
+        BOOL grown = SetEndOfFile(file);
+        CloseHandle(file);
+        ASSERT_TRUE(grown);
+    }
+    EXPECT_NE(0u, EditWininitAddDelete(kScheduled));
+
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    ASSERT_TRUE(GetFileAttributesExA(WininitPath().c_str(), GetFileExInfoStandard, &data));
+    EXPECT_EQ(0u, data.nFileSizeHigh);
+    EXPECT_EQ(kUnviewableSize, data.nFileSizeLow);
+    DeleteFileA(WininitPath().c_str());
+}
+
 }  // namespace

@@ -1,0 +1,184 @@
+// The shared pieces of the engine tests.
+#include "EngineHarness.h"
+
+#include <objbase.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+
+namespace enginetest {
+
+CRecordingEngine::CRecordingEngine() : scripts_("scripts"), loads_(0)
+{
+    engine.SetStatusCallback(&CRecordingEngine::Record, this);
+    // As the dialog does: the program's own folder, with its trailing backslash.
+    engine.SetToolsFolder((testsupport::TestBinFolder() + "\\").c_str());
+}
+
+int CRecordingEngine::Record(const char *text, int ok, void *context)
+{
+    static_cast<CRecordingEngine *>(context)->rows.push_back({text, ok});
+    return 0;
+}
+
+int CRecordingEngine::Load(const std::string &xml)
+{
+    std::string path = scripts_ / ("config" + std::to_string(++loads_) + ".xml");
+    testsupport::WriteFile(path, xml);
+    return engine.LoadScript(path.c_str());
+}
+
+int CRecordingEngine::RunAndUnload()
+{
+    int result = engine.Run();
+    engine.UnloadScript();
+    return result;
+}
+
+std::vector<StatusRow> VersionRows(const std::string &displayName, int pathOk,
+                                   const std::vector<int> &phases)
+{
+    static const char *const kPhaseTexts[] = {
+        "Executing additional tools",    "Terminating processes",
+        "Delete the application files",  "Delete the application folders",
+        "Deleting shortcuts",            "Delete main registry keys",
+        "Delete remaining registry values",
+    };
+    std::vector<StatusRow> rows;
+    rows.push_back({"Look for the instalation path", pathOk});
+    rows.push_back({"Checking the system type", 1});
+    for (size_t i = 0; i < 7; ++i)
+        rows.push_back({kPhaseTexts[i], i < phases.size() ? phases[i] : -1});
+    rows.push_back({"Uninstalled " + displayName, 1});
+    return rows;
+}
+
+std::vector<int> AllPhases(int ok)
+{
+    return std::vector<int>(7, ok);
+}
+
+std::vector<StatusRow> Concatenate(const std::vector<StatusRow> &first,
+                                   const std::vector<StatusRow> &second)
+{
+    std::vector<StatusRow> rows = first;
+    rows.insert(rows.end(), second.begin(), second.end());
+    return rows;
+}
+
+std::string OwnBranch()
+{
+    OSVERSIONINFOA version = {};
+    version.dwOSVersionInfoSize = sizeof version;
+    GetVersionExA(&version);
+    return version.dwPlatformId == VER_PLATFORM_WIN32_NT ? "win_nt" : "win_9x";
+}
+
+std::string OtherBranch()
+{
+    return OwnBranch() == "win_nt" ? "win_9x" : "win_nt";
+}
+
+std::string Section(const std::string &name, const char *opCode, const std::string &items)
+{
+    std::string xml = "<" + name;
+    if (opCode != nullptr)
+        xml += std::string(" op_code=\"") + opCode + "\"";
+    return xml + ">" + items + "</" + name + ">";
+}
+
+std::string EmptySections()
+{
+    return Section("exec_tools", "exec_tool", "") + Section("kill_processes", "kill_process", "") +
+           Section("special_files", "del_file", "") +
+           Section("special_folders", "del_folder", "") +
+           Section("shortcuts", "del_shortcut", "") + Section("reg_keys", "del_regkey", "") +
+           Section("reg_values", "del_regvalue", "");
+}
+
+std::string ProgramFilesFolder()
+{
+    HKEY key;
+    std::string folder;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", 0,
+                      KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return folder;
+    char data[MAX_PATH] = "";
+    DWORD size = sizeof data - 1;
+    if (RegQueryValueExA(key, "ProgramFilesDir", nullptr, nullptr,
+                         reinterpret_cast<BYTE *>(data), &size) == ERROR_SUCCESS)
+        folder = data;
+    RegCloseKey(key);
+    return folder;
+}
+
+CScratchKey::CScratchKey(HKEY root, const std::string &subKey) : root_(root), subKey_(subKey)
+{
+    HKEY key;
+    if (RegCreateKeyExA(root_, subKey_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                        nullptr) == ERROR_SUCCESS)
+        RegCloseKey(key);
+}
+
+CScratchKey::~CScratchKey()
+{
+    SHDeleteKeyA(root_, subKey_.c_str());
+}
+
+void CScratchKey::SetValue(const std::string &name, DWORD type, const std::string &bytes) const
+{
+    HKEY key;
+    if (RegOpenKeyExA(root_, subKey_.c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+        return;
+    RegSetValueExA(key, name.c_str(), 0, type, reinterpret_cast<const BYTE *>(bytes.data()),
+                   static_cast<DWORD>(bytes.size()));
+    RegCloseKey(key);
+}
+
+void CScratchKey::SetString(const std::string &name, const std::string &text) const
+{
+    SetValue(name, REG_SZ, std::string(text.c_str(), text.size() + 1));
+}
+
+bool KeyExists(HKEY root, const std::string &subKey)
+{
+    HKEY key;
+    if (RegOpenKeyExA(root, subKey.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+bool ValueExists(HKEY root, const std::string &subKey, const std::string &name)
+{
+    HKEY key;
+    if (RegOpenKeyExA(root, subKey.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return false;
+    bool found = RegQueryValueExA(key, name.c_str(), nullptr, nullptr, nullptr, nullptr) ==
+                 ERROR_SUCCESS;
+    RegCloseKey(key);
+    return found;
+}
+
+bool MakeShortcut(const std::string &shortcutPath, const std::string &target)
+{
+    bool saved = false;
+    HRESULT initialized = CoInitialize(nullptr);
+    IShellLinkA *link = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_IShellLinkA, reinterpret_cast<void **>(&link)))) {
+        IPersistFile *file = nullptr;
+        if (SUCCEEDED(link->SetPath(target.c_str())) &&
+            SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void **>(&file)))) {
+            wchar_t wide[MAX_PATH];
+            if (MultiByteToWideChar(CP_ACP, 0, shortcutPath.c_str(), -1, wide, MAX_PATH) > 0)
+                saved = SUCCEEDED(file->Save(wide, TRUE));
+            file->Release();
+        }
+        link->Release();
+    }
+    if (SUCCEEDED(initialized))
+        CoUninitialize();
+    return saved;
+}
+
+}  // namespace enginetest

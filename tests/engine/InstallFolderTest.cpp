@@ -1,0 +1,202 @@
+// Where a version was installed: the registry value as text, the folder below Program Files,
+// and which folder the app_path keyword stands for as the versions go by.
+#include <gtest/gtest.h>
+
+#include "EngineHarness.h"
+
+using namespace enginetest;
+using testsupport::Exists;
+using testsupport::UniqueName;
+using testsupport::WriteFile;
+
+namespace {
+
+struct ValueCase {
+    const char *what;
+    DWORD type;
+    std::string bytes;
+    std::string expected;
+};
+
+TEST(ReadRegistryString, TheValueAsTextUpToItsFirstNul)
+{
+    const std::string subKey = "Software\\" + UniqueName("EngineRegistryString");
+    CScratchKey key(HKEY_CURRENT_USER, subKey);
+    const std::string longest(998, 'x');
+    const std::vector<ValueCase> cases = {
+        {"a string", REG_SZ, std::string("C:\\X\0", 5), "C:\\X"},
+        {"an expandable string stays unexpanded", REG_EXPAND_SZ,
+         std::string("%ProgramFiles%\\X\0", 17), "%ProgramFiles%\\X"},
+        {"a multi-string gives its first string", REG_MULTI_SZ, std::string("C:\\A\0C:\\B\0\0", 11),
+         "C:\\A"},
+        {"bytes without a NUL are taken whole", REG_BINARY, "C:\\Bin", "C:\\Bin"},
+        {"a NUL in the middle ends the text", REG_BINARY, std::string("C:\\Y\0tail", 9), "C:\\Y"},
+        {"999 bytes still fit", REG_SZ, longest + std::string(1, '\0'), longest},
+        {"999 bytes without a NUL still fit", REG_BINARY, longest + "y", longest + "y"},
+        {"1000 bytes do not", REG_SZ, longest + "y" + std::string(1, '\0'), ""},
+        {"an empty string", REG_SZ, std::string(1, '\0'), ""},
+    };
+    CUninstallOperations operations;
+    for (const ValueCase &test : cases) {
+        SCOPED_TRACE(test.what);
+        key.SetValue("Folder", test.type, test.bytes);
+        EXPECT_EQ(test.expected,
+                  operations.ReadRegistryString(("HKCU\\" + subKey).c_str(), "Folder"));
+    }
+}
+
+TEST(ReadRegistryString, KeyPathsAndNames)
+{
+    const std::string subKey = "Software\\" + UniqueName("EngineRegistryPath");
+    CScratchKey key(HKEY_CURRENT_USER, subKey);
+    key.SetString("Folder", "C:\\Found");
+    key.SetString("", "C:\\Default");
+    std::string slashed = subKey;
+    for (char &c : slashed)
+        if (c == '\\')
+            c = '/';
+    struct Case {
+        std::string keyPath;
+        const char *name;
+        std::string expected;
+    } const cases[] = {
+        {"HKCU\\" + subKey, "Folder", "C:\\Found"},
+        {"HKEY_CURRENT_USER\\" + subKey, "Folder", "C:\\Found"},
+        {"HKCU/" + slashed, "Folder", "C:\\Found"},
+        {" \tHKCU\\" + subKey, "Folder", "C:\\Found"},
+        {"HKCU\\" + subKey, "", "C:\\Default"},
+        {"HKCU\\" + subKey, "Missing", ""},
+        {"HKCU\\" + subKey + "\\Missing", "Folder", ""},
+        {"hkcu\\" + subKey, "Folder", ""},
+        {"Hkcu\\" + subKey, "Folder", ""},
+        {"HKCU", "Folder", ""},
+        {"", "Folder", ""},
+        {"HKXX\\" + subKey, "Folder", ""},
+    };
+    CUninstallOperations operations;
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.keyPath + " : " + test.name);
+        EXPECT_EQ(test.expected, operations.ReadRegistryString(test.keyPath.c_str(), test.name));
+    }
+}
+
+TEST(SetAppPath, FromTheRegistryUnchangedFromTheScriptBelowProgramFiles)
+{
+    const std::string programFiles = ProgramFilesFolder();
+    ASSERT_FALSE(programFiles.empty());
+    struct Case {
+        const char *folder;
+        int belowProgramFiles;
+        std::string expected;
+    } const cases[] = {
+        {"D:\\Apps\\Corvantis", 0, "D:\\Apps\\Corvantis"},
+        {"relative\\..\\as is\\", 0, "relative\\..\\as is\\"},
+        {"", 0, ""},
+        {"Vendor\\Prod", 1, programFiles + "\\Vendor\\Prod"},
+        {"", 1, programFiles + "\\"},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.folder);
+        CUninstallOperations operations;
+        operations.appPath = "previous";
+        operations.SetAppPath(test.folder, test.belowProgramFiles);
+        EXPECT_EQ(test.expected, operations.appPath);
+    }
+}
+
+std::string VersionScript(const std::string &versionsAndFolders, const std::string &branches)
+{
+    return "<corvantis>" + versionsAndFolders + "<uninstall_information>" + branches +
+           "</uninstall_information></corvantis>";
+}
+
+std::string FileBranch(const std::string &key, const std::string &file)
+{
+    return "<" + key + "><" + OwnBranch() + ">" +
+           Section("special_files", "del_file",
+                   "<file name=\"" + file + "\" path=\"app_path\"/>") +
+           "</" + OwnBranch() + "></" + key + ">";
+}
+
+// The folder the registry names is used for app_path; the row says whether it was found there.
+TEST(InstallationFolder, RegistryFirstThenScriptFolderThenThePreviousOne)
+{
+    testsupport::ScratchFolder installed("installed");
+    WriteFile(installed / "a.txt", "a");
+    WriteFile(installed / "b.txt", "b");
+    WriteFile(installed / "c.txt", "c");
+    const std::string subKey = "Software\\" + UniqueName("EngineInstallFolder");
+    CScratchKey key(HKEY_CURRENT_USER, subKey);
+    key.SetString("InstallDir", installed.Path());
+    const std::string ghost = UniqueName("EngineGhost");
+
+    // Processed first to last: vc (registry), vb (nothing: keeps vc's folder), va (lower-case
+    // root name, so the script's folder below Program Files).
+    const std::string script = VersionScript(
+        "<version_list><va>A</va><vb>B</vb><vc>C</vc></version_list>"
+        "<va><app_path key=\"hkcu\\" + subKey + "\" name=\"InstallDir\"/>"
+        "<install_folder name=\"" + ghost + "\"/></va>"
+        "<vb/>"
+        "<vc><app_path key=\"HKCU/" + subKey + "\" name=\"InstallDir\"/>"
+        "<install_folder name=\"" + ghost + "\"/></vc>",
+        FileBranch("va", "a.txt") + FileBranch("vb", "b.txt") + FileBranch("vc", "c.txt"));
+
+    CRecordingEngine run;
+    ASSERT_EQ(1, run.Load(script));
+    ASSERT_EQ(1, run.RunAndUnload());
+    std::vector<int> onlyFiles = {0, 0, 1, 0, 0, 0, 0};
+    EXPECT_EQ(Concatenate(Concatenate(VersionRows("C", 1, onlyFiles), VersionRows("B", 0, onlyFiles)),
+                          VersionRows("A", 0, onlyFiles)),
+              run.rows);
+    EXPECT_FALSE(Exists(installed / "c.txt"));
+    EXPECT_FALSE(Exists(installed / "b.txt"));
+    EXPECT_TRUE(Exists(installed / "a.txt"));
+    EXPECT_EQ(ProgramFilesFolder() + "\\" + ghost, run.engine.operations.appPath);
+}
+
+struct AppPathCase {
+    const char *what;
+    std::string folders;  // the version element's content
+    int pathOk;
+    std::string appPath;
+};
+
+TEST(InstallationFolder, WhatTheVersionElementYields)
+{
+    const std::string subKey = "Software\\" + UniqueName("EngineAppPath");
+    CScratchKey key(HKEY_CURRENT_USER, subKey);
+    key.SetString("Dir", "C:\\FromRegistry");
+    key.SetValue("Expand", REG_EXPAND_SZ, std::string("%ProgramFiles%\\X\0", 17));
+    key.SetString("Empty", "");
+    const std::string programFiles = ProgramFilesFolder();
+    const std::string hkcu = "HKCU\\" + subKey;
+    const std::vector<AppPathCase> cases = {
+        {"registry value", "<app_path key=\"" + hkcu + "\" name=\"Dir\"/>", 1, "C:\\FromRegistry"},
+        {"attribute names in capitals", "<app_path KEY=\"" + hkcu + "\" Name=\"Dir\"/>", 1,
+         "C:\\FromRegistry"},
+        {"expandable value unexpanded", "<app_path key=\"" + hkcu + "\" name=\"Expand\"/>", 1,
+         "%ProgramFiles%\\X"},
+        {"empty value falls back", "<app_path key=\"" + hkcu + "\" name=\"Empty\"/>"
+         "<install_folder name=\"Vendor\\Prod\"/>", 0, programFiles + "\\Vendor\\Prod"},
+        {"app_path without name", "<app_path key=\"" + hkcu + "\"/><install_folder name=\"P\"/>",
+         0, programFiles + "\\P"},
+        {"install_folder with an empty name", "<install_folder name=\"\"/>", 0,
+         programFiles + "\\"},
+        {"install_folder without name keeps the folder", "<install_folder/>", 0, "untouched"},
+        {"element in another case is not the one", "<App_Path key=\"" + hkcu + "\" name=\"Dir\"/>",
+         0, "untouched"},
+    };
+    for (const AppPathCase &test : cases) {
+        SCOPED_TRACE(test.what);
+        CRecordingEngine run;
+        run.engine.operations.appPath = "untouched";
+        ASSERT_EQ(1, run.Load("<corvantis><version_list><v>V</v></version_list><v>" +
+                              test.folders + "</v></corvantis>"));
+        ASSERT_EQ(1, run.RunAndUnload());
+        ASSERT_FALSE(run.rows.empty());
+        EXPECT_EQ((StatusRow{"Look for the instalation path", test.pathOk}), run.rows[0]);
+        EXPECT_EQ(test.appPath, run.engine.operations.appPath);
+    }
+}
+
+}  // namespace

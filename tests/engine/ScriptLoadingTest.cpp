@@ -16,8 +16,10 @@
 
 // Every allocation through operator new is counted, so a test can see that a load's tree
 // (elements, attributes, the document and the parser are all made with new) is freed again.
+// The tree's own allocations ask without exceptions; a test can make the n-th of them fail.
 namespace {
 std::atomic<long> liveAllocations(0);
+std::atomic<long> nothrowAllocationsUntilFailure(-1);
 }
 
 // These replacements hand out and take back malloc blocks on purpose.
@@ -35,6 +37,8 @@ void *operator new(size_t size)
 
 void *operator new(size_t size, const std::nothrow_t &) noexcept
 {
+    if (nothrowAllocationsUntilFailure >= 0 && nothrowAllocationsUntilFailure-- == 0)
+        return nullptr;
     void *block = malloc(size == 0 ? 1 : size);
     if (block != nullptr)
         liveAllocations++;
@@ -280,6 +284,36 @@ TEST(ScriptLoading, DestroyingTheEngineFreesItsScript)
         EXPECT_GT(liveAllocations - before, 1200);
     }
     EXPECT_EQ(before, liveAllocations);
+}
+
+TEST(ScriptLoading, EveryFailedAllocationIsOutOfMemoryAndLeavesNothing)
+{
+    ScratchFolder folder("script_memory");
+    WriteFile(folder / "script.xml",
+              "<?xml version='1.0' encoding='UTF-8'?><config><list a='1' b='2'>text<v/></list>"
+              "<other c='3'/></config>");
+    CUninstallEngine engine;
+    engine.errorText.reserve(256);  // the error text is kept on purpose: leave it out of the count
+    int failures = 0;
+    for (long allowed = 0; allowed < 100; allowed++) {
+        long before = liveAllocations;
+        nothrowAllocationsUntilFailure = allowed;
+        int loaded = engine.LoadScript((folder / "script.xml").c_str());
+        nothrowAllocationsUntilFailure = -1;
+        if (loaded) {
+            EXPECT_NE(nullptr, engine.FindSection("config\\list", "v"));
+            engine.UnloadScript();
+            EXPECT_EQ(before, liveAllocations);
+            break;
+        }
+        failures++;
+        EXPECT_STREQ("Unable to load file (error #1: Out of memory)\n", engine.GetErrorText())
+            << allowed;
+        ExpectNothingLoaded(engine);
+        EXPECT_EQ(before, liveAllocations) << allowed;
+    }
+    // The parser, the document, four elements and three attributes: each one failed once.
+    EXPECT_EQ(9, failures);
 }
 
 TEST(ScriptLoading, QueriesReadTheLoadedScript)

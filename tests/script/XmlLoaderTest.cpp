@@ -199,6 +199,19 @@ TEST(XmlLoader, DeepNestingLoadsAndFrees)
     EXPECT_STREQ("deepest", element->Contents());
 }
 
+TEST(XmlLoader, DeeplyChainedEntitiesDoNotExhaustTheStack)
+{
+    // Each entity refers to the next; an expansion that recursed would run out of stack here.
+    const int chain = 40000;
+    std::string text = "<!DOCTYPE r [\n";
+    for (int i = 0; i < chain; i++)
+        text += "<!ENTITY e" + std::to_string(i) + " \"&e" + std::to_string(i + 1) + ";\">\n";
+    text += "<!ENTITY e" + std::to_string(chain) + " \"end\">\n]>\n<r>&e0;</r>";
+    ParsedScript script(text);
+    ASSERT_EQ(1, script.Loaded()) << script.Parser()->ExpatErrorText();
+    EXPECT_STREQ("end", script.Root()->Contents());
+}
+
 TEST(XmlLoader, EntityExpansionIsRefused)
 {
     ParsedScript script(ReadBytes(FixturePath("script-billion-laughs.xml")));

@@ -94,6 +94,8 @@ public:
     bool Contains(const std::string &path) const
     {
         std::string full = FullForm(path);
+        if (full.empty())
+            full = WithoutTrailingSeparators(path);
         if (IsDriveOrShareRoot(full))
             return true;
         std::string shortPath = ShortForm(path);

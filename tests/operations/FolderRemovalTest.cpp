@@ -291,6 +291,8 @@ struct CHostLinkRemoval {
 
 TEST(DelDir, ALinkInsideTheTreeIsNeverFollowed)
 {
+    // Where the link stays, its folder is queued for the restart.
+    CWininitBackup wininit;
     ScratchFolder scratch("deldir");
     const std::string outside = scratch / "outside";
     MakeFolder(outside);

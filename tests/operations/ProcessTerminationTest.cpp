@@ -75,8 +75,10 @@ protected:
                               program_.c_str(), FALSE));
     }
 
-    // Stops whatever a failed test left running, so no helper outlives its test.
-    void TearDown() override
+    void TearDown() override { StopLeftovers(); }
+
+    // Stops whatever a failed case left running, so no helper outlives its case or its test.
+    void StopLeftovers()
     {
         for (PROCESS_INFORMATION &each : started_) {
             if (WaitForSingleObject(each.hProcess, 0) == WAIT_TIMEOUT) {
@@ -154,6 +156,7 @@ TEST_F(ProcessTermination, StopsTheProgramByItsNameInAnyCase)
         EXPECT_EQ(1, operations_.KillProcess(spelling.spell(programName_).c_str()));
 
         EXPECT_TRUE(StoppedWithExitCodeZero(helper));
+        StopLeftovers();
     }
 }
 

@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -129,7 +130,8 @@ bool MakeHostFolderLink(const std::string &link, const std::string &target)
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     // The handle of a host program is not a reliable sign that it ended: look for the link.
-    for (DWORD waited = 0; waited < kLinkCommandWaitMilliseconds; waited += kLinkPollMilliseconds) {
+    for (DWORD waited = 0; waited < kLinkCommandWaitMilliseconds;
+         waited += kLinkPollMilliseconds) {
         if (Exists(link))
             return true;
         Sleep(kLinkPollMilliseconds);
@@ -241,18 +243,25 @@ TEST_F(ShortcutRemoval, ShortcutWithoutTargetPathMatchesOnlyAnEmptyWholeTarget)
 
 struct MatchCase {
     const char *description;
-    // The given target; "{app}" stands for the whole path of the shortcut's target.
+    // The given target: "{app}" stands for the whole path of the shortcut's target, "{APP}" for
+    // it in capitals, "{folder}" for the folder that holds it.
     const char *target;
     int exact;
     bool removed;
 };
 
-std::string Expand(const char *pattern, const std::string &app)
+std::string Expand(const char *pattern, const std::string &app, const std::string &folder)
 {
+    const struct {
+        const char *mark;
+        std::string text;
+    } marks[] = {{"{app}", app}, {"{APP}", Upper(app)}, {"{folder}", folder}};
     std::string text = pattern;
-    size_t mark = text.find("{app}");
-    if (mark != std::string::npos)
-        text.replace(mark, 5, app);
+    for (const auto &each : marks) {
+        size_t at = text.find(each.mark);
+        if (at != std::string::npos)
+            text.replace(at, strlen(each.mark), each.text);
+    }
     return text;
 }
 
@@ -276,13 +285,7 @@ TEST_F(ShortcutRemoval, MatchesTheWholeTargetOrItsEnd)
     for (const MatchCase &each : cases) {
         SCOPED_TRACE(each.description);
         std::string path = Shortcut("App.lnk", appExe_);
-        std::string given = each.target;
-        if (given == "{folder}")
-            given = folder;
-        else if (given.find("{APP}") != std::string::npos)
-            given = Upper(appExe_);
-        else
-            given = Expand(each.target, appExe_);
+        std::string given = Expand(each.target, appExe_, folder);
         TraceCapture trace;
 
         int result = operations_.DelShortcut(search_.c_str(), given.c_str(), each.exact);

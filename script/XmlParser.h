@@ -11,7 +11,7 @@
 class CXmlParser {
 public:
     // Bytes handed to Expat per read of the file.
-    static const int BlockSize = 5000;
+    static constexpr int BlockSize = 5000;
 
     // A parser ready for one document; null (error code 1) when memory runs out.
     static CXmlParser *Create();

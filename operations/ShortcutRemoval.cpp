@@ -19,7 +19,8 @@ std::string Lowered(const std::string &text)
 
 bool EndsWith(const std::string &text, const std::string &end)
 {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 // The search of one folder (or the removal of one file). The target is shared by reference

@@ -89,9 +89,11 @@ std::string Lower(std::string text)
 
 size_t CountStartingWith(const std::vector<std::string> &lines, const std::string &start)
 {
-    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string &line) {
-        return line.compare(0, start.size(), start) == 0;
-    }));
+    size_t count = 0;
+    for (const std::string &line : lines)
+        if (line.compare(0, start.size(), start) == 0)
+            ++count;
+    return count;
 }
 
 // The Unix file name Wine gives a Windows path; empty outside Wine.

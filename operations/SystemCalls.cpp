@@ -10,6 +10,7 @@ const SystemCalls &RealSystemCalls()
     static const SystemCalls calls = {
         DeleteFileA,   RemoveDirectoryA, SetFileAttributesA, MoveFileExA,    EditWininitAddDelete,
         SHDeleteKeyA,  RegDeleteValueA,  TerminateProcess,   CreateProcessA,
+        WritePrivateProfileStringA,
     };
     return calls;
 }

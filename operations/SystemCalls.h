@@ -19,6 +19,7 @@ struct SystemCalls {
                                 LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles,
                                 DWORD creationFlags, LPVOID environment, LPCSTR currentFolder,
                                 LPSTARTUPINFOA startupInfo, LPPROCESS_INFORMATION processInfo);
+    BOOL(WINAPI *writeProfileString)(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file);
 };
 
 // The table of the real Win32 calls.

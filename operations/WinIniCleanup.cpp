@@ -9,6 +9,6 @@ void CUninstallOperations::CleanWinIni()
     if (file.empty() || file[file.size() - 1] != '\\')
         file += '\\';
     file += "win.ini";
-    WritePrivateProfileStringA("Internal", "Device", nullptr, file.c_str());
-    WritePrivateProfileStringA("Internal", "Network", nullptr, file.c_str());
+    systemCalls.writeProfileString("Internal", "Device", nullptr, file.c_str());
+    systemCalls.writeProfileString("Internal", "Network", nullptr, file.c_str());
 }

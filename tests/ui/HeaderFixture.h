@@ -19,7 +19,7 @@ const COLORREF kRed = RGB(255, 0, 0);
 
 class HeaderFixture : public testing::Test {
 protected:
-    static const int kLeft = 100, kTop = 100, kWidth = 640, kHeight = 24;
+    static constexpr int kLeft = 100, kTop = 100, kWidth = 640, kHeight = 24;
 
     void MakeHeader(DWORD extraStyle)
     {

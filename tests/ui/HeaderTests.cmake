@@ -21,3 +21,4 @@ function(header_window_test source)
 endfunction()
 
 header_window_test(FlatHeaderPaintTest uninstall_ui_controls)
+header_window_test(FlatHeaderDragTest uninstall_ui_controls)

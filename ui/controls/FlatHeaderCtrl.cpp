@@ -38,6 +38,11 @@ CFlatHeaderCtrl::CFlatHeaderCtrl()
 
 CFlatHeaderCtrl::~CFlatHeaderCtrl()
 {
+    DestroyDragWindows();
+}
+
+void CFlatHeaderCtrl::DestroyDragWindows()
+{
     // Both windows delete their objects once they are gone.
     if (CFlatHeaderDragWnd* image = dragWindow) {
         dragWindow = nullptr;
@@ -284,6 +289,12 @@ LRESULT CFlatHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case HDM_SETHOTDIVIDER:
         return SetDropPosition(static_cast<BOOL>(wParam), lParam);
+    case WM_DESTROY:
+        // A header that goes away leaves no marker or image floating on the screen.
+        DestroyDragWindows();
+        dragging = FALSE;
+        dropIndex = -1;
+        return Default();
     default:
         return CHeaderCtrl::WindowProc(message, wParam, lParam);
     }

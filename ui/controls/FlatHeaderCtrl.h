@@ -62,6 +62,7 @@ private:
     void DragMove(POINT point);
     void DragEnd();
     void DragFinish();
+    void DestroyDragWindows();
     void ReorderOnDrop();
     LRESULT NotifyParent(int code, int button);
     int DropSlotAt(POINT client) const;

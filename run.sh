@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# Sets up whatever is missing, builds the program and runs it under Wine.
+# Sets up whatever is missing, builds the program and shows the uninstall of a demo installation.
 set -euo pipefail
 cd "$(dirname "$0")"
 expat=$(tools/setup.sh | tail -n 1)
-tools/build.sh "$expat"
+tools/build.sh "$expat" --tests
 build=$(cd "${UNINSTALL_BUILD_DIR:-build}" && pwd)
-tools/prefix.sh "$build/wine/demo" win32
-WINEPREFIX="$build/wine/demo" WINEDEBUG=-all wine "$build/bin/UninstallTool.exe"
+tools/demo.sh "$build"

@@ -22,3 +22,4 @@ endfunction()
 
 header_window_test(FlatHeaderPaintTest uninstall_ui_controls)
 header_window_test(FlatHeaderDragTest uninstall_ui_controls)
+header_window_test(FlatListCtrlTest uninstall_ui_styling uninstall_ui_controls)

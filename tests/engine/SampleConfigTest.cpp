@@ -1,0 +1,112 @@
+// The config.xml shipped beside the program: the three supported versions, both families, every
+// section with its usual op code, and items the walkers will not skip.
+#include <gtest/gtest.h>
+
+#include "EngineHarness.h"
+#include "ScriptQueries.h"
+
+using namespace enginetest;
+
+namespace {
+
+struct SectionRule {
+    const char *section;
+    const char *opCode;
+    std::vector<const char *> required;
+    std::vector<const char *> keywords;  // attributes that hold a folder keyword
+};
+
+const std::vector<SectionRule> kSections = {
+    {"exec_tools", "exec_tool", {"tool_name", "cmd_line", "wait"}, {}},
+    {"kill_processes", "kill_process", {"target_name"}, {}},
+    {"special_files", "del_file", {"name", "path"}, {"path"}},
+    {"special_folders", "del_folder", {"name", "path"}, {"path"}},
+    {"shortcuts", "del_shortcut", {"target_name"}, {"rel_shortcut", "rel_target"}},
+    {"reg_keys", "del_regkey", {"name"}, {}},
+    {"reg_values", "del_regvalue", {"key_path", "name"}, {"rel_name"}},
+};
+
+class SampleConfig : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string path = testsupport::SourceFolder() + "\\config.xml";
+        ASSERT_EQ(1, engine_.LoadScript(path.c_str())) << engine_.GetErrorText();
+    }
+
+    CUninstallEngine engine_;
+};
+
+TEST_F(SampleConfig, ListsTheThreeSupportedVersionsLastFirst)
+{
+    ASSERT_EQ(3, engine_.ReadVersionList());
+    std::vector<std::string> keys;
+    std::vector<std::string> names;
+    for (const VersionEntry &entry : engine_.versions) {
+        keys.push_back(entry.key);
+        names.push_back(entry.displayName);
+    }
+    EXPECT_EQ((std::vector<std::string>{"version9", "version8", "version7"}), keys);
+    EXPECT_EQ((std::vector<std::string>{"Corvantis v.9.x", "Corvantis v.8.x", "Corvantis v.7.x"}),
+              names);
+}
+
+TEST_F(SampleConfig, EveryVersionSaysWhereItIsInstalled)
+{
+    ASSERT_EQ(3, engine_.ReadVersionList());
+    for (const VersionEntry &entry : engine_.versions) {
+        SCOPED_TRACE(entry.key);
+        char value[ScriptBufferSize];
+        ASSERT_EQ(1, engine_.GetPathAttribute(entry.key.c_str(), "app_path", "key", value,
+                                              sizeof value));
+        EXPECT_EQ(0, strncmp(value, "HKLM\\", 5)) << value;
+        EXPECT_EQ(1, engine_.GetPathAttribute(entry.key.c_str(), "app_path", "name", value,
+                                              sizeof value));
+        ASSERT_EQ(1, engine_.GetPathAttribute(entry.key.c_str(), "install_folder", "name", value,
+                                              sizeof value));
+        EXPECT_NE('\0', value[0]);
+    }
+}
+
+TEST_F(SampleConfig, BothFamiliesHoldEverySectionWithItsUsualOpCode)
+{
+    ASSERT_EQ(3, engine_.ReadVersionList());
+    CUninstallOperations operations;
+    operations.appPath = "C:\\Corvantis";
+    for (const VersionEntry &entry : engine_.versions) {
+        for (const char *family : {"win_nt", "win_9x"}) {
+            std::string branch = "uninstall_information\\" + entry.key + "\\" + family;
+            for (const SectionRule &rule : kSections) {
+                SCOPED_TRACE(branch + "\\" + rule.section);
+                CXmlElement *section = engine_.FindSection(branch.c_str(), rule.section);
+                ASSERT_NE(nullptr, section);
+                char value[ScriptBufferSize];
+                ASSERT_EQ(1, engine_.GetAttribute(section, "op_code", value, sizeof value));
+                EXPECT_STREQ(rule.opCode, value);
+                ASSERT_GT(section->ChildCount(), 0);
+                for (CXmlElement *item = section->NextChild(nullptr); item != nullptr;
+                     item = section->NextChild(item)) {
+                    for (const char *attribute : rule.required)
+                        EXPECT_EQ(1, engine_.GetAttribute(item, attribute, value, sizeof value))
+                            << attribute;
+                    for (const char *attribute : rule.keywords) {
+                        if (!engine_.GetAttribute(item, attribute, value, sizeof value) ||
+                            value[0] == '\0')
+                            continue;
+                        std::string folder;
+                        EXPECT_NE(kResultUnknownCode,
+                                  operations.GetSpecialFolder(value, folder))
+                            << attribute << "=" << value;
+                        // The common shell folders exist only on the NT family.
+                        if (std::string(family) == "win_9x") {
+                            EXPECT_NE(0, strncmp(value, "common_desktop", 14)) << value;
+                            EXPECT_NE(0, strncmp(value, "common_start_menu", 17)) << value;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+// The console companion's command line: which command, which script, which log file.
+#pragma once
+
+#include <string>
+
+enum ConsoleCommand { kCommandNone, kCommandHelp, kCommandCheck, kCommandPreview, kCommandRun };
+
+// Exit code of a command line the program cannot use, as the Windows installer reports one.
+const int kExitBadCommandLine = 1639;
+
+struct ConsoleArguments {
+    ConsoleCommand command = kCommandNone;
+    // As given; empty means config.xml beside the program.
+    std::string scriptPath;
+    // --log FILE; empty means no diagnostic log.
+    std::string logPath;
+    // Why the command line cannot be used; empty when it can.
+    std::string error;
+};
+
+// Reads the arguments after the program name.
+ConsoleArguments ParseConsoleArguments(int count, const char *const *arguments);
+
+// The text --help prints.
+const char *ConsoleUsageText();

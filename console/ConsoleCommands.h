@@ -1,0 +1,18 @@
+// The three commands of the console companion; each returns the program's exit code.
+#pragma once
+
+#include "ConsoleArguments.h"
+
+// Exit codes of check.
+const int kCheckClean = 0;
+const int kCheckProblems = 1;
+const int kCheckUnloadable = 2;
+
+// Exit codes of run, as deployment systems read them from installers.
+const int kRunDone = 0;
+const int kRunScriptError = 1;
+const int kRunDoneRestartNeeded = 3010;
+
+int RunCheckCommand(const ConsoleArguments &arguments);
+int RunPreviewCommand(const ConsoleArguments &arguments);
+int RunRunCommand(const ConsoleArguments &arguments);

@@ -1,0 +1,120 @@
+// A second pass of Expat over the script that notes the line of each start tag.
+#include "ElementLines.h"
+
+#include <expat.h>
+
+#include <cstdio>
+
+#include "XmlDocument.h"
+
+namespace {
+
+const size_t kBlockSize = 5000;
+
+struct LineCollector {
+    XML_Parser parser;
+    std::vector<int> lines;
+};
+
+void XMLCALL OnStartTag(void *userData, const XML_Char *, const XML_Char **)
+{
+    LineCollector *collector = static_cast<LineCollector *>(userData);
+    collector->lines.push_back(static_cast<int>(XML_GetCurrentLineNumber(collector->parser)));
+}
+
+// Owns the file of one pass.
+class CInputFile {
+public:
+    explicit CInputFile(const std::string &path) : file_(fopen(path.c_str(), "rb")) {}
+    ~CInputFile()
+    {
+        if (file_ != nullptr)
+            fclose(file_);
+    }
+    CInputFile(const CInputFile &) = delete;
+    CInputFile &operator=(const CInputFile &) = delete;
+    FILE *Get() const { return file_; }
+
+private:
+    FILE *file_;
+};
+
+// Owns the parser of one pass.
+class CLineParser {
+public:
+    CLineParser() : parser_(XML_ParserCreate(nullptr)) {}
+    ~CLineParser()
+    {
+        if (parser_ != nullptr)
+            XML_ParserFree(parser_);
+    }
+    CLineParser(const CLineParser &) = delete;
+    CLineParser &operator=(const CLineParser &) = delete;
+    XML_Parser Get() const { return parser_; }
+
+private:
+    XML_Parser parser_;
+};
+
+}  // namespace
+
+std::vector<int> ReadStartTagLines(const std::string &path)
+{
+    CInputFile file(path);
+    CLineParser parser;
+    if (file.Get() == nullptr || parser.Get() == nullptr)
+        return std::vector<int>();
+    LineCollector collector;
+    collector.parser = parser.Get();
+    XML_SetUserData(parser.Get(), &collector);
+    XML_SetStartElementHandler(parser.Get(), OnStartTag);
+
+    std::vector<char> block(kBlockSize);
+    for (;;) {
+        size_t read = fread(block.data(), 1, block.size(), file.Get());
+        if (ferror(file.Get()))
+            return std::vector<int>();
+        int isFinal = feof(file.Get()) ? 1 : 0;
+        if (XML_Parse(parser.Get(), block.data(), static_cast<int>(read), isFinal) ==
+            XML_STATUS_ERROR)
+            return std::vector<int>();
+        if (isFinal)
+            break;
+    }
+    return collector.lines;
+}
+
+CElementLines::CElementLines(const std::string &path, const CXmlDocument *document)
+{
+    if (document == nullptr || document->Root() == nullptr)
+        return;
+    std::vector<int> lines = ReadStartTagLines(path);
+
+    // The tree was built from the start tags in the same order: a walk in document order
+    // meets its elements in the order the lines were noted. The walk is a loop, not a
+    // recursion, so a deeply nested script cannot exhaust the stack.
+    std::map<const CXmlElement *, int> paired;
+    size_t index = 0;
+    const CXmlElement *element = document->Root();
+    while (element != nullptr) {
+        if (index >= lines.size())
+            return;
+        paired[element] = lines[index++];
+        if (element->firstChild != nullptr) {
+            element = element->firstChild;
+            continue;
+        }
+        while (element != nullptr && element->nextSibling == nullptr)
+            element = element->parent;
+        if (element != nullptr)
+            element = element->nextSibling;
+    }
+    if (index == lines.size())
+        lines_.swap(paired);
+}
+
+int CElementLines::LineOf(const CXmlElement *element) const
+{
+    std::map<const CXmlElement *, int>::const_iterator found = lines_.find(element);
+    return found == lines_.end() ? 0 : found->second;
+}

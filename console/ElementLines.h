@@ -1,0 +1,26 @@
+// The line of every element of a loaded script, read by a second pass of the parser so the tree
+// the dialog uses carries nothing extra.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+class CXmlDocument;
+class CXmlElement;
+
+class CElementLines {
+public:
+    // Parses the file again and pairs the start tags, in document order, with the elements of
+    // the document built from the same file. Without a match every line reads 0.
+    CElementLines(const std::string &path, const CXmlDocument *document);
+
+    // The line of the element's start tag; 0 when unknown.
+    int LineOf(const CXmlElement *element) const;
+
+private:
+    std::map<const CXmlElement *, int> lines_;
+};
+
+// The start-tag lines of a file in document order; empty when the file cannot be parsed.
+std::vector<int> ReadStartTagLines(const std::string &path);

@@ -1,0 +1,56 @@
+// run: the dialog's phases without the dialog, each status row on standard output.
+#include <cstdio>
+#include <cstring>
+
+#include "ConsoleCommands.h"
+#include "DebugTrace.h"
+#include "ScriptLocation.h"
+#include "UninstallEngine.h"
+
+namespace {
+
+const char kLoadedRow[] = "Loaded configuration file";
+const char kLoadFailed[] = "An error occured while loading the configuration script\n";
+const char kRunFailed[] = "An error occured while uninstalling the product \n";
+
+// The two columns of the dialog's status list, separated by a tab.
+void PrintRow(const char *text, int ok)
+{
+    printf("%s\t%s\n", ok ? "Ok" : "Failed", text);
+    // A deployment system may read the rows while the run goes on, or after killing it.
+    fflush(stdout);
+}
+
+int OnStatus(const char *text, int ok, void *)
+{
+    PrintRow(text, ok);
+    return 0;
+}
+
+}  // namespace
+
+int RunRunCommand(const ConsoleArguments &arguments)
+{
+    logEnabled = arguments.logPath.empty() ? 0 : 1;
+    strncpy(logFilePath, arguments.logPath.c_str(), sizeof logFilePath - 1);
+    logFilePath[sizeof logFilePath - 1] = '\0';
+
+    std::string script = ResolveScriptPath(arguments.scriptPath);
+    CUninstallEngine engine;
+    // The engine refuses a callback without a context; the rows need none.
+    static int context;
+    engine.SetStatusCallback(OnStatus, &context);
+    engine.SetToolsFolder(ScriptFolder(script).c_str());
+    if (!engine.LoadScript(script.c_str())) {
+        fprintf(stderr, "%s%s", kLoadFailed, engine.GetErrorText());
+        return kRunScriptError;
+    }
+    PrintRow(kLoadedRow, 1);
+    int completed = engine.Run();
+    engine.UnloadScript();
+    if (!completed) {
+        fprintf(stderr, "%s%s\n", kRunFailed, engine.GetErrorText());
+        return kRunScriptError;
+    }
+    return engine.restartNeeded ? kRunDoneRestartNeeded : kRunDone;
+}

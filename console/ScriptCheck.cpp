@@ -1,0 +1,482 @@
+// The rules of the linter, applied with the engine's own lookups so that it reads the script
+// exactly as a run does.
+#include "ScriptCheck.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "ElementLines.h"
+#include "ScriptQueries.h"
+#include "SectionRules.h"
+#include "UninstallEngine.h"
+#include "XmlDocument.h"
+
+namespace {
+
+const char kRootNames[] =
+    "HKLM, HKEY_LOCAL_MACHINE, HKCU, HKEY_CURRENT_USER, HKCR, HKEY_CLASSES_ROOT, HKU, "
+    "HKEY_USERS, HKCC, HKEY_CURRENT_CONFIG";
+
+// The shell folders shared by all users exist only on the NT family.
+const char *const kNtOnlyKeywords[] = {"common_desktop", "common_start_menu",
+                                       "common_start_menu_programs"};
+
+std::string Lowered(const std::string &text)
+{
+    std::string lowered = text;
+    for (char &c : lowered)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return lowered;
+}
+
+size_t EditDistance(const std::string &left, const std::string &right)
+{
+    std::vector<size_t> previous(right.size() + 1);
+    std::vector<size_t> current(right.size() + 1);
+    for (size_t j = 0; j <= right.size(); ++j)
+        previous[j] = j;
+    for (size_t i = 1; i <= left.size(); ++i) {
+        current[0] = i;
+        for (size_t j = 1; j <= right.size(); ++j) {
+            size_t substitution = previous[j - 1] + (left[i - 1] == right[j - 1] ? 0 : 1);
+            current[j] = std::min(std::min(previous[j] + 1, current[j - 1] + 1), substitution);
+        }
+        previous.swap(current);
+    }
+    return previous[right.size()];
+}
+
+// The known name the text is most likely a misspelling of, or empty.
+std::string LikelyMeant(const std::string &text, const std::vector<std::string> &known)
+{
+    std::string best;
+    size_t bestDistance = 3;
+    for (const std::string &name : known) {
+        size_t distance = EditDistance(Lowered(text), Lowered(name));
+        if (distance < bestDistance) {
+            best = name;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+std::string Suggestion(const std::string &text, const std::vector<std::string> &known)
+{
+    std::string meant = LikelyMeant(text, known);
+    return meant.empty() ? std::string() : " (did you mean " + meant + "?)";
+}
+
+std::string Quoted(const std::string &text)
+{
+    return "\"" + text + "\"";
+}
+
+std::string Tag(const CXmlElement *element)
+{
+    return std::string("<") + element->Name() + ">";
+}
+
+class CScriptChecker {
+public:
+    CScriptChecker(CUninstallEngine &engine, const CElementLines &lines,
+                   const std::string &toolsFolder)
+        : engine_(engine), lines_(lines), toolsFolder_(toolsFolder)
+    {
+        for (const SectionRule &rule : kSectionRules)
+            sectionNames_.push_back(rule.name);
+        for (const char *code : kOpCodes)
+            opCodes_.push_back(code);
+    }
+
+    std::vector<ScriptFinding> Check()
+    {
+        CXmlDocument *document = engine_.document;
+        if (document == nullptr || document->Root() == nullptr) {
+            Report(nullptr, "no script is loaded");
+            return findings_;
+        }
+        root_ = document->Root();
+        information_ = engine_.FindTopElement("uninstall_information");
+        std::vector<std::string> keys = CheckVersionList();
+        if (information_ == nullptr)
+            Report(root_, "no <uninstall_information> element: every removal phase of every "
+                          "version reads Failed");
+        for (const std::string &key : keys)
+            CheckVersion(key);
+        CheckUnlisted(keys);
+        CheckRootChildren(keys);
+        std::stable_sort(findings_.begin(), findings_.end(),
+                         [](const ScriptFinding &a, const ScriptFinding &b) {
+                             return a.line < b.line;
+                         });
+        return findings_;
+    }
+
+private:
+    void Report(const CXmlElement *element, const std::string &text)
+    {
+        findings_.push_back({element != nullptr ? lines_.LineOf(element) : 0, text});
+    }
+
+    bool Attribute(const CXmlElement *element, const char *name, std::string &value)
+    {
+        char buffer[ScriptBufferSize];
+        if (!engine_.GetAttribute(const_cast<CXmlElement *>(element), name, buffer,
+                                  sizeof buffer))
+            return false;
+        value = buffer;
+        return true;
+    }
+
+    // The keys of version_list, in document order.
+    std::vector<std::string> CheckVersionList()
+    {
+        std::vector<std::string> keys;
+        CXmlElement *list = engine_.FindTopElement("version_list");
+        const char *stop =
+            "a run stops at once with \"No versions are supported. Probably a faulty "
+            "configuration script\"";
+        if (list == nullptr) {
+            Report(root_, std::string("no <version_list> element: ") + stop);
+            return keys;
+        }
+        int counted = 0;
+        std::set<std::string> seen;
+        for (CXmlElement *entry = list->NextChild(nullptr); entry != nullptr;
+             entry = list->NextChild(entry)) {
+            ++counted;
+            std::string key = entry->Name();
+            if (!seen.insert(key).second) {
+                Report(entry, "version " + key + " is listed twice: its removals run twice");
+                continue;
+            }
+            if (entry->Contents() == nullptr)
+                Report(entry, "version " + key +
+                                  " has no display name: its last row reads \"Uninstalled \"");
+            keys.push_back(key);
+        }
+        if (counted == 0)
+            Report(list, std::string("<version_list> holds no version: ") + stop);
+        else if (counted != list->ChildCount())
+            Report(list, "<version_list> counts " + std::to_string(list->ChildCount()) +
+                             " children but holds " + std::to_string(counted) +
+                             ": a run stops with \"Mismatched number of versions in the "
+                             "configuration script\"");
+        return keys;
+    }
+
+    void CheckVersion(const std::string &key)
+    {
+        CheckInstallElement(key);
+        if (information_ == nullptr)
+            return;
+        CXmlElement *version = VersionElement(key);
+        if (version == nullptr) {
+            Report(information_, "version " + key + " has no element <" + key +
+                                     "> below <uninstall_information>: its seven removal "
+                                     "phases read Failed");
+            return;
+        }
+        CXmlElement *nt = version->FindChild("win_nt");
+        CXmlElement *nineX = version->FindChild("win_9x");
+        if (nt == nullptr && nineX == nullptr)
+            Report(version, "version " + key + " has neither <win_nt> nor <win_9x>: its seven "
+                                               "removal phases read Failed on every Windows");
+        else if (nt == nullptr)
+            Report(version, "version " + key + " has no <win_nt> branch: on the NT family its "
+                                               "seven removal phases read Failed");
+        else if (nineX == nullptr)
+            Report(version, "version " + key + " has no <win_9x> branch: on Windows 9x and Me "
+                                               "its seven removal phases read Failed");
+        std::set<std::string> seenBranches;
+        for (CXmlElement *child = version->NextChild(nullptr); child != nullptr;
+             child = version->NextChild(child)) {
+            std::string name = child->Name();
+            if ((name == "app_path" || name == "install_folder") &&
+                version == engine_.FindTopElement(key.c_str()))
+                continue;
+            if (name != "win_nt" && name != "win_9x") {
+                Report(child, "element " + Tag(child) + " of version " + key +
+                                  " is ignored: only <win_nt> and <win_9x> are read" +
+                                  Suggestion(name, {"win_nt", "win_9x"}));
+                continue;
+            }
+            if (!seenBranches.insert(name).second) {
+                Report(child, "second " + Tag(child) + " of version " + key +
+                                  " is ignored: only the first is read");
+                continue;
+            }
+            CheckBranch(child, name == "win_nt");
+        }
+    }
+
+    void CheckInstallElement(const std::string &key)
+    {
+        CXmlElement *install = engine_.FindTopElement(key.c_str());
+        const char *noFolder = "its installation folder is never found, and its app_path "
+                               "items act on the folder of the version run before it";
+        if (install == nullptr) {
+            Report(root_, "version " + key + " has no element <" + key +
+                              "> with <app_path> or <install_folder>: " + noFolder);
+            return;
+        }
+        CXmlElement *appPath = install->FindChild("app_path");
+        CXmlElement *installFolder = install->FindChild("install_folder");
+        std::string value;
+        if (appPath != nullptr) {
+            if (!Attribute(appPath, "key", value))
+                Report(appPath, "<app_path> has no key attribute: the registry is not asked");
+            else
+                CheckRegistryPath(appPath, "key", value);
+            if (!Attribute(appPath, "name", value))
+                Report(appPath, "<app_path> has no name attribute: the registry is not asked");
+        }
+        if (installFolder != nullptr && !Attribute(installFolder, "name", value))
+            Report(installFolder, "<install_folder> has no name attribute: it is ignored");
+        if (appPath == nullptr && installFolder == nullptr)
+            Report(install, "element <" + key + "> holds neither <app_path> nor "
+                                                "<install_folder>: " + noFolder);
+        // Where one element holds both the folder and the branches, its other children are
+        // reported with the branches.
+        if (install == VersionElement(key))
+            return;
+        for (CXmlElement *child = install->NextChild(nullptr); child != nullptr;
+             child = install->NextChild(child)) {
+            std::string name = child->Name();
+            if (name == "app_path" || name == "install_folder")
+                continue;
+            Report(child, "element " + Tag(child) + " of <" + key +
+                              "> is ignored: only <app_path> and <install_folder> are read" +
+                              Suggestion(name, {"app_path", "install_folder"}));
+        }
+    }
+
+    // The element of the version below uninstall_information, or null.
+    CXmlElement *VersionElement(const std::string &key)
+    {
+        if (information_ == nullptr)
+            return nullptr;
+        return engine_.FindSection("uninstall_information", key.c_str());
+    }
+
+    void CheckBranch(CXmlElement *branch, bool ntFamily)
+    {
+        std::set<std::string> seen;
+        for (CXmlElement *section = branch->NextChild(nullptr); section != nullptr;
+             section = branch->NextChild(section)) {
+            const SectionRule *rule = FindSectionRule(section->Name());
+            if (rule == nullptr) {
+                Report(section, "unknown section " + Tag(section) + " in <" + branch->Name() +
+                                    ">: it is ignored" +
+                                    Suggestion(section->Name(), sectionNames_));
+                continue;
+            }
+            if (!seen.insert(rule->name).second) {
+                Report(section, "second " + Tag(section) + " in <" + branch->Name() +
+                                    "> is ignored: only the first is walked");
+                continue;
+            }
+            CheckSection(section, *rule, ntFamily);
+        }
+    }
+
+    void CheckSection(CXmlElement *section, const SectionRule &rule, bool ntFamily)
+    {
+        std::string opCode;
+        if (!Attribute(section, "op_code", opCode)) {
+            Report(section, Tag(section) + " has no op_code: its phase reads Failed and none "
+                                           "of its items is carried out");
+        } else if (!IsOpCode(opCode.c_str())) {
+            Report(section, "op_code " + Quoted(opCode) + " of " + Tag(section) +
+                                " is not one of the seven op codes (compared exactly): every "
+                                "item does nothing while the phase reads Ok" +
+                                Suggestion(opCode, opCodes_));
+        } else if (!OpCodeFits(rule, opCode.c_str())) {
+            Report(section, "op_code " + opCode + " does not fit " + Tag(section) +
+                                ": its items' attributes do not line up with what " + opCode +
+                                " reads (use " + rule.fittingCodes[0] + ")");
+        }
+        for (CXmlElement *item = section->NextChild(nullptr); item != nullptr;
+             item = section->NextChild(item))
+            CheckItem(item, rule, ntFamily);
+    }
+
+    void CheckItem(CXmlElement *item, const SectionRule &rule, bool ntFamily)
+    {
+        std::vector<std::string> known;
+        for (const AttributeRule &attribute : rule.attributes) {
+            if (attribute.name == nullptr)
+                break;
+            known.push_back(attribute.name);
+        }
+        for (CXmlAttribute *attribute = item->NextAttribute(nullptr); attribute != nullptr;
+             attribute = item->NextAttribute(attribute)) {
+            bool isKnown = false;
+            for (const std::string &name : known)
+                if (EqualIgnoringAsciiCase(name.c_str(), attribute->Name()))
+                    isKnown = true;
+            if (!isKnown)
+                Report(item, "attribute " + std::string(attribute->Name()) + " of item " +
+                                 Tag(item) + " in <" + rule.name + "> is ignored" +
+                                 Suggestion(attribute->Name(), known));
+        }
+
+        std::map<std::string, std::string> values;
+        bool skipped = false;
+        for (const AttributeRule &attribute : rule.attributes) {
+            if (attribute.name == nullptr)
+                break;
+            std::string value;
+            if (!Attribute(item, attribute.name, value)) {
+                if (attribute.required && !skipped) {
+                    Report(item, "item " + Tag(item) + " in <" + rule.name +
+                                     "> has no " + attribute.name + " attribute: it is skipped");
+                    skipped = true;
+                }
+                continue;
+            }
+            values[attribute.name] = value;
+        }
+        if (skipped)
+            return;
+        for (const AttributeRule &attribute : rule.attributes) {
+            if (attribute.name == nullptr)
+                break;
+            std::map<std::string, std::string>::const_iterator found =
+                values.find(attribute.name);
+            if (found == values.end())
+                continue;
+            switch (attribute.use) {
+            case kUseFolderKeyword:
+                CheckKeyword(item, attribute.name, found->second, ntFamily);
+                break;
+            case kUseRegistryPath:
+                CheckRegistryPath(item, attribute.name, found->second);
+                break;
+            case kUseToolName:
+                CheckTool(item, found->second);
+                break;
+            case kUsePlain:
+                break;
+            }
+        }
+        if (strcmp(rule.name, "shortcuts") == 0 && values["target_name"].empty() &&
+            values["rel_target"].empty())
+            Report(item, "item " + Tag(item) + " in <shortcuts> has an empty target_name: a "
+                                               "search of a folder for it is refused");
+    }
+
+    void CheckKeyword(const CXmlElement *item, const char *attribute, const std::string &keyword,
+                      bool ntFamily)
+    {
+        if (keyword.empty())
+            return;
+        if (!KeywordKnown(keyword)) {
+            Report(item, std::string(attribute) + " names the unknown folder keyword " +
+                             Quoted(keyword) + ": the item removes nothing");
+            return;
+        }
+        if (!ntFamily)
+            for (const char *ntOnly : kNtOnlyKeywords)
+                if (Lowered(keyword) == ntOnly)
+                    Report(item, std::string(attribute) + " names " + keyword +
+                                     ", which Windows 9x and Me do not have: the item removes "
+                                     "nothing there");
+    }
+
+    // Asks the tool's own resolver, so the check accepts exactly what a run accepts.
+    bool KeywordKnown(const std::string &keyword)
+    {
+        std::map<std::string, bool>::const_iterator cached = keywords_.find(keyword);
+        if (cached != keywords_.end())
+            return cached->second;
+        std::string folder;
+        bool known = engine_.operations.GetSpecialFolder(keyword.c_str(), folder) !=
+                     kResultUnknownCode;
+        keywords_[keyword] = known;
+        return known;
+    }
+
+    void CheckRegistryPath(const CXmlElement *element, const char *attribute,
+                           const std::string &path)
+    {
+        HKEY root = nullptr;
+        std::string subKey;
+        int parsed = engine_.operations.ParseRegistryPath(path.c_str(), root, subKey);
+        if (parsed == kResultRegPathWithoutSeparator)
+            Report(element, std::string(attribute) + " " + Quoted(path) +
+                                " has no \"\\\" after its root name: it is not a registry path");
+        else if (parsed == kResultRegRootUnknown)
+            Report(element, std::string(attribute) + " " + Quoted(path) +
+                                " does not begin with a root name the tool knows (" +
+                                kRootNames + ", in capitals)");
+        else if (subKey.find_first_not_of('\\') == std::string::npos)
+            Report(element, std::string(attribute) + " " + Quoted(path) +
+                                " names a whole registry root: the tool refuses it");
+    }
+
+    void CheckTool(const CXmlElement *item, const std::string &toolName)
+    {
+        std::string path = toolsFolder_ + toolName;
+        DWORD attributes = GetFileAttributesA(path.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            Report(item, "tool " + Quoted(toolName) +
+                             " is not beside the script: a run cannot start it");
+    }
+
+    void CheckUnlisted(const std::vector<std::string> &keys)
+    {
+        if (information_ == nullptr || information_ == root_)
+            return;
+        for (CXmlElement *child = information_->NextChild(nullptr); child != nullptr;
+             child = information_->NextChild(child))
+            if (std::find(keys.begin(), keys.end(), child->Name()) == keys.end())
+                Report(child, "element " + Tag(child) +
+                                  " below <uninstall_information> is not listed in "
+                                  "<version_list>: it is never run" +
+                                  Suggestion(child->Name(), keys));
+    }
+
+    void CheckRootChildren(const std::vector<std::string> &keys)
+    {
+        std::vector<std::string> known(keys);
+        known.push_back("version_list");
+        known.push_back("uninstall_information");
+        for (CXmlElement *child = root_->NextChild(nullptr); child != nullptr;
+             child = root_->NextChild(child)) {
+            if (std::find(known.begin(), known.end(), child->Name()) != known.end())
+                continue;
+            // Below a root that is itself one of the looked-up elements, its children are
+            // read in that role and were checked there.
+            if (EqualIgnoringAsciiCase(root_->Name(), "uninstall_information") ||
+                EqualIgnoringAsciiCase(root_->Name(), "version_list"))
+                continue;
+            Report(child, "element " + Tag(child) + " is ignored" + Suggestion(child->Name(), known));
+        }
+    }
+
+    CUninstallEngine &engine_;
+    const CElementLines &lines_;
+    std::string toolsFolder_;
+    std::vector<std::string> sectionNames_;
+    std::vector<std::string> opCodes_;
+    std::map<std::string, bool> keywords_;
+    std::vector<ScriptFinding> findings_;
+    CXmlElement *root_ = nullptr;
+    CXmlElement *information_ = nullptr;
+};
+
+}  // namespace
+
+std::vector<ScriptFinding> CheckLoadedScript(CUninstallEngine &engine, const CElementLines &lines,
+                                             const std::string &toolsFolder)
+{
+    CScriptChecker checker(engine, lines, toolsFolder);
+    return checker.Check();
+}

@@ -1,0 +1,18 @@
+// The script linter: what a run would silently ignore or get wrong, each with its line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CUninstallEngine;
+class CElementLines;
+
+struct ScriptFinding {
+    int line;
+    std::string text;
+};
+
+// Checks the script the engine has loaded. Tools of exec_tools items are looked for in
+// toolsFolder (ending with "\"). The findings come sorted by line.
+std::vector<ScriptFinding> CheckLoadedScript(CUninstallEngine &engine, const CElementLines &lines,
+                                             const std::string &toolsFolder);

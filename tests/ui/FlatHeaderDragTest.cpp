@@ -237,6 +237,34 @@ TEST_F(HeaderDrag, WithoutDragDropStylePressIsAPlainClick)
     EXPECT_EQ(parent.itemClicks, (std::vector<int>{0}));
 }
 
+TEST_F(HeaderDrag, DividerPressResizesTheColumnThroughTheStandardHeader)
+{
+    MakeColumns(HDS_DRAGDROP);
+    MoveMouse(199, kMiddle);  // the divider between Alpha and Beta
+    PressLeft();
+    MoveMouse(230, kMiddle);
+    MoveMouse(240, kMiddle);
+    ReleaseLeft();
+    HDITEMA item = {};
+    item.mask = HDI_WIDTH;
+    ASSERT_TRUE(header.GetItem(0, &item));
+    EXPECT_EQ(item.cxy, 141);
+    EXPECT_EQ(DragImage(), nullptr);
+    EXPECT_EQ(parent.Count(HDN_BEGINDRAG), 0);
+    EXPECT_EQ(header.GetOrderArray(), (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(HeaderDrag, DividerDoubleClickReachesTheStandardHeader)
+{
+    MakeColumns(HDS_DRAGDROP);
+    MoveMouse(199, kMiddle);
+    PressLeft();
+    ReleaseLeft();
+    PressLeft();
+    ReleaseLeft();
+    EXPECT_EQ(parent.Count(HDN_DIVIDERDBLCLICKA) + parent.Count(HDN_DIVIDERDBLCLICKW), 1);
+}
+
 TEST_F(HeaderDrag, HotDividerMessageMovesTheMarker)
 {
     MakeColumns(HDS_DRAGDROP);

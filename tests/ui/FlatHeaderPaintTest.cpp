@@ -13,6 +13,7 @@
 #include "HeaderFixture.h"
 #include "HeaderTestSupport.h"
 #include "ImageList.h"
+#include "OffscreenDC.h"
 
 using namespace headertest;
 
@@ -319,6 +320,82 @@ TEST_F(HeaderPaint, KeepsAFontOfItsOwn)
     AddColumn("Still drawn", 120);
     CScreenShot shot = Shot();
     EXPECT_GT(shot.Count(kBlack, RECT{6, 1, 114, kHeight - 1}), 20);
+}
+
+// A header whose owner-draw hook records what it is handed.
+class CRecordingHeader : public CFlatHeaderCtrl {
+public:
+    std::vector<DRAWITEMSTRUCT> drawn;
+    void DrawItem(DRAWITEMSTRUCT* item) override { drawn.push_back(*item); }
+};
+
+TEST(FlatHeaderOwnerDraw, OwnerDrawnItemsGoToTheHookOnly)
+{
+    CTestParent parent;
+    ASSERT_TRUE(parent.Create(100, 100, 400, 100));
+    CRecordingHeader header;
+    ASSERT_TRUE(header.Create(WS_CHILD | WS_VISIBLE | HDS_HORZ | HDS_BUTTONS, RECT{0, 0, 380, 24}, parent, 9));
+    HDITEMA item = {};
+    item.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT;
+    item.pszText = const_cast<char*>("Plain");
+    item.cxy = 100;
+    item.fmt = HDF_LEFT | HDF_STRING;
+    header.InsertItem(0, &item);
+    item.pszText = const_cast<char*>("Owner drawn");
+    item.cxy = 150;
+    item.fmt = HDF_LEFT | HDF_STRING | HDF_OWNERDRAW;
+    header.InsertItem(1, &item);
+    header.Invalidate(TRUE);
+    header.UpdateWindow();
+    Pump(20);
+    ASSERT_FALSE(header.drawn.empty());
+    const DRAWITEMSTRUCT& draw = header.drawn.back();
+    EXPECT_EQ(draw.CtlType, static_cast<UINT>(ODT_HEADER));
+    EXPECT_EQ(draw.CtlID, 9u);
+    EXPECT_EQ(draw.itemID, 1u);
+    EXPECT_EQ(draw.itemAction, static_cast<UINT>(ODA_DRAWENTIRE));
+    EXPECT_EQ(draw.hwndItem, header.GetSafeHwnd());
+    EXPECT_EQ(draw.rcItem.left, 100);
+    EXPECT_EQ(draw.rcItem.right, 250);
+    for (const DRAWITEMSTRUCT& each : header.drawn)
+        EXPECT_EQ(each.itemID, 1u);
+    // The hook drew nothing, so the owner-drawn cell keeps only its background.
+    CScreenShot shot(header.GetWindowRect());
+    EXPECT_EQ(shot.Count(kWhite, RECT{101, 1, 248, 23}), 147 * 22);
+    EXPECT_GT(shot.Count(kBlack, RECT{6, 1, 94, 23}), 10);
+    header.DestroyWindow();
+    parent.DestroyWindow();
+}
+
+TEST(OffscreenDC, DrawsTheClipBoxAndCopiesItBackInPlace)
+{
+    HDC screen = ::GetDC(nullptr);
+    HDC target = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 100, 50);
+    HGDIOBJ previous = ::SelectObject(target, bitmap);
+    RECT all = {0, 0, 100, 50};
+    ::FillRect(target, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    ::IntersectClipRect(target, 10, 10, 60, 40);
+    CDC view(target);
+    {
+        COffscreenDC offscreen(&view);
+        EXPECT_TRUE(offscreen.IsBuffered());
+        EXPECT_NE(offscreen.GetSafeHdc(), target);
+        offscreen.FillSolidRect(all, kRed);
+        offscreen.FillSolidRect(20, 20, 1, 1, kBlack);  // in the target's coordinates
+        EXPECT_EQ(::GetPixel(target, 30, 30), kWhite);  // nothing reaches the target yet
+    }
+    ::SelectClipRgn(target, nullptr);
+    EXPECT_EQ(::GetPixel(target, 10, 10), kRed);
+    EXPECT_EQ(::GetPixel(target, 59, 39), kRed);
+    EXPECT_EQ(::GetPixel(target, 20, 20), kBlack);
+    EXPECT_EQ(::GetPixel(target, 9, 10), kWhite);
+    EXPECT_EQ(::GetPixel(target, 60, 39), kWhite);
+    EXPECT_EQ(::GetPixel(target, 30, 40), kWhite);
+    ::SelectObject(target, previous);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(target);
+    ::ReleaseDC(nullptr, screen);
 }
 
 TEST(FlatHeaderClass, CreatedByName)

@@ -254,45 +254,65 @@ TEST(EngineRun, RestartNeededOnceStaysNeededForLaterRuns)
     EXPECT_EQ(VersionRows("Product A", 0, AllPhases(1)), run.rows);
 }
 
-std::string WinIniPath()
-{
-    char windows[MAX_PATH];
-    UINT length = GetWindowsDirectoryA(windows, MAX_PATH);
-    std::string path(windows, length);
-    if (path.empty() || path[path.size() - 1] != '\\')
-        path += '\\';
-    return path + "win.ini";
-}
+// Every run in the prefix deletes the real entries, so the test gives its own process a Windows
+// folder of its own: the folder keyword reads it from the environment.
+class CWindowsFolderOfOurOwn {
+public:
+    CWindowsFolderOfOurOwn() : folder_("windows")
+    {
+        for (const char *name : kVariables) {
+            char value[MAX_PATH] = "";
+            DWORD length = GetEnvironmentVariableA(name, value, MAX_PATH);
+            saved_.push_back(length > 0 && length < MAX_PATH ? value : "");
+            SetEnvironmentVariableA(name, folder_.Path().c_str());
+        }
+    }
+    ~CWindowsFolderOfOurOwn()
+    {
+        for (size_t i = 0; i < saved_.size(); ++i)
+            SetEnvironmentVariableA(kVariables[i], saved_[i].empty() ? nullptr : saved_[i].c_str());
+    }
+    CWindowsFolderOfOurOwn(const CWindowsFolderOfOurOwn &) = delete;
+    CWindowsFolderOfOurOwn &operator=(const CWindowsFolderOfOurOwn &) = delete;
+    std::string WinIni() const { return folder_ / "win.ini"; }
 
-std::string WinIniEntry(const std::string &key)
+private:
+    static constexpr const char *kVariables[2] = {"systemroot", "windir"};
+    testsupport::ScratchFolder folder_;
+    std::vector<std::string> saved_;
+};
+
+std::string Entry(const std::string &file, const char *key)
 {
     char value[64] = "";
-    GetPrivateProfileStringA("Internal", key.c_str(), "(none)", value, sizeof value,
-                             WinIniPath().c_str());
+    GetPrivateProfileStringA("Internal", key, "(none)", value, sizeof value, file.c_str());
     return value;
 }
 
 TEST(EngineRun, WinIniEntriesGoOnEveryRunWithOrWithoutAScript)
 {
-    const std::string kept = UniqueName("Kept");
     const std::string script = Script("<version_list><va>Product A</va></version_list>");
     for (bool loaded : {false, true}) {
         SCOPED_TRACE(loaded ? "script loaded" : "no script");
-        const std::string ini = WinIniPath();
-        WritePrivateProfileStringA("Internal", "Device", "CorvantisPrinter", ini.c_str());
-        WritePrivateProfileStringA("Internal", "Network", "CorvantisShare", ini.c_str());
-        WritePrivateProfileStringA("Internal", kept.c_str(), "stays", ini.c_str());
-        ASSERT_EQ("CorvantisPrinter", WinIniEntry("Device"));
+        CWindowsFolderOfOurOwn windows;
+        const std::string ini = windows.WinIni();
+        testsupport::WriteFile(ini, "[Internal]\r\nDevice=CorvantisPrinter\r\n"
+                                    "Network=CorvantisShare\r\nKept=stays\r\n"
+                                    "[Other]\r\nDevice=stays too\r\n");
+        ASSERT_EQ("CorvantisPrinter", Entry(ini, "Device"));
 
         CRecordingEngine run;
         if (loaded) {
             ASSERT_EQ(1, run.Load(script));
         }
-        run.engine.Run();
-        EXPECT_EQ("(none)", WinIniEntry("Device"));
-        EXPECT_EQ("(none)", WinIniEntry("Network"));
-        EXPECT_EQ("stays", WinIniEntry(kept));
-        WritePrivateProfileStringA("Internal", kept.c_str(), nullptr, ini.c_str());
+        EXPECT_EQ(loaded ? 1 : 0, run.engine.Run());
+        EXPECT_EQ("(none)", Entry(ini, "Device"));
+        EXPECT_EQ("(none)", Entry(ini, "Network"));
+        EXPECT_EQ("stays", Entry(ini, "Kept"));
+        char other[64] = "";
+        GetPrivateProfileStringA("Other", "Device", "", other, sizeof other, ini.c_str());
+        EXPECT_STREQ("stays too", other);
+        run.engine.UnloadScript();
     }
 }
 

@@ -300,6 +300,26 @@ TEST_F(HeaderPaint, ColumnRecordsFollowInsertAndDelete)
     EXPECT_TRUE(OneRecordPerItem(header));
 }
 
+TEST(FlatHeaderRecords, AHeaderTakenOverWithItemsGetsARecordForEach)
+{
+    CTestParent parent;
+    ASSERT_TRUE(parent.Create(100, 100, 400, 100));
+    HWND window = ::CreateWindowExA(0, WC_HEADERA, "", WS_CHILD | WS_VISIBLE | HDS_HORZ | HDS_BUTTONS,
+                                    0, 0, 380, 24, parent, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    HDITEMA item = {};
+    item.mask = HDI_WIDTH;
+    item.cxy = 80;
+    ::SendMessageA(window, HDM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    ::SendMessageA(window, HDM_INSERTITEMA, 1, reinterpret_cast<LPARAM>(&item));
+    CFlatHeaderCtrl header;
+    ASSERT_TRUE(header.SubclassWindow(window));
+    EXPECT_TRUE(OneRecordPerItem(header));
+    EXPECT_EQ(header.GetItemCount(), 2);
+    header.DestroyWindow();
+    parent.DestroyWindow();
+}
+
 TEST_F(HeaderPaint, KeepsAFontOfItsOwn)
 {
     EXPECT_EQ(header.GetFont(), static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT)));

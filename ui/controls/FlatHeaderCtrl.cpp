@@ -54,6 +54,14 @@ void CFlatHeaderCtrl::DestroyDragWindows()
     }
 }
 
+void CFlatHeaderCtrl::PreSubclassWindow()
+{
+    CHeaderCtrl::PreSubclassWindow();
+    const int count = GetItemCount();
+    if (count > 0 && columnProps.size() < static_cast<size_t>(count))
+        columnProps.resize(static_cast<size_t>(count));
+}
+
 void CFlatHeaderCtrl::SetSortColumn(int column, BOOL ascending)
 {
     sortColumn = column;

@@ -43,6 +43,8 @@ public:
                                 BOOL ascending);
 
 protected:
+    // A header taken over with items already in it gets a record for each of them.
+    void PreSubclassWindow() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:

@@ -133,6 +133,8 @@ void CFlatButton::SetIcons(WORD idHot, WORD idNormal, WORD idPressed, WORD idDis
     images.pressed = {LoadIconImage(module, idPressed), TRUE};
     images.disabled = {idDisabled ? LoadIconImage(module, idDisabled) : MakeGrayIcon(images.normal.icon), TRUE};
     UpdateImageSize();
+    // A face of another size must not leave parts of the previous one behind.
+    lastStyle = 0;
     if (hwnd)
         Invalidate(TRUE);
 }
@@ -157,6 +159,8 @@ void CFlatButton::UpdateImageSize()
 void CFlatButton::SetDrawBorder(BOOL draw)
 {
     drawBorder = draw;
+    // A border drawn before is only wiped by the background under the button.
+    lastStyle = 0;
     if (hwnd)
         Invalidate(TRUE);
 }

@@ -21,6 +21,20 @@ std::wstring ToWide(const char* text, UINT codePage)
     return wide;
 }
 
+// A box left at the template's (0, 0) would sit in the screen's corner, far from what it is
+// about: it goes to the middle of its owner, or of the work area when it has none.
+void CentreBox(HWND box, HWND owner)
+{
+    RECT area = {};
+    if (!owner || !::IsWindowVisible(owner) || !::GetWindowRect(owner, &area))
+        ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    RECT rect = {};
+    ::GetWindowRect(box, &rect);
+    int x = area.left + ((area.right - area.left) - (rect.right - rect.left)) / 2;
+    int y = area.top + ((area.bottom - area.top) - (rect.bottom - rect.top)) / 2;
+    ::SetWindowPos(box, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 RECT ChildRect(HWND parent, HWND child)
 {
     RECT rect = {};
@@ -48,7 +62,7 @@ UINT MessageBoxCodePage()
 CFlatMessageBox::CFlatMessageBox(const std::string& header, const std::string& message,
                                  const MessageBoxSettings& boxSettings, const MessageBoxExtraControl* extraControl,
                                  const std::vector<MessageBoxItem>& items, HWND parent)
-    : CFlatDialog(0, parent), headerText(header), messageText(message), settings(boxSettings), extra(extraControl)
+    : CFlatDialog(0, parent), owner(parent), headerText(header), messageText(message), settings(boxSettings), extra(extraControl)
 {
     for (const MessageBoxItem& item : items) {
         if (item.classAtom != 0x0080)
@@ -177,6 +191,7 @@ BOOL CFlatMessageBox::OnInitDialog()
     RECT outer = GetWindowRect();
     SetWindowPos(nullptr, 0, 0, outer.right - outer.left + growX, outer.bottom - outer.top + growY,
                  SWP_NOMOVE | SWP_NOZORDER);
+    CentreBox(hwnd, owner);
 
     if (timerInterval && timerCallback)
         timerSet = ::SetTimer(hwnd, 1, timerInterval, nullptr) != 0;

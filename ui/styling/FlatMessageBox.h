@@ -25,6 +25,8 @@ public:
                     const MessageBoxExtraControl* extraControl, const std::vector<MessageBoxItem>& items,
                     HWND parent);
 
+    // The window the box is centred on; the box itself has no owner.
+    HWND owner = nullptr;
     std::string headerText;
     std::string messageText;
     CFont headerFont;

@@ -5,43 +5,31 @@
 
 namespace {
 
-const char kVersionKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
-
-// Takes ProgramFilesDir away for the object's lifetime and puts it back exactly as it was.
-class CProgramFilesHidden {
+// For the object's lifetime this process sees an empty key in place of HKEY_LOCAL_MACHINE, so
+// Program Files cannot be looked up; nothing else in the prefix notices.
+class CMachineKeyHidden {
 public:
-    CProgramFilesHidden() : saved_(false), type_(0)
+    explicit CMachineKeyHidden(const std::string &standIn)
+        : standIn_(HKEY_CURRENT_USER, standIn), overridden_(false)
     {
         HKEY key;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kVersionKey, 0, KEY_ALL_ACCESS, &key) != 0)
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, standIn.c_str(), 0, KEY_ALL_ACCESS, &key) != 0)
             return;
-        char data[1024];
-        DWORD size = sizeof data;
-        if (RegQueryValueExA(key, "ProgramFilesDir", nullptr, &type_,
-                             reinterpret_cast<BYTE *>(data), &size) == 0) {
-            bytes_.assign(data, size);
-            saved_ = RegDeleteValueA(key, "ProgramFilesDir") == 0;
-        }
+        overridden_ = RegOverridePredefKey(HKEY_LOCAL_MACHINE, key) == ERROR_SUCCESS;
         RegCloseKey(key);
     }
-    ~CProgramFilesHidden()
+    ~CMachineKeyHidden()
     {
-        HKEY key;
-        if (!saved_ || RegOpenKeyExA(HKEY_LOCAL_MACHINE, kVersionKey, 0, KEY_SET_VALUE, &key) != 0)
-            return;
-        RegSetValueExA(key, "ProgramFilesDir", 0, type_,
-                       reinterpret_cast<const BYTE *>(bytes_.data()),
-                       static_cast<DWORD>(bytes_.size()));
-        RegCloseKey(key);
+        if (overridden_)
+            RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
     }
-    CProgramFilesHidden(const CProgramFilesHidden &) = delete;
-    CProgramFilesHidden &operator=(const CProgramFilesHidden &) = delete;
-    bool Hidden() const { return saved_; }
+    CMachineKeyHidden(const CMachineKeyHidden &) = delete;
+    CMachineKeyHidden &operator=(const CMachineKeyHidden &) = delete;
+    bool Hidden() const { return overridden_; }
 
 private:
-    bool saved_;
-    DWORD type_;
-    std::string bytes_;
+    enginetest::CScratchKey standIn_;
+    bool overridden_;
 };
 
 TEST(SetAppPath, FallsBackToTheUsualFolderWhenProgramFilesIsUnknown)
@@ -49,8 +37,9 @@ TEST(SetAppPath, FallsBackToTheUsualFolderWhenProgramFilesIsUnknown)
     const std::string before = enginetest::ProgramFilesFolder();
     ASSERT_FALSE(before.empty());
     {
-        CProgramFilesHidden hidden;
+        CMachineKeyHidden hidden("Software\\" + testsupport::UniqueName("EngineNoMachine"));
         ASSERT_TRUE(hidden.Hidden());
+        ASSERT_EQ("", enginetest::ProgramFilesFolder());
         struct Case {
             const char *name;
             const char *expected;

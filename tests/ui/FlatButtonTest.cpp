@@ -310,6 +310,24 @@ TEST(FlatButton, WithoutTheModalLoopADoubleClickIsNoSecondClick)
     EXPECT_EQ(1, shown.dialog.firstClicks);
 }
 
+TEST(FlatButton, LeavingQuicklyStillEndsTheHotLook)
+{
+    Shown shown;
+    shown.Unfocus();
+    CFlatButton& button = shown.dialog.first;
+    RECT screen = button.GetWindowRect();
+    ::SetCursorPos((screen.left + screen.right) / 2, (screen.top + screen.bottom) / 2);
+    button.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    ASSERT_TRUE(button.hover);
+    // Straight out of the button and the dialog: the button sees no move outside itself.
+    ::SetCursorPos(900, 700);
+    for (int i = 0; i < 20 && button.hover; ++i)
+        uitest::Pump(30);
+    EXPECT_FALSE(button.hover);
+    uitest::Capture pixels(shown.dialog);
+    EXPECT_EQ(0, pixels.Count(blue, shown.First()));
+}
+
 TEST(FlatButton, HandCursorOverTheButton)
 {
     Shown shown;

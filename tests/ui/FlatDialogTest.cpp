@@ -190,4 +190,30 @@ TEST(FlatDialog, BackgroundUnderAChildIsRepaintedOnRequest)
     EXPECT_EQ(RGB(0, 0, 0), pixels.At(50, 60)) << "only the given rectangle is repainted";
 }
 
+TEST(FlatDialog, PressOnTheBackgroundDragsTheTopWindow)
+{
+    ShownDialog shown(1, white);
+    HWND child = ::CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 10, 40, 60, 30, shown.dialog, nullptr,
+                                   nullptr, nullptr);
+    CFlatDialog inner(IDD_TEST_PLAIN);
+    ASSERT_TRUE(inner.Create(shown.dialog));
+    ::SetWindowLongA(inner, GWL_STYLE, static_cast<LONG>((inner.GetStyle() & ~WS_POPUP) | WS_CHILD));
+    ::SetParent(inner, child);
+    MSG stale;
+    while (::PeekMessageA(&stale, nullptr, WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, PM_REMOVE)) {
+    }
+    struct Case {
+        HWND pressed;
+        LPARAM point;
+    } cases[] = {{shown.dialog, MAKELPARAM(30, 5)}, {inner, MAKELPARAM(7, 9)}};
+    for (const Case& c : cases) {
+        ::SendMessageA(c.pressed, WM_LBUTTONDOWN, MK_LBUTTON, c.point);
+        MSG posted = {};
+        ASSERT_TRUE(::PeekMessageA(&posted, nullptr, WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, PM_REMOVE));
+        EXPECT_EQ(shown.dialog.GetSafeHwnd(), posted.hwnd) << "the walk ends at the window without WS_CHILD";
+        EXPECT_EQ(static_cast<WPARAM>(HTCAPTION), posted.wParam);
+        EXPECT_EQ(c.point, posted.lParam);
+    }
+}
+
 }

@@ -163,6 +163,20 @@ INSTANTIATE_TEST_SUITE_P(FlatLabel, AnalyzeStyle,
                                            StyleCase{SS_LEFTNOWORDWRAP, DT_LEFT, TRUE},
                                            StyleCase{SS_BITMAP, DT_RIGHT, TRUE}));
 
+TEST(FlatLabel, RightToLeftExtendedStyleIsNotConsidered)
+{
+    Shown shown;
+    CFlatLabel& label = shown.dialog.second;
+    ::SetWindowLongA(label, GWL_EXSTYLE, static_cast<LONG>(label.GetExStyle() | WS_EX_RIGHT));
+    label.SetWindowText("Footer");
+    uitest::Pump();
+    EXPECT_EQ(static_cast<UINT>(DT_LEFT), label.alignment);
+    uitest::Capture pixels(shown.dialog);
+    RECT area = shown.Area(label);
+    RECT leftHalf = {area.left, area.top, (area.left + area.right) / 2, area.bottom};
+    EXPECT_EQ(pixels.Count(::GetSysColor(COLOR_BTNTEXT), area), pixels.Count(::GetSysColor(COLOR_BTNTEXT), leftHalf));
+}
+
 TEST(FlatLabel, IconStaticIsPaintedTheStandardWay)
 {
     Shown shown;

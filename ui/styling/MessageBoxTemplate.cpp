@@ -1,6 +1,8 @@
 // Choosing a box's buttons, laying out its items and writing its DLGTEMPLATEEX.
 #include "MessageBoxTemplate.h"
 
+#include <initializer_list>
+
 namespace {
 constexpr WORD buttonClass = 0x0080;
 constexpr WORD staticClass = 0x0082;
@@ -75,38 +77,43 @@ std::vector<MessageBoxItem> ChooseMessageBoxButtons(UINT type, const MessageBoxS
     ButtonRecord* records = ButtonRecords();
     for (int i = 0; i < 7; ++i)
         records[i].label = settings.labels[i];
-    std::vector<ButtonKind> kinds;
+    ButtonKind kinds[3] = {};
+    size_t count = 0;
+    auto use = [&](std::initializer_list<ButtonKind> chosen) {
+        for (ButtonKind kind : chosen)
+            kinds[count++] = kind;
+    };
     switch (type & 0xF) {
     case MB_OK:
-        kinds = {kindOk};
+        use({kindOk});
         break;
     case MB_OKCANCEL:
-        kinds = {kindOk, kindCancel};
+        use({kindOk, kindCancel});
         break;
     case MB_ABORTRETRYIGNORE:
-        kinds = {kindAbort, kindRetry, kindIgnore};
+        use({kindAbort, kindRetry, kindIgnore});
         break;
     case MB_YESNOCANCEL:
-        kinds = {kindYes, kindNo, kindCancel};
+        use({kindYes, kindNo, kindCancel});
         break;
     case MB_YESNO:
-        kinds = {kindYes, kindNo};
+        use({kindYes, kindNo});
         break;
     case MB_RETRYCANCEL:
-        kinds = {kindRetry, kindCancel};
+        use({kindRetry, kindCancel});
         break;
     case 15:
         if (!custom) {
-            kinds = {kindOk};
+            use({kindOk});
             break;
         }
         for (int i = 0; i < 3; ++i)
             records[kindButton1 + i].label = custom->buttonLabels[i];
-        kinds = {kindButton1};
+        use({kindButton1});
         if (custom->buttonCount >= 2)
-            kinds.push_back(kindButton2);
+            use({kindButton2});
         if (custom->buttonCount >= 3)
-            kinds.push_back(kindButton3);
+            use({kindButton3});
         break;
     default:
         break;
@@ -114,8 +121,8 @@ std::vector<MessageBoxItem> ChooseMessageBoxButtons(UINT type, const MessageBoxS
 
     std::vector<MessageBoxItem> buttons;
     short x = 20;
-    for (ButtonKind kind : kinds) {
-        MessageBoxItem item = Button(kind);
+    for (size_t i = 0; i < count; ++i) {
+        MessageBoxItem item = Button(kinds[i]);
         item.x = x;
         item.y = messageBoxButtonTop;
         x = static_cast<short>(x + item.cx + 10);
@@ -148,7 +155,8 @@ std::vector<MessageBoxItem> LayOutMessageBox(UINT type, bool hasCaption, const M
     std::vector<MessageBoxItem> items;
     if (!hasCaption && settings.picture)
         items.push_back({staticClass, pictureStyle, 1, 1, 0, 0, -1, L"", static_cast<WORD>(settings.picture)});
-    items.insert(items.end(), buttons.begin(), buttons.end());
+    for (const MessageBoxItem& button : buttons)
+        items.push_back(button);
     auto textWidth = static_cast<short>(boxWidth - 40);
     if (custom && !custom->headerText.empty())
         items.push_back({staticClass, textStyle, 20, 28, textWidth, 0, headerStaticId, L"", 0});

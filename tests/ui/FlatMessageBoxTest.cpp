@@ -1,6 +1,7 @@
 // The flat message box: buttons by type, sizes, Enter and Escape, the default button, growth
 // with the text, and the settings per module.
 #include "FlatMessageBox.h"
+#include "Thread.h"
 #include "UiTestResources.h"
 #include "UiTestSupport.h"
 
@@ -212,6 +213,23 @@ TEST_F(FlatMessageBoxTest, RestartQuestionReturnsRebootOnEnterAtOnce)
     EXPECT_EQ("&Reboot", yes);
     EXPECT_EQ("&Cancel", no);
     EXPECT_EQ(focusedButton, run.focusAtStart);
+}
+
+UINT AskOnThisThread(LPVOID)
+{
+    BoxRun run;
+    run.keys = {VK_RETURN};
+    return static_cast<UINT>(run.Show("Restart now?", "Reboot nedeed", MB_YESNO));
+}
+
+TEST_F(FlatMessageBoxTest, BoxRunsOnAWorkerThread)
+{
+    auto worker = BeginThread(&AskOnThisThread, nullptr);
+    ASSERT_NE(nullptr, worker);
+    ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(worker->Handle(), 10000));
+    DWORD answer = 0;
+    ::GetExitCodeThread(worker->Handle(), &answer);
+    EXPECT_EQ(static_cast<DWORD>(IDYES), answer);
 }
 
 TEST_F(FlatMessageBoxTest, EscapeDoesNothingWithoutACancelButton)

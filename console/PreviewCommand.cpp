@@ -1,7 +1,226 @@
-// preview: a run whose system-changing calls are recorded instead of made.
-#include "ConsoleCommands.h"
+// preview: a whole run through the same walkers, dispatcher and primitives, with every
+// system-changing call recorded instead of made; each row is printed with what it would change.
+#include <cstdio>
+#include <cstring>
+#include <set>
 
-int RunPreviewCommand(const ConsoleArguments &)
+#include "ChangeRecorder.h"
+#include "ConsoleCommands.h"
+#include "DebugTrace.h"
+#include "PreviewReport.h"
+#include "ScriptLocation.h"
+#include "ScriptQueries.h"
+#include "SectionRules.h"
+#include "UninstallEngine.h"
+#include "XmlDocument.h"
+
+namespace {
+
+const char kLoadFailed[] = "An error occured while loading the configuration script\n";
+const char kRunFailed[] = "An error occured while uninstalling the product \n";
+const int kRowsPerVersion = 10;
+
+// A log file of the preview's own when none was asked for; removed at the end.
+class CTemporaryLog {
+public:
+    CTemporaryLog()
+    {
+        char folder[MAX_PATH];
+        char file[MAX_PATH];
+        DWORD length = GetTempPathA(MAX_PATH, folder);
+        if (length > 0 && length < MAX_PATH && GetTempFileNameA(folder, "cvp", 0, file) != 0)
+            path_ = file;
+    }
+    ~CTemporaryLog()
+    {
+        if (!path_.empty())
+            DeleteFileA(path_.c_str());
+    }
+    CTemporaryLog(const CTemporaryLog &) = delete;
+    CTemporaryLog &operator=(const CTemporaryLog &) = delete;
+    const std::string &Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+void PrintLines(const std::vector<std::string> &lines)
 {
-    return kRunScriptError;
+    for (const std::string &line : lines)
+        printf("\t%s\n", line.c_str());
+}
+
+// Holds each row until the next one arrives: a row's changes are made before it is reported,
+// and the installation folder of a version is set just after its first row.
+class CPreviewPrinter {
+public:
+    CPreviewPrinter(CUninstallEngine &engine, CChangeRecorder &recorder)
+        : engine_(engine), recorder_(recorder), rows_(0), held_(false), heldOk_(0)
+    {
+    }
+
+    void OnRow(const char *text, int ok)
+    {
+        std::vector<RecordedChange> changes = recorder_.TakeChanges();
+        if (rows_ == 0) {
+            // Before the first row a run only cleans win.ini: that belongs to the load row.
+            PrintLines(DescribeChanges(changes));
+            changes.clear();
+        }
+        PrintHeld();
+        held_ = true;
+        heldText_ = text;
+        heldOk_ = ok;
+        heldChanges_ = changes;
+        heldIndex_ = rows_++;
+        heldVersionKey_ = engine_.versionKey;
+        heldVersionName_ = engine_.versionName;
+        heldAppPath_ = engine_.operations.appPath;
+    }
+
+    void Finish()
+    {
+        PrintHeld();
+        PrintLines(DescribeChanges(recorder_.TakeChanges()));
+    }
+
+private:
+    void PrintHeld()
+    {
+        if (!held_)
+            return;
+        held_ = false;
+        bool pathRow = heldIndex_ % kRowsPerVersion == 0;
+        if (pathRow)
+            printf("Version %s (%s)\n", heldVersionName_.c_str(), heldVersionKey_.c_str());
+        printf("%s\t%s\n", heldOk_ ? "Ok" : "Failed", heldText_.c_str());
+        if (pathRow)
+            printf("\t%s\n", FolderNote().c_str());
+        PrintLines(DescribeChanges(heldChanges_));
+        fflush(stdout);
+    }
+
+    std::string FolderNote()
+    {
+        const std::string &folder = engine_.operations.appPath;
+        if (heldOk_)
+            return "installation folder (from the registry): " + folder;
+        char name[ScriptBufferSize];
+        if (engine_.GetPathAttribute(heldVersionKey_.c_str(), "install_folder", "name", name,
+                                     sizeof name))
+            return "installation folder (below Program Files): " + folder;
+        if (folder.empty())
+            return "installation folder: none found; app_path items remove nothing";
+        return "installation folder: none found; app_path items act on the folder of the "
+               "version before: " + folder;
+    }
+
+    CUninstallEngine &engine_;
+    CChangeRecorder &recorder_;
+    int rows_;
+    bool held_;
+    std::string heldText_;
+    int heldOk_;
+    std::vector<RecordedChange> heldChanges_;
+    int heldIndex_ = 0;
+    std::string heldVersionKey_;
+    std::string heldVersionName_;
+    std::string heldAppPath_;
+};
+
+int OnStatus(const char *text, int ok, void *context)
+{
+    static_cast<CPreviewPrinter *>(context)->OnRow(text, ok);
+    return 0;
+}
+
+// Every folder keyword the branch of this family uses, apart from the per-version app_path.
+std::set<std::string> KeywordsInUse(CUninstallEngine &engine, const std::string &branchName)
+{
+    std::set<std::string> keywords;
+    CXmlElement *list = engine.FindTopElement("version_list");
+    if (list == nullptr)
+        return keywords;
+    for (CXmlElement *version = list->NextChild(nullptr); version != nullptr;
+         version = list->NextChild(version)) {
+        std::string branch =
+            std::string("uninstall_information\\") + version->Name() + "\\" + branchName;
+        for (const SectionRule &rule : kSectionRules) {
+            CXmlElement *section = engine.FindSection(branch.c_str(), rule.name);
+            if (section == nullptr)
+                continue;
+            for (CXmlElement *item = section->NextChild(nullptr); item != nullptr;
+                 item = section->NextChild(item)) {
+                for (const AttributeRule &attribute : rule.attributes) {
+                    char value[ScriptBufferSize];
+                    if (attribute.name == nullptr || attribute.use != kUseFolderKeyword ||
+                        !engine.GetAttribute(item, attribute.name, value, sizeof value) ||
+                        value[0] == '\0')
+                        continue;
+                    std::string keyword = value;
+                    for (char &c : keyword)
+                        if (c >= 'A' && c <= 'Z')
+                            c = static_cast<char>(c - 'A' + 'a');
+                    if (keyword != "app_path")
+                        keywords.insert(keyword);
+                }
+            }
+        }
+    }
+    return keywords;
+}
+
+void PrintKeywords(CUninstallEngine &engine)
+{
+    std::string branch = GetPlatformId() == VER_PLATFORM_WIN32_NT ? "win_nt" : "win_9x";
+    for (const std::string &keyword : KeywordsInUse(engine, branch)) {
+        std::string folder;
+        int result = engine.operations.GetSpecialFolder(keyword.c_str(), folder);
+        if (result == kResultDone)
+            printf("\tfolder keyword %s: %s\n", keyword.c_str(), folder.c_str());
+        else
+            printf("\tfolder keyword %s: not available here (%d)\n", keyword.c_str(), result);
+    }
+}
+
+}  // namespace
+
+int RunPreviewCommand(const ConsoleArguments &arguments)
+{
+    // The recorder learns from the dispatcher's log lines which process and which key a
+    // handle-only call is about, so the log is on: into the file asked for, or one of our own.
+    CTemporaryLog temporaryLog;
+    std::string log = arguments.logPath.empty() ? temporaryLog.Path() : arguments.logPath;
+    if (log.empty() || log.size() >= sizeof logFilePath) {
+        fprintf(stderr, "UninstallConsole: no log file can be made for the preview\n");
+        return kRunScriptError;
+    }
+    strcpy(logFilePath, log.c_str());
+    logEnabled = 1;
+
+    std::string script = ResolveScriptPath(arguments.scriptPath);
+    CUninstallEngine engine;
+    CChangeRecorder recorder(engine.operations, log);
+    CPreviewPrinter printer(engine, recorder);
+    engine.SetStatusCallback(OnStatus, &printer);
+    engine.SetToolsFolder(ScriptFolder(script).c_str());
+    if (!engine.LoadScript(script.c_str())) {
+        fprintf(stderr, "%s%s", kLoadFailed, engine.GetErrorText());
+        return kRunScriptError;
+    }
+    printf("Preview of %s: nothing is removed, stopped or started.\n", script.c_str());
+    printf("Ok\tLoaded configuration file\n");
+    PrintKeywords(engine);
+    int completed = engine.Run();
+    printer.Finish();
+    engine.UnloadScript();
+    logEnabled = 0;
+    if (!completed) {
+        fflush(stdout);
+        fprintf(stderr, "%s%s\n", kRunFailed, engine.GetErrorText());
+        return kRunScriptError;
+    }
+    printf(engine.restartNeeded ? "A run would need a restart.\n"
+                                : "A run would not need a restart.\n");
+    return kRunDone;
 }

@@ -104,11 +104,12 @@ public:
         root_ = document->Root();
         information_ = engine_.FindTopElement("uninstall_information");
         std::vector<std::string> keys = CheckVersionList();
+        std::vector<CXmlElement *> entries = entries_;
         if (information_ == nullptr)
             Report(root_, "no <uninstall_information> element: every removal phase of every "
                           "version reads Failed");
-        for (const std::string &key : keys)
-            CheckVersion(key);
+        for (size_t index = 0; index < keys.size(); ++index)
+            CheckVersion(keys[index], entries[index]);
         CheckUnlisted(keys);
         CheckRootChildren(keys);
         std::stable_sort(findings_.begin(), findings_.end(),
@@ -160,6 +161,7 @@ private:
                 Report(entry, "version " + key +
                                   " has no display name: its last row reads \"Uninstalled \"");
             keys.push_back(key);
+            entries_.push_back(entry);
         }
         if (counted == 0)
             Report(list, std::string("<version_list> holds no version: ") + stop);
@@ -171,14 +173,15 @@ private:
         return keys;
     }
 
-    void CheckVersion(const std::string &key)
+    // The entry is the version's element in version_list: what is missing is reported there.
+    void CheckVersion(const std::string &key, const CXmlElement *entry)
     {
-        CheckInstallElement(key);
+        CheckInstallElement(key, entry);
         if (information_ == nullptr)
             return;
         CXmlElement *version = VersionElement(key);
         if (version == nullptr) {
-            Report(information_, "version " + key + " has no element <" + key +
+            Report(entry, "version " + key + " has no element <" + key +
                                      "> below <uninstall_information>: its seven removal "
                                      "phases read Failed");
             return;
@@ -216,13 +219,13 @@ private:
         }
     }
 
-    void CheckInstallElement(const std::string &key)
+    void CheckInstallElement(const std::string &key, const CXmlElement *entry)
     {
         CXmlElement *install = engine_.FindTopElement(key.c_str());
         const char *noFolder = "its installation folder is never found, and its app_path "
                                "items act on the folder of the version run before it";
         if (install == nullptr) {
-            Report(root_, "version " + key + " has no element <" + key +
+            Report(entry, "version " + key + " has no element <" + key +
                               "> with <app_path> or <install_folder>: " + noFolder);
             return;
         }
@@ -468,6 +471,7 @@ private:
     std::vector<std::string> opCodes_;
     std::map<std::string, bool> keywords_;
     std::vector<ScriptFinding> findings_;
+    std::vector<CXmlElement *> entries_;
     CXmlElement *root_ = nullptr;
     CXmlElement *information_ = nullptr;
 };

@@ -1,0 +1,545 @@
+// The recording calls. Each answers with what the real call would return during a run, so the
+// primitives take the path they take in a run: a file that exists and is free is "deleted", a
+// file in use refuses and goes to the restart queue, a folder is only "removed" once everything
+// in it was, and what was "removed" is gone for every later call.
+#include "ChangeRecorder.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "LogFollower.h"
+
+namespace {
+
+CChangeRecorder *activeRecorder = nullptr;
+
+const char kSessionManagerKey[] = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+const char kKillLine[] = "Calling kill process for ";
+const char kShortcutStartLine[] = "Entering delete shortcut";
+const char kShortcutEndLine[] = "DelShortcut ";
+const char kValueLine[] = "DelRegValue ";
+const char kKeywordLine[] = "Error getting special folder:";
+// What GetPrivateProfileString gives for a key that is not there.
+const char kAbsentEntry[] = "\x01" "absent" "\x01";
+
+bool StartsWith(const std::string &text, const char *start)
+{
+    return text.compare(0, strlen(start), start) == 0;
+}
+
+std::string Lowered(const std::string &text)
+{
+    std::string lowered = text;
+    if (!lowered.empty())
+        CharLowerBuffA(&lowered[0], static_cast<DWORD>(lowered.size()));
+    return lowered;
+}
+
+typedef DWORD(WINAPI *GetLongPathNameFn)(LPCSTR shortPath, LPSTR longPath, DWORD size);
+
+// Windows 98 and 2000 on; NT 4 has no long-name lookup.
+GetLongPathNameFn LongPathLookup()
+{
+    static GetLongPathNameFn lookup = reinterpret_cast<GetLongPathNameFn>(
+        reinterpret_cast<void *>(GetProcAddress(GetModuleHandleA("kernel32.dll"),
+                                                "GetLongPathNameA")));
+    return lookup;
+}
+
+std::string CallWithRoom(const std::string &path, bool longForm)
+{
+    std::string result(MAX_PATH, '\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        DWORD length = 0;
+        if (longForm) {
+            GetLongPathNameFn lookup = LongPathLookup();
+            if (lookup == nullptr)
+                return std::string();
+            length = lookup(path.c_str(), &result[0], static_cast<DWORD>(result.size()));
+        } else {
+            length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(result.size()),
+                                      &result[0], nullptr);
+        }
+        if (length == 0)
+            return std::string();
+        if (length < result.size()) {
+            result.resize(length);
+            return result;
+        }
+        result.assign(length + 1, '\0');
+    }
+    return std::string();
+}
+
+std::string WithoutTrailingSeparators(std::string text)
+{
+    while (text.size() > 1 && text[text.size() - 1] == '\\')
+        text.erase(text.size() - 1);
+    return text;
+}
+
+// The program a command line starts: its quoted first part, or up to the first blank.
+std::string ProgramOf(const char *commandLine)
+{
+    std::string line = commandLine != nullptr ? commandLine : "";
+    if (!line.empty() && line[0] == '"') {
+        size_t end = line.find('"', 1);
+        return line.substr(1, end == std::string::npos ? std::string::npos : end - 1);
+    }
+    return line.substr(0, line.find(' '));
+}
+
+// Windows tries the name as given and, without an extension, with ".exe" added.
+DWORD FindProgram(const std::string &program)
+{
+    DWORD attributes = GetFileAttributesA(program.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return 0;
+    DWORD error = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_ACCESS_DENIED;
+    size_t name = program.find_last_of('\\');
+    if (program.find('.', name == std::string::npos ? 0 : name) == std::string::npos) {
+        std::string withExtension = program + ".exe";
+        attributes = GetFileAttributesA(withExtension.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return 0;
+    }
+    return error;
+}
+
+BOOL WINAPI RecordDeleteFile(LPCSTR path)
+{
+    if (activeRecorder == nullptr) {
+        SetLastError(ERROR_INVALID_FUNCTION);
+        return FALSE;
+    }
+    return activeRecorder->DeleteFileCall(path);
+}
+
+BOOL WINAPI RecordRemoveDirectory(LPCSTR path)
+{
+    if (activeRecorder == nullptr) {
+        SetLastError(ERROR_INVALID_FUNCTION);
+        return FALSE;
+    }
+    return activeRecorder->RemoveDirectoryCall(path);
+}
+
+BOOL WINAPI RecordSetFileAttributes(LPCSTR path, DWORD)
+{
+    if (activeRecorder == nullptr) {
+        SetLastError(ERROR_INVALID_FUNCTION);
+        return FALSE;
+    }
+    return activeRecorder->SetFileAttributesCall(path);
+}
+
+BOOL WINAPI RecordMoveFileEx(LPCSTR from, LPCSTR to, DWORD flags)
+{
+    if (activeRecorder == nullptr) {
+        SetLastError(ERROR_INVALID_FUNCTION);
+        return FALSE;
+    }
+    return activeRecorder->MoveFileExCall(from, to, flags);
+}
+
+DWORD RecordAddWininitDelete(const char *path)
+{
+    if (activeRecorder == nullptr)
+        return ERROR_INVALID_FUNCTION;
+    return activeRecorder->AddWininitDeleteCall(path);
+}
+
+DWORD WINAPI RecordDeleteKey(HKEY root, LPCSTR subKey)
+{
+    if (activeRecorder == nullptr)
+        return ERROR_INVALID_FUNCTION;
+    return activeRecorder->DeleteKeyCall(root, subKey);
+}
+
+LONG WINAPI RecordDeleteValue(HKEY key, LPCSTR valueName)
+{
+    if (activeRecorder == nullptr)
+        return ERROR_INVALID_FUNCTION;
+    return activeRecorder->DeleteValueCall(key, valueName);
+}
+
+BOOL WINAPI RecordTerminateProcess(HANDLE, UINT)
+{
+    if (activeRecorder == nullptr) {
+        SetLastError(ERROR_INVALID_FUNCTION);
+        return FALSE;
+    }
+    return activeRecorder->TerminateProcessCall();
+}
+
+BOOL WINAPI RecordCreateProcess(LPCSTR, LPSTR commandLine, LPSECURITY_ATTRIBUTES,
+                                LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID, LPCSTR,
+                                LPSTARTUPINFOA, LPPROCESS_INFORMATION processInfo)
+{
+    if (activeRecorder == nullptr) {
+        SetLastError(ERROR_INVALID_FUNCTION);
+        return FALSE;
+    }
+    return activeRecorder->CreateProcessCall(commandLine, processInfo);
+}
+
+BOOL WINAPI RecordWriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file)
+{
+    if (activeRecorder == nullptr) {
+        SetLastError(ERROR_INVALID_FUNCTION);
+        return FALSE;
+    }
+    return activeRecorder->WriteProfileStringCall(section, key, value, file);
+}
+
+const SystemCalls kRecordingCalls = {
+    RecordDeleteFile,   RecordRemoveDirectory,  RecordSetFileAttributes, RecordMoveFileEx,
+    RecordAddWininitDelete, RecordDeleteKey,    RecordDeleteValue,       RecordTerminateProcess,
+    RecordCreateProcess, RecordWriteProfileString,
+};
+
+}  // namespace
+
+std::string ComparablePath(const std::string &path)
+{
+    std::string full = CallWithRoom(path, false);
+    if (full.empty())
+        full = path;
+    std::string longForm = CallWithRoom(full, true);
+    return Lowered(WithoutTrailingSeparators(longForm.empty() ? full : longForm));
+}
+
+std::string RootLabel(HKEY root)
+{
+    if (root == HKEY_LOCAL_MACHINE)
+        return "HKLM";
+    if (root == HKEY_CURRENT_USER)
+        return "HKCU";
+    if (root == HKEY_CLASSES_ROOT)
+        return "HKCR";
+    if (root == HKEY_USERS)
+        return "HKU";
+    if (root == HKEY_CURRENT_CONFIG)
+        return "HKCC";
+    return "?";
+}
+
+std::string ComparableKey(HKEY root, const std::string &subKey)
+{
+    std::string key = RootLabel(root) + "\\";
+    for (char c : subKey) {
+        char separator = c == '/' ? '\\' : c;
+        if (separator == '\\' && key[key.size() - 1] == '\\')
+            continue;
+        key += separator;
+    }
+    return Lowered(WithoutTrailingSeparators(key));
+}
+
+bool IsInside(const std::string &inner, const std::string &outer)
+{
+    if (inner.size() < outer.size() || inner.compare(0, outer.size(), outer) != 0)
+        return false;
+    return inner.size() == outer.size() || inner[outer.size()] == '\\' ||
+           outer[outer.size() - 1] == '\\';
+}
+
+CChangeRecorder::CChangeRecorder(CUninstallOperations &operations, const std::string &logPath)
+    : operations_(operations),
+      previous_(operations.systemCalls),
+      log_(new CLogFollower(logPath)),
+      inShortcutSearch_(false)
+{
+    operations_.systemCalls = kRecordingCalls;
+    activeRecorder = this;
+}
+
+CChangeRecorder::~CChangeRecorder()
+{
+    // The operations object keeps the recording table: without a recorder it refuses every
+    // call, so nothing recorded before can turn into a real change afterwards.
+    if (activeRecorder == this)
+        activeRecorder = nullptr;
+}
+
+std::vector<RecordedChange> CChangeRecorder::TakeChanges()
+{
+    ReadLog();
+    std::vector<RecordedChange> taken;
+    taken.swap(changes_);
+    valuesWithoutKey_.clear();
+    return taken;
+}
+
+void CChangeRecorder::Add(ChangeKind kind, const std::string &path, const std::string &detail,
+                          bool isFolder, const std::string &comparable)
+{
+    changes_.push_back({kind, path, detail, isFolder, comparable});
+}
+
+void CChangeRecorder::ReadLog()
+{
+    for (const std::string &message : log_->NewMessages()) {
+        if (StartsWith(message, kKillLine)) {
+            killTarget_ = message.substr(strlen(kKillLine));
+        } else if (StartsWith(message, kShortcutStartLine)) {
+            inShortcutSearch_ = true;
+        } else if (StartsWith(message, kShortcutEndLine)) {
+            inShortcutSearch_ = false;
+        } else if (StartsWith(message, kKeywordLine)) {
+            Add(kChangeKeywordUnresolved, message.substr(strlen(kKeywordLine)), "", false, "");
+        } else if (StartsWith(message, kValueLine) && !valuesWithoutKey_.empty()) {
+            NameValueKey(message);
+        }
+    }
+}
+
+void CChangeRecorder::NameValueKey(const std::string &message)
+{
+    // "DelRegValue KEY NAME returned CODE"; only a 0 came from a recorded deletion.
+    size_t index = valuesWithoutKey_.front();
+    RecordedChange &change = changes_[index];
+    std::string tail = " " + change.detail + " returned ";
+    size_t at = message.rfind(tail);
+    if (at == std::string::npos || at < strlen(kValueLine) ||
+        atoi(message.c_str() + at + tail.size()) != 0)
+        return;
+    valuesWithoutKey_.erase(valuesWithoutKey_.begin());
+    change.path = message.substr(strlen(kValueLine), at - strlen(kValueLine));
+    HKEY root = nullptr;
+    std::string subKey;
+    if (operations_.ParseRegistryPath(change.path.c_str(), root, subKey) != kResultDone)
+        return;
+    change.comparable = ComparableKey(root, subKey);
+    // A run cannot open a key it deleted before, nor delete one value twice.
+    std::string value = change.comparable + '\x01' + Lowered(change.detail);
+    if (IsRemoved(change.comparable) || !removedValues_.insert(value).second) {
+        changes_.erase(changes_.begin() + static_cast<std::ptrdiff_t>(index));
+        for (size_t &later : valuesWithoutKey_)
+            if (later > index)
+                --later;
+    }
+}
+
+bool CChangeRecorder::IsRemoved(const std::string &comparable) const
+{
+    for (std::string path = comparable;;) {
+        if (removed_.count(path) != 0)
+            return true;
+        size_t separator = path.rfind('\\');
+        if (separator == std::string::npos || separator == 0)
+            return false;
+        path.erase(separator);
+    }
+}
+
+DWORD CChangeRecorder::DeletionBlocked(const std::string &path, bool folder) const
+{
+    // A deletion opens the file for deletion beside whoever holds it; a holder that does not
+    // share deletion makes it fail. Windows 9x knows no delete access: there a holder that
+    // shares neither reading nor writing is what blocks.
+    bool ntFamily = operations_.platformId == VER_PLATFORM_WIN32_NT;
+    DWORD access = ntFamily ? DELETE : GENERIC_READ;
+    DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | (ntFamily ? FILE_SHARE_DELETE : 0);
+    DWORD flags = folder ? FILE_FLAG_BACKUP_SEMANTICS : FILE_ATTRIBUTE_NORMAL;
+    if (folder && !ntFamily)
+        return 0;
+    HANDLE handle = CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING, flags,
+                                nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return GetLastError();
+    CloseHandle(handle);
+    return 0;
+}
+
+BOOL CChangeRecorder::SetFileAttributesCall(LPCSTR path)
+{
+    std::string comparable = ComparablePath(path);
+    if (IsRemoved(comparable)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES)
+        return FALSE;
+    return TRUE;
+}
+
+BOOL CChangeRecorder::DeleteFileCall(LPCSTR path)
+{
+    ReadLog();
+    std::string comparable = ComparablePath(path);
+    if (IsRemoved(comparable)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return FALSE;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        Add(kChangeDeleteLink, path, "", false, comparable);
+    } else {
+        DWORD blocked = DeletionBlocked(path, false);
+        if (blocked != 0) {
+            SetLastError(blocked);
+            return FALSE;
+        }
+        if (inShortcutSearch_) {
+            char target[MAX_PATH] = {};
+            operations_.GetShortcutTarget(path, target);
+            Add(kChangeDeleteShortcut, path, target, false, comparable);
+        } else {
+            Add(kChangeDeleteFile, path, "", false, comparable);
+        }
+    }
+    removed_.insert(comparable);
+    return TRUE;
+}
+
+BOOL CChangeRecorder::RemoveDirectoryCall(LPCSTR path)
+{
+    ReadLog();
+    std::string comparable = ComparablePath(path);
+    if (IsRemoved(comparable)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return FALSE;
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        SetLastError(ERROR_DIRECTORY);
+        return FALSE;
+    }
+    // A link goes by itself, whatever lies where it points.
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        Add(kChangeDeleteLink, WithoutTrailingSeparators(path), "", true, comparable);
+        removed_.insert(comparable);
+        return TRUE;
+    }
+
+    std::string folder = WithoutTrailingSeparators(path);
+    WIN32_FIND_DATAA entry;
+    HANDLE listing = FindFirstFileA((folder + "\\*.*").c_str(), &entry);
+    if (listing != INVALID_HANDLE_VALUE) {
+        bool empty = true;
+        do {
+            if (strcmp(entry.cFileName, ".") == 0 || strcmp(entry.cFileName, "..") == 0)
+                continue;
+            if (!IsRemoved(ComparablePath(folder + "\\" + entry.cFileName)))
+                empty = false;
+        } while (empty && FindNextFileA(listing, &entry));
+        FindClose(listing);
+        if (!empty) {
+            SetLastError(ERROR_DIR_NOT_EMPTY);
+            return FALSE;
+        }
+    }
+    DWORD blocked = DeletionBlocked(folder, true);
+    if (blocked != 0) {
+        SetLastError(blocked);
+        return FALSE;
+    }
+    Add(kChangeRemoveFolder, folder, "", true, comparable);
+    removed_.insert(comparable);
+    return TRUE;
+}
+
+BOOL CChangeRecorder::MoveFileExCall(LPCSTR from, LPCSTR to, DWORD flags)
+{
+    if (to != nullptr || !(flags & MOVEFILE_DELAY_UNTIL_REBOOT)) {
+        SetLastError(ERROR_INVALID_FUNCTION);
+        return FALSE;
+    }
+    // The queue is a value of the session manager's key: without the right to write it the
+    // real call fails.
+    HKEY key = nullptr;
+    LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0, KEY_SET_VALUE, &key);
+    if (opened != ERROR_SUCCESS) {
+        SetLastError(static_cast<DWORD>(opened));
+        return FALSE;
+    }
+    RegCloseKey(key);
+    DWORD attributes = GetFileAttributesA(from);
+    bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    Add(kChangeAtRestart, WithoutTrailingSeparators(from), "", folder, ComparablePath(from));
+    return TRUE;
+}
+
+DWORD CChangeRecorder::AddWininitDeleteCall(const char *path)
+{
+    DWORD attributes = GetFileAttributesA(path);
+    bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    Add(kChangeAtRestart, WithoutTrailingSeparators(path), "", folder, ComparablePath(path));
+    return 0;
+}
+
+DWORD CChangeRecorder::DeleteKeyCall(HKEY root, LPCSTR subKey)
+{
+    std::string comparable = ComparableKey(root, subKey);
+    if (IsRemoved(comparable))
+        return ERROR_FILE_NOT_FOUND;
+    // What the real deletion needs: to list the key's subkeys and values and to delete it.
+    HKEY key = nullptr;
+    LONG opened = RegOpenKeyExA(root, subKey, 0, DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE,
+                                &key);
+    if (opened != ERROR_SUCCESS)
+        return static_cast<DWORD>(opened);
+    RegCloseKey(key);
+    Add(kChangeDeleteKey, RootLabel(root) + "\\" + subKey, "", false, comparable);
+    removed_.insert(comparable);
+    return ERROR_SUCCESS;
+}
+
+LONG CChangeRecorder::DeleteValueCall(HKEY key, LPCSTR valueName)
+{
+    ReadLog();
+    LONG queried = RegQueryValueExA(key, valueName, nullptr, nullptr, nullptr, nullptr);
+    if (queried != ERROR_SUCCESS)
+        return queried;
+    // The key is named by the dispatcher's line that follows this call.
+    valuesWithoutKey_.push_back(changes_.size());
+    Add(kChangeDeleteValue, "", valueName != nullptr ? valueName : "", false, "");
+    return ERROR_SUCCESS;
+}
+
+BOOL CChangeRecorder::TerminateProcessCall()
+{
+    ReadLog();
+    Add(kChangeStopProcess, killTarget_, "", false, "");
+    return TRUE;
+}
+
+BOOL CChangeRecorder::CreateProcessCall(LPSTR commandLine, LPPROCESS_INFORMATION processInfo)
+{
+    std::string line = commandLine != nullptr ? commandLine : "";
+    DWORD missing = FindProgram(ProgramOf(commandLine));
+    if (missing != 0) {
+        Add(kChangeToolMissing, line, std::to_string(missing), false, "");
+        SetLastError(missing);
+        return FALSE;
+    }
+    // No process, so no handles: the dispatcher then neither waits nor closes anything.
+    if (processInfo != nullptr)
+        memset(processInfo, 0, sizeof *processInfo);
+    Add(kChangeStartTool, line, "", false, "");
+    return TRUE;
+}
+
+BOOL CChangeRecorder::WriteProfileStringCall(LPCSTR section, LPCSTR key, LPCSTR value,
+                                             LPCSTR file)
+{
+    if (value != nullptr || section == nullptr || key == nullptr) {
+        SetLastError(ERROR_INVALID_FUNCTION);
+        return FALSE;
+    }
+    char present[1024];
+    GetPrivateProfileStringA(section, key, kAbsentEntry, present, sizeof present, file);
+    if (strcmp(present, kAbsentEntry) != 0)
+        Add(kChangeWinIniEntry, file,
+            std::string("[") + section + "] " + key + "=" + present, false, "");
+    return TRUE;
+}

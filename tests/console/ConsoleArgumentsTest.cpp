@@ -1,0 +1,84 @@
+// The console companion's command line: commands, the script, --log, help and every refusal.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ConsoleArguments.h"
+
+namespace {
+
+struct ArgumentCase {
+    const char *name;
+    std::vector<const char *> line;
+    ConsoleCommand command;
+    const char *script;
+    const char *log;
+    // A part of the refusal's text; null when the line is accepted.
+    const char *error;
+};
+
+class ConsoleArguments_ : public ::testing::TestWithParam<ArgumentCase> {};
+
+TEST_P(ConsoleArguments_, ParsesTheLine)
+{
+    const ArgumentCase &c = GetParam();
+    ConsoleArguments parsed =
+        ParseConsoleArguments(static_cast<int>(c.line.size()), c.line.data());
+    EXPECT_EQ(parsed.command, c.command);
+    EXPECT_EQ(parsed.scriptPath, c.script);
+    EXPECT_EQ(parsed.logPath, c.log);
+    if (c.error == nullptr)
+        EXPECT_EQ(parsed.error, "");
+    else
+        EXPECT_NE(parsed.error.find(c.error), std::string::npos) << parsed.error;
+}
+
+const std::string kLongName(260, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ConsoleArguments_,
+    ::testing::Values(
+        ArgumentCase{"CheckAlone", {"check"}, kCommandCheck, "", "", nullptr},
+        ArgumentCase{"CheckWithScript", {"check", "C:\\a b\\x.xml"}, kCommandCheck,
+                     "C:\\a b\\x.xml", "", nullptr},
+        ArgumentCase{"PreviewWithLog", {"preview", "x.xml", "--log", "p.log"}, kCommandPreview,
+                     "x.xml", "p.log", nullptr},
+        ArgumentCase{"RunLogFirst", {"--log", "r.log", "run"}, kCommandRun, "", "r.log", nullptr},
+        ArgumentCase{"RunLogJoined", {"run", "--log=r.log", "s.xml"}, kCommandRun, "s.xml",
+                     "r.log", nullptr},
+        ArgumentCase{"HelpAlone", {"--help"}, kCommandHelp, "", "", nullptr},
+        ArgumentCase{"HelpShort", {"-h"}, kCommandHelp, "", "", nullptr},
+        ArgumentCase{"HelpWindowsStyle", {"/?"}, kCommandHelp, "", "", nullptr},
+        ArgumentCase{"HelpWinsOverMistakes", {"frob", "--nope", "--help"}, kCommandHelp, "", "",
+                     nullptr},
+        ArgumentCase{"Nothing", {}, kCommandNone, "", "", "no command given"},
+        ArgumentCase{"UnknownCommand", {"remove"}, kCommandNone, "", "",
+                     "unknown command \"remove\""},
+        ArgumentCase{"CommandCaseMatters", {"Run"}, kCommandNone, "", "", "unknown command"},
+        ArgumentCase{"UnknownOption", {"run", "--force"}, kCommandNone, "", "",
+                     "unknown option --force"},
+        ArgumentCase{"TwoScripts", {"run", "a.xml", "b.xml"}, kCommandNone, "", "",
+                     "unexpected argument \"b.xml\""},
+        ArgumentCase{"LogWithoutFile", {"run", "--log"}, kCommandNone, "", "",
+                     "--log needs a file name"},
+        ArgumentCase{"LogEmptyJoined", {"run", "--log="}, kCommandNone, "", "",
+                     "--log needs a file name"},
+        ArgumentCase{"LogTwice", {"run", "--log", "a", "--log", "b"}, kCommandNone, "", "",
+                     "--log is given twice"},
+        ArgumentCase{"LogTooLong", {"run", "--log", kLongName.c_str()}, kCommandNone, "", "",
+                     "longer than 259"},
+        ArgumentCase{"LogWithCheck", {"check", "--log", "c.log"}, kCommandNone, "", "",
+                     "check writes no log"},
+        ArgumentCase{"EmptyScript", {"check", ""}, kCommandNone, "", "",
+                     "the script name is empty"}),
+    [](const ::testing::TestParamInfo<ArgumentCase> &testInfo) { return std::string(testInfo.param.name); });
+
+TEST(ConsoleUsage, NamesEveryCommandAndOption)
+{
+    std::string usage = ConsoleUsageText();
+    for (const char *word : {"check", "preview", "run", "--log FILE", "--help", "3010", "1639"})
+        EXPECT_NE(usage.find(word), std::string::npos) << word;
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+// The script check over a table of faulty scripts: each holds one fault, marked on the line the
+// check must name with a comment that gives a part of the expected text.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ElementLines.h"
+#include "ScriptCheck.h"
+#include "TestSupport.h"
+#include "UninstallEngine.h"
+#include "XmlDocument.h"
+
+namespace {
+
+const char kMarker[] = "<!-- problem: ";
+
+std::string FixtureFolder()
+{
+    return testsupport::SourceFolder() + "\\tests\\fixtures\\console\\";
+}
+
+struct Marked {
+    int line = 0;
+    std::string fragment;
+};
+
+// The line of the fixture's marker comment and the text it expects.
+Marked FindMarker(const std::string &text)
+{
+    Marked marked;
+    int line = 1;
+    for (size_t start = 0; start < text.size(); ++line) {
+        size_t end = text.find('\n', start);
+        std::string current = text.substr(start, end == std::string::npos ? end : end - start);
+        size_t at = current.find(kMarker);
+        if (at != std::string::npos) {
+            size_t close = current.find(" -->", at);
+            marked.line = line;
+            marked.fragment = current.substr(at + sizeof kMarker - 1,
+                                             close - at - (sizeof kMarker - 1));
+        }
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return marked;
+}
+
+std::vector<ScriptFinding> Check(const std::string &path)
+{
+    CUninstallEngine engine;
+    EXPECT_EQ(engine.LoadScript(path.c_str()), 1) << engine.GetErrorText();
+    CElementLines lines(path, engine.document);
+    return CheckLoadedScript(engine, lines, FixtureFolder());
+}
+
+class FaultyScript : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(FaultyScript, NamesItsOneFaultOnItsLine)
+{
+    std::string path = FixtureFolder() + GetParam();
+    Marked marked = FindMarker(testsupport::ReadFile(path));
+    ASSERT_GT(marked.line, 0) << "the fixture has no marker";
+    std::vector<ScriptFinding> findings = Check(path);
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0].line, marked.line) << findings[0].text;
+    EXPECT_NE(findings[0].text.find(marked.fragment), std::string::npos)
+        << findings[0].text << "\nexpected to hold: " << marked.fragment;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, FaultyScript,
+    ::testing::Values("misspelt-section.xml", "opcode-case.xml", "opcode-unknown.xml",
+                      "opcode-mismatch.xml", "opcode-missing.xml", "item-without-required.xml",
+                      "tool-without-wait.xml", "unknown-keyword.xml",
+                      "registry-root-lower-case.xml", "registry-root-unknown.xml",
+                      "registry-without-separator.xml", "registry-whole-root.xml",
+                      "app-path-root.xml", "app-path-without-name.xml",
+                      "version-without-folder-element.xml", "branch-missing.xml",
+                      "both-branches-missing.xml", "version-unlisted.xml",
+                      "tool-not-beside-script.xml", "attribute-misspelt.xml", "section-twice.xml",
+                      "common-folder-on-9x.xml", "version-without-name.xml",
+                      "version-listed-twice.xml", "shortcut-empty-target.xml",
+                      "no-version-list.xml", "version-list-empty.xml"),
+    [](const ::testing::TestParamInfo<const char *> &testInfo) {
+        std::string name;
+        for (const char *c = testInfo.param; *c != '.'; ++c)
+            name += *c == '-' ? '_' : *c;
+        return name;
+    });
+
+TEST(CleanScript, PassesInBothLayouts)
+{
+    for (const char *name : {"clean.xml", "clean-root-information.xml"}) {
+        std::vector<ScriptFinding> findings = Check(FixtureFolder() + name);
+        EXPECT_TRUE(findings.empty()) << name << ": " << findings[0].text << " at line "
+                                      << findings[0].line;
+    }
+}
+
+TEST(CleanScript, ToolsAreLookedForInTheGivenFolder)
+{
+    // The same clean script, checked as if it lay in a folder without its tool.
+    std::string path = FixtureFolder() + "clean.xml";
+    CUninstallEngine engine;
+    ASSERT_EQ(engine.LoadScript(path.c_str()), 1);
+    CElementLines lines(path, engine.document);
+    testsupport::ScratchFolder empty("notools");
+    std::vector<ScriptFinding> findings = CheckLoadedScript(engine, lines, empty.Path() + "\\");
+    ASSERT_EQ(findings.size(), 2u);
+    for (const ScriptFinding &finding : findings)
+        EXPECT_NE(finding.text.find("\"placeholder-tool.exe\" is not beside the script"),
+                  std::string::npos);
+    EXPECT_LT(findings[0].line, findings[1].line);
+}
+
+TEST(ElementLines, PairsEveryElementWithItsStartTag)
+{
+    testsupport::ScratchFolder folder("lines");
+    std::string path = folder / "lines.xml";
+    // Start tags spread over lines, one spanning two, and text long enough for several blocks.
+    std::string text = "<?xml version=\"1.0\"?>\n<root>\n  <a/>\n\n  <b\n   x=\"1\">" +
+                       std::string(12000, 'y') + "\n  <c/></b>\n</root>\n";
+    testsupport::WriteFile(path, text);
+    CUninstallEngine engine;
+    ASSERT_EQ(engine.LoadScript(path.c_str()), 1);
+    CElementLines lines(path, engine.document);
+    CXmlElement *root = engine.document->Root();
+    CXmlElement *a = root->FindChild("a");
+    CXmlElement *b = root->FindChild("b");
+    EXPECT_EQ(lines.LineOf(root), 2);
+    EXPECT_EQ(lines.LineOf(a), 3);
+    EXPECT_EQ(lines.LineOf(b), 5);
+    EXPECT_EQ(lines.LineOf(b->FindChild("c")), 7);
+    EXPECT_EQ(lines.LineOf(nullptr), 0);
+}
+
+TEST(ElementLines, ReadsNothingFromAFileThatDoesNotParse)
+{
+    testsupport::ScratchFolder folder("lines");
+    std::string path = folder / "broken.xml";
+    testsupport::WriteFile(path, "<root><a></root>");
+    EXPECT_TRUE(ReadStartTagLines(path).empty());
+    EXPECT_TRUE(ReadStartTagLines(folder / "missing.xml").empty());
+}
+
+}  // namespace

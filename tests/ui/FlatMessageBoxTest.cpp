@@ -300,6 +300,40 @@ TEST_F(FlatMessageBoxTest, ErrorBoxShowsItsTextAndOneButton)
     EXPECT_EQ(1, buttons);
 }
 
+HWND FindPicture(HWND box)
+{
+    for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if ((::GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP)
+            return child;
+    }
+    return nullptr;
+}
+
+TEST_F(FlatMessageBoxTest, PictureOnlyInABoxWithoutCaption)
+{
+    MessageBoxSettings settings = ProgramSettings();
+    settings.picture = IDB_TEST_PICTURE;
+    SetMessageBoxSettings(nullptr, settings);
+    struct Case {
+        const char* caption;
+        bool picture;
+    } cases[] = {{nullptr, true}, {"With caption", false}};
+    for (const Case& c : cases) {
+        HWND picture = nullptr;
+        HANDLE image = nullptr;
+        BoxRun run;
+        run.keys = {VK_RETURN};
+        run.inspect = [&](HWND box) {
+            picture = FindPicture(box);
+            if (picture)
+                image = reinterpret_cast<HANDLE>(::SendMessageA(picture, STM_GETIMAGE, IMAGE_BITMAP, 0));
+        };
+        EXPECT_EQ(IDOK, run.Show("Picture", c.caption, MB_OK));
+        EXPECT_EQ(c.picture, picture != nullptr) << (c.caption ? c.caption : "no caption");
+        EXPECT_EQ(c.picture, image != nullptr) << "the bitmap comes from the box's module";
+    }
+}
+
 // The box's size and the first and last buttons' span, in pixels.
 struct Layout {
     RECT box = {};

@@ -46,14 +46,14 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND window, UINT message, WPARAM wParam, L
 
 HWND CDialog::CreateFromTemplate(HWND owner)
 {
+    // Pictures and icons the template names come from the same module as the template.
     const void* dialogTemplate = indirectTemplate;
-    templateModule = ::GetModuleHandleA(nullptr);
+    templateModule = GetResourceHandle();
     if (!dialogTemplate && dialogTemplateId) {
-        HINSTANCE module = GetResourceHandle();
-        HRSRC found = ::FindResourceA(module, MAKEINTRESOURCEA(dialogTemplateId), reinterpret_cast<LPCSTR>(RT_DIALOG));
-        HGLOBAL loaded = found ? ::LoadResource(module, found) : nullptr;
+        HRSRC found = ::FindResourceA(templateModule, MAKEINTRESOURCEA(dialogTemplateId),
+                                      reinterpret_cast<LPCSTR>(RT_DIALOG));
+        HGLOBAL loaded = found ? ::LoadResource(templateModule, found) : nullptr;
         dialogTemplate = loaded ? ::LockResource(loaded) : nullptr;
-        templateModule = module;
     }
     if (!dialogTemplate || hwnd)
         return nullptr;

@@ -43,7 +43,8 @@ public:
 
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
 
-    // The template's module: the resource module when the dialog was made from an id.
+    // The module the template and the resources it names come from: the resource module at
+    // the time the dialog was created.
     HINSTANCE GetTemplateModule() const { return templateModule; }
 
 protected:

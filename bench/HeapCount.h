@@ -1,0 +1,14 @@
+// Live and peak bytes of the C heap, counted by wrapping malloc, calloc, realloc and free at
+// link time (-Wl,--wrap=...), which catches operator new and Expat as well.
+#pragma once
+
+#include <cstddef>
+
+namespace heapcount {
+
+// Starts a new peak from the bytes live now.
+void ResetPeak();
+long long LiveBytes();
+long long PeakBytes();
+
+}  // namespace heapcount

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "DebugTrace.h"
+#include "ListedFile.h"
 #include "PathErrors.h"
 #include "UninstallOperations.h"
 
@@ -44,9 +45,12 @@ int PrepareMarkedPath(std::string &path, size_t marker)
     return kResultDone;
 }
 
-}  // namespace
+// Read-only, hidden and system files refuse deletion until their attributes go.
+const DWORD kAttributesInTheWay =
+    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
-int CUninstallOperations::DelFile(const char *path)
+// DelFile's steps; a file from a listing comes with its attributes, else it is looked at here.
+int RemoveFile(CUninstallOperations &operations, const char *path, const DWORD *listedAttributes)
 {
     std::string file = path;
     DebugTrace("Trying file %s", file.c_str());
@@ -57,13 +61,16 @@ int CUninstallOperations::DelFile(const char *path)
         if (PrepareMarkedPath(file, marker) != kResultDone)
             return kResultNotFound;
     } else {
-        if (PathIsDirectoryA(file.c_str()))
+        if (listedAttributes == nullptr && PathIsDirectoryA(file.c_str()))
             return kResultIsAFolder;
-        // Read-only, hidden and system files refuse deletion until their attributes go.
-        if (!systemCalls.setFileAttributes(file.c_str(), FILE_ATTRIBUTE_NORMAL) &&
+        // Clearing costs as much as the deletion itself, so a listed file with none of those
+        // attributes is spared it; a missing one then fails the deletion the same way.
+        bool clear = listedAttributes == nullptr || (*listedAttributes & kAttributesInTheWay) != 0;
+        if (clear &&
+            !operations.systemCalls.setFileAttributes(file.c_str(), FILE_ATTRIBUTE_NORMAL) &&
             IsMissingOrInvalidPath(GetLastError()))
             return kResultNotFound;
-        if (systemCalls.deleteFile(file.c_str())) {
+        if (operations.systemCalls.deleteFile(file.c_str())) {
             DebugTrace("Succeeded deleting %s", file.c_str());
             return kResultDone;
         }
@@ -71,7 +78,19 @@ int CUninstallOperations::DelFile(const char *path)
             return kResultNotFound;
     }
     DebugTrace("Will delete %s the hard way after restart", file.c_str());
-    return ScheduleRemovalAtRestart(file.c_str());
+    return operations.ScheduleRemovalAtRestart(file.c_str());
+}
+
+}  // namespace
+
+int CUninstallOperations::DelFile(const char *path)
+{
+    return RemoveFile(*this, path, nullptr);
+}
+
+int DelListedFile(CUninstallOperations &operations, const char *path, DWORD listedAttributes)
+{
+    return RemoveFile(operations, path, &listedAttributes);
 }
 
 int CUninstallOperations::ScheduleRemovalAtRestart(const char *path)

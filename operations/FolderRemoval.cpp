@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DebugTrace.h"
+#include "ListedFile.h"
 #include "PathErrors.h"
 #include "UninstallOperations.h"
 
@@ -179,7 +180,7 @@ int RemoveFolderTree(CUninstallOperations &operations, const std::string &path,
             DebugTrace("Trying dir %s", child.c_str());
             RemoveFolderTree(operations, child, protectedFolders);
         } else {
-            operations.DelFile(child.c_str());
+            DelListedFile(operations, child.c_str(), entry.dwFileAttributes);
         }
     } while (listing.Next(entry));
 

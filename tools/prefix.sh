@@ -11,3 +11,12 @@ if [ ! -f "$dir/system.reg" ]; then
   WINEARCH=$arch WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1
   wineserver -w
 fi
+# Wine links the user's shell folders (Desktop, Documents, ...) to the host's home folder when the
+# home has none of its own. The tool searches the desktop for shortcuts, so a prefix keeps real
+# folders of its own there: nothing outside the prefix is ever searched or changed.
+for link in "$dir"/drive_c/users/*/*; do
+  if [ -L "$link" ]; then
+    rm -f "$link"
+    mkdir -p "$link"
+  fi
+done

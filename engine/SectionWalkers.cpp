@@ -24,7 +24,7 @@ const SectionLayout kExecTools = {
     {{"tool_name", &OperationRequest::first, true},
      {"cmd_line", &OperationRequest::second, true},
      {"wait", &OperationRequest::third, true},
-     {nullptr, nullptr, false}}};
+     {}}};
 
 const SectionLayout kKillProcesses = {
     "kill_processes",

@@ -1,0 +1,176 @@
+// The shared pieces of the fault tests.
+#include "FaultSupport.h"
+
+#include <shlwapi.h>
+
+namespace faulttest {
+
+namespace {
+
+const DWORD kReadyMilliseconds = 15000;
+const DWORD kExitMilliseconds = 5000;
+const UINT kStoppedByTheTest = 99;
+
+const char kSectionOrder[][2][20] = {
+    {"exec_tools", "exec_tool"},       {"kill_processes", "kill_process"},
+    {"special_files", "del_file"},     {"special_folders", "del_folder"},
+    {"shortcuts", "del_shortcut"},     {"reg_keys", "del_regkey"},
+    {"reg_values", "del_regvalue"},
+};
+
+}  // namespace
+
+bool CHelperProcess::Start(const std::string &program, const std::string &arguments)
+{
+    Stop();
+    eventName_ = testsupport::UniqueName("fault_ready");
+    HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, eventName_.c_str());
+    if (ready == nullptr)
+        return false;
+    std::string command = "\"" + program + "\" ";
+    if (!arguments.empty())
+        command += arguments + " ";
+    command += eventName_;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started = {};
+    bool ok = false;
+    if (CreateProcessA(program.c_str(), &command[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                       nullptr, nullptr, &startup, &started)) {
+        CloseHandle(started.hThread);
+        process_ = started.hProcess;
+        id_ = started.dwProcessId;
+        HANDLE waited[2] = {ready, process_};
+        ok = WaitForMultipleObjects(2, waited, FALSE, kReadyMilliseconds) == WAIT_OBJECT_0;
+    }
+    CloseHandle(ready);
+    return ok;
+}
+
+bool CHelperProcess::Running() const
+{
+    return process_ != nullptr && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
+}
+
+bool CHelperProcess::Stop()
+{
+    if (process_ == nullptr)
+        return true;
+    if (Running())
+        TerminateProcess(process_, kStoppedByTheTest);
+    bool ended = WaitForSingleObject(process_, kExitMilliseconds) == WAIT_OBJECT_0;
+    CloseHandle(process_);
+    process_ = nullptr;
+    return ended;
+}
+
+CNamedProgram::CNamedProgram(const std::string &program, const std::string &name)
+    : folder_("fault program"), path_(folder_ / name)
+{
+    CopyFileA((testsupport::TestBinFolder() + "\\" + program).c_str(), path_.c_str(), FALSE);
+}
+
+CDecoys::~CDecoys()
+{
+    for (const RegistryEntry &value : values_)
+        SHDeleteKeyA(HKEY_CURRENT_USER, value.subKey.c_str());
+}
+
+void CDecoys::File(const std::string &path, DWORD attributes)
+{
+    std::string bytes = "decoy " + path;
+    testsupport::WriteFile(path, bytes);
+    SetFileAttributesA(path.c_str(), attributes);
+    files_.push_back({path, false, GetFileAttributesA(path.c_str()), bytes});
+}
+
+void CDecoys::Folder(const std::string &path)
+{
+    testsupport::MakeFolder(path);
+    files_.push_back({path, true, GetFileAttributesA(path.c_str()), std::string()});
+}
+
+void CDecoys::Value(const std::string &subKey, const std::string &name)
+{
+    HKEY key;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, subKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                        nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return;
+    RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>("decoy"), 6);
+    RegCloseKey(key);
+    values_.push_back({subKey, name});
+}
+
+std::vector<std::string> CDecoys::Damage() const
+{
+    std::vector<std::string> damage;
+    for (const Entry &entry : files_) {
+        DWORD attributes = GetFileAttributesA(entry.path.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            damage.push_back("gone: " + entry.path);
+        else if (attributes != entry.attributes)
+            damage.push_back("attributes changed: " + entry.path);
+        else if (!entry.folder) {
+            // Read through a handle that shares everything, whatever the attributes.
+            if (testsupport::ReadFile(entry.path) != entry.bytes)
+                damage.push_back("content changed: " + entry.path);
+        }
+    }
+    for (const RegistryEntry &value : values_)
+        if (!enginetest::ValueExists(HKEY_CURRENT_USER, value.subKey, value.name))
+            damage.push_back("value gone: " + value.subKey + " " + value.name);
+    return damage;
+}
+
+std::string Sections(const std::vector<SectionItems> &items)
+{
+    std::string xml;
+    for (const auto &section : kSectionOrder) {
+        std::string inside;
+        for (const SectionItems &each : items)
+            if (each.section == section[0])
+                inside += each.items;
+        xml += enginetest::Section(section[0], section[1], inside);
+    }
+    return xml;
+}
+
+std::string OneVersionScript(const std::string &sections, const std::string &extraTop)
+{
+    const std::string branch = enginetest::OwnBranch();
+    return "<?xml version=\"1.0\"?><corvantis>"
+           "<version_list><fault>Fault product</fault></version_list>" +
+           extraTop + "<uninstall_information><fault><" + branch + ">" + sections + "</" +
+           branch + "></fault></uninstall_information></corvantis>";
+}
+
+std::string Escaped(const std::string &text)
+{
+    std::string escaped;
+    for (char c : text) {
+        switch (c) {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '"': escaped += "&quot;"; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string FileItem(const std::string &path)
+{
+    return "<file name=\"" + Escaped(path) + "\" path=\"\"/>";
+}
+
+std::string FolderItem(const std::string &path)
+{
+    return "<folder name=\"" + Escaped(path) + "\" path=\"\"/>";
+}
+
+std::vector<enginetest::StatusRow> AllOkRows()
+{
+    return enginetest::VersionRows("Fault product", 0, enginetest::AllPhases(1));
+}
+
+}  // namespace faulttest

@@ -1,0 +1,443 @@
+// The delivered UninstallConsole.exe driven from outside: its exit codes, its output, and a
+// preview compared with the run that follows it on a prepared installation.
+#include <gtest/gtest.h>
+
+#include <shlwapi.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ConsoleProgram.h"
+#include "EngineHarness.h"
+#include "RestartQueue.h"
+#include "TestSupport.h"
+
+namespace {
+
+using consoletest::ConsoleResult;
+using consoletest::RunConsole;
+using testsupport::Exists;
+using testsupport::ScratchFolder;
+using testsupport::WriteFile;
+
+std::string Fixture(const std::string &name)
+{
+    return testsupport::SourceFolder() + "\\tests\\fixtures\\" + name;
+}
+
+bool Holds(const std::string &text, const std::string &part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+struct CommandLineCase {
+    const char *name;
+    std::vector<std::string> arguments;
+    DWORD exitCode;
+    // Expected in standard output, or in standard error when inError.
+    std::string text;
+    bool inError;
+};
+
+class ConsoleCommandLine : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(ConsoleCommandLine, EndsWithItsCodeAndSaysWhy)
+{
+    const CommandLineCase &c = GetParam();
+    ConsoleResult result = RunConsole(c.arguments);
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.out << result.err;
+    EXPECT_TRUE(Holds(c.inError ? result.err : result.out, c.text))
+        << "out: " << result.out << "\nerr: " << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ConsoleCommandLine,
+    ::testing::Values(
+        CommandLineCase{"Help", {"--help"}, 0, "Usage: UninstallConsole.exe COMMAND", false},
+        CommandLineCase{"NoCommand", {}, 1639, "no command given", true},
+        CommandLineCase{"UnknownCommand", {"uninstall"}, 1639, "unknown command \"uninstall\"",
+                        true},
+        CommandLineCase{"UnknownOption", {"run", "--quiet"}, 1639, "unknown option --quiet",
+                        true},
+        CommandLineCase{"CheckClean", {"check", Fixture("console\\clean.xml")}, 0,
+                        "clean.xml: no problems found", false},
+        CommandLineCase{"CheckFault", {"check", Fixture("console\\opcode-case.xml")}, 1,
+                        "opcode-case.xml:20: op_code \"Del_file\"", false},
+        CommandLineCase{"CheckUnparsable", {"check", Fixture("script-syntax-error.xml")}, 2,
+                        "Unable to load file (error #4: Internal Expat parser error)\nExpat error #",
+                        true},
+        CommandLineCase{"CheckMissing", {"check", Fixture("console\\absent.xml")}, 2,
+                        "Unable to load file (error #2: Input/Output error)", true},
+        CommandLineCase{"RunMissing", {"run", Fixture("console\\absent.xml")}, 1,
+                        "An error occured while loading the configuration script\nUnable to load "
+                        "file (error #2: Input/Output error)",
+                        true},
+        CommandLineCase{"PreviewMissing", {"preview", Fixture("console\\absent.xml")}, 1,
+                        "An error occured while loading the configuration script\n", true}),
+    [](const ::testing::TestParamInfo<CommandLineCase> &testInfo) {
+        return std::string(testInfo.param.name);
+    });
+
+// A one-version script below a scratch folder, for the branch this process reads.
+std::string OneVersionScript(const std::string &versionList, const std::string &appPath,
+                             const std::string &sections)
+{
+    return "<?xml version=\"1.0\"?>\n<product>\n<version_list>" + versionList +
+           "</version_list>\n<version1>" + appPath +
+           "</version1>\n<uninstall_information><version1><" + enginetest::OwnBranch() + ">\n" +
+           sections + "</" + enginetest::OwnBranch() + "></version1></uninstall_information>\n"
+           "</product>\n";
+}
+
+std::string FileItem(const std::string &path)
+{
+    return "<file name=\"" + path + "\" path=\"\"/>";
+}
+
+std::vector<std::string> Rows(const ConsoleResult &result)
+{
+    std::vector<std::string> rows;
+    for (const std::string &line : result.OutLines())
+        if (line.compare(0, 3, "Ok\t") == 0 || line.compare(0, 7, "Failed\t") == 0)
+            rows.push_back(line);
+    return rows;
+}
+
+std::vector<std::string> ExpectedRows(const std::string &name)
+{
+    std::vector<std::string> rows = {"Ok\tLoaded configuration file"};
+    for (const enginetest::StatusRow &row :
+         enginetest::VersionRows(name, 0, {0, 0, 1, 0, 0, 0, 0}))
+        rows.push_back(std::string(row.ok ? "Ok\t" : "Failed\t") + row.text);
+    return rows;
+}
+
+TEST(ConsoleRun, DoneIsZeroWithTheRowsOfTheDialogAndTheLogAskedFor)
+{
+    ScratchFolder folder("console-run");
+    std::string file = folder / "gone.dll";
+    WriteFile(file, "x");
+    std::string script = folder / "config.xml";
+    WriteFile(script, OneVersionScript("<version1>Product v.1</version1>", "",
+                                       "<special_files op_code=\"del_file\">" + FileItem(file) +
+                                           "</special_files>"));
+    std::string log = folder / "run.log";
+    ConsoleResult result = RunConsole({"run", script, "--log", log});
+    EXPECT_EQ(result.exitCode, 0u) << result.err;
+    EXPECT_EQ(Rows(result), ExpectedRows("Product v.1"));
+    EXPECT_EQ(result.err, "");
+    EXPECT_FALSE(Exists(file));
+    EXPECT_TRUE(Holds(testsupport::ReadFile(log), "DelFile " + file + " returned 0"));
+}
+
+TEST(ConsoleRun, WithoutLogOptionNoLogIsWritten)
+{
+    ScratchFolder folder("console-run");
+    std::string script = folder / "config.xml";
+    WriteFile(script, OneVersionScript("<version1>Product v.1</version1>", "", ""));
+    ConsoleResult result = RunConsole({"run", script});
+    EXPECT_EQ(result.exitCode, 0u);
+    WIN32_FIND_DATAA entry;
+    HANDLE listing = FindFirstFileA((folder / "*.log").c_str(), &entry);
+    EXPECT_EQ(listing, INVALID_HANDLE_VALUE);
+    if (listing != INVALID_HANDLE_VALUE)
+        FindClose(listing);
+}
+
+TEST(ConsoleRun, AScriptLevelErrorIsOneWithItsTextOnStandardError)
+{
+    ScratchFolder folder("console-run");
+    std::string script = folder / "config.xml";
+    WriteFile(script, OneVersionScript("", "", ""));
+    ConsoleResult result = RunConsole({"run", script});
+    EXPECT_EQ(result.exitCode, 1u);
+    EXPECT_EQ(Rows(result), std::vector<std::string>{"Ok\tLoaded configuration file"});
+    EXPECT_EQ(result.err, "An error occured while uninstalling the product \nNo versions are "
+                          "supported. Probably a faulty configuration script\n");
+}
+
+TEST(ConsoleRun, SomethingLeftForTheRestartIs3010AndNothingRestarts)
+{
+    ScratchFolder folder("console-run");
+    std::string file = folder / "busy.dll";
+    WriteFile(file, "x");
+    std::string script = folder / "config.xml";
+    WriteFile(script, OneVersionScript("<version1>Product v.1</version1>", "",
+                                       "<special_files op_code=\"del_file\">" + FileItem(file) +
+                                           "</special_files>"));
+    ConsoleResult result;
+    {
+        restartqueue::CHeldOpen held(file);
+        ASSERT_TRUE(held.IsHeld());
+        result = RunConsole({"run", script});
+    }
+    EXPECT_EQ(result.exitCode, 3010u) << result.err;
+    EXPECT_EQ(Rows(result), ExpectedRows("Product v.1"));
+    // Queued, not removed: the console never restarts Windows itself.
+    EXPECT_TRUE(Exists(file));
+    std::vector<std::string> queued = restartqueue::QueuedDeletes();
+    EXPECT_NE(std::find(queued.begin(), queued.end(), file), queued.end());
+}
+
+// A demo installation of one version: files, a tree, a folder with a file in use, shortcuts,
+// registry keys and values, a running process and a tool beside the script.
+class PreparedInstallation : public ::testing::Test {
+protected:
+    PreparedInstallation()
+        : root_("console-install"),
+          unique_(testsupport::UniqueName("CvConsole")),
+          product_(root_ / "Product"),
+          links_(root_ / "Links"),
+          productKey_(HKEY_CURRENT_USER, "Software\\" + unique_ + "\\1.0"),
+          settingsKey_(HKEY_CURRENT_USER, "Software\\" + unique_ + "\\Settings"),
+          runKey_(HKEY_CURRENT_USER, "Software\\" + unique_ + "Run")
+    {
+        testsupport::MakeFolder(product_);
+        testsupport::MakeFolder(product_ + "\\Data");
+        testsupport::MakeFolder(product_ + "\\Data\\Sub");
+        testsupport::MakeFolder(product_ + "\\Logs");
+        testsupport::MakeFolder(links_);
+        for (const char *name : {"Product.exe", "Core.dll", "Held.dll", "readme.txt",
+                                 "Data\\a.dat", "Data\\b.dat", "Data\\Sub\\c.dat", "Logs\\x.log",
+                                 "Logs\\busy.log"})
+            WriteFile(product_ + "\\" + name, name);
+        enginetest::MakeShortcut(links_ + "\\Product.lnk", product_ + "\\Product.exe");
+        enginetest::MakeShortcut(links_ + "\\Other.lnk", root_ / "Other.exe");
+        productKey_.SetString("InstallDir", product_);
+        settingsKey_.SetString("Colour", "red");
+        runKey_.SetString("ProductTray", "tray.exe");
+        runKey_.SetString("Unrelated", "keep.exe");
+
+        CopyFileA((testsupport::TestBinFolder() + "\\ExecToolProbe.exe").c_str(),
+                  (root_ / "CvCleanup.exe").c_str(), FALSE);
+        probeRecord_ = root_ / "probe.txt";
+        SetEnvironmentVariableA("EXEC_TOOL_PROBE_RECORD", probeRecord_.c_str());
+        agentName_ = unique_ + "Agent.exe";
+        agent_ = root_ / agentName_;
+        CopyFileA((testsupport::TestBinFolder() + "\\SleepyProcess.exe").c_str(), agent_.c_str(),
+                  FALSE);
+
+        std::string key = "HKCU\\Software\\" + unique_ + "\\1.0";
+        WriteFile(root_ / "config.xml",
+                  OneVersionScript(
+                      "<version1>Product v.1</version1>",
+                      "<app_path key=\"" + key + "\" name=\"InstallDir\"/>",
+                      "<exec_tools op_code=\"exec_tool\"><tool tool_name=\"CvCleanup.exe\" "
+                      "cmd_line=\"/quiet\" wait=\"yes\"/></exec_tools>\n"
+                      "<kill_processes op_code=\"kill_process\"><p target_name=\"" +
+                          agentName_ + "\"/></kill_processes>\n"
+                          "<special_files op_code=\"del_file\">"
+                          "<f name=\"Product.exe\" path=\"app_path\"/>"
+                          "<f name=\"Core.dll\" path=\"app_path\"/>"
+                          "<f name=\"Held.dll\" path=\"app_path\"/>"
+                          "<f name=\"Missing.dll\" path=\"app_path\"/></special_files>\n"
+                          "<special_folders op_code=\"del_folder\">"
+                          "<d name=\"Data\" path=\"app_path\"/>"
+                          "<d name=\"Logs\" path=\"app_path\"/></special_folders>\n"
+                          "<shortcuts op_code=\"del_shortcut\"><s path=\"" +
+                          links_ +
+                          "\" target_name=\"Product.exe\" rel_target=\"app_path\"/></shortcuts>\n"
+                          "<reg_keys op_code=\"del_regkey\"><k name=\"HKCU\\Software\\" +
+                          unique_ + "\\Settings\"/></reg_keys>\n"
+                                    "<reg_values op_code=\"del_regvalue\"><v key_path=\"HKCU\\Software\\" +
+                          unique_ + "Run\" name=\"ProductTray\"/></reg_values>\n"));
+    }
+
+    ~PreparedInstallation() override
+    {
+        if (agentProcess_ != nullptr) {
+            TerminateProcess(agentProcess_, 0);
+            WaitForSingleObject(agentProcess_, 5000);
+            CloseHandle(agentProcess_);
+        }
+        SetEnvironmentVariableA("EXEC_TOOL_PROBE_RECORD", nullptr);
+        HKEY software = nullptr;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_ALL_ACCESS, &software) == 0) {
+            SHDeleteKeyA(software, unique_.c_str());
+            RegCloseKey(software);
+        }
+    }
+
+    void StartAgent()
+    {
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process = {};
+        std::string line = "\"" + agent_ + "\"";
+        ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                   nullptr, &startup, &process));
+        CloseHandle(process.hThread);
+        agentProcess_ = process.hProcess;
+        Sleep(500);
+    }
+
+    bool AgentRunning() const
+    {
+        return WaitForSingleObject(agentProcess_, 0) == WAIT_TIMEOUT;
+    }
+
+    // Everything the test prepared that a run could remove.
+    std::vector<std::string> PreparedPaths() const
+    {
+        std::vector<std::string> paths;
+        for (const char *name : {"Product.exe", "Core.dll", "Held.dll", "readme.txt", "Data",
+                                 "Data\\a.dat", "Data\\Sub", "Logs", "Logs\\x.log",
+                                 "Logs\\busy.log"})
+            paths.push_back(product_ + "\\" + name);
+        paths.push_back(links_ + "\\Product.lnk");
+        paths.push_back(links_ + "\\Other.lnk");
+        return paths;
+    }
+
+    ScratchFolder root_;
+    std::string unique_;
+    std::string product_;
+    std::string links_;
+    enginetest::CScratchKey productKey_;
+    enginetest::CScratchKey settingsKey_;
+    enginetest::CScratchKey runKey_;
+    std::string probeRecord_;
+    std::string agentName_;
+    std::string agent_;
+    HANDLE agentProcess_ = nullptr;
+};
+
+std::vector<std::string> ChangeLines(const ConsoleResult &result)
+{
+    std::vector<std::string> lines;
+    for (const std::string &line : result.OutLines())
+        if (!line.empty() && line[0] == '\t' && !Holds(line, "delete win.ini entry:") &&
+            !Holds(line, "installation folder"))
+            lines.push_back(line.substr(1));
+    return lines;
+}
+
+// Lower case, without a trailing "\": how the restart queue and a listing compare.
+std::string Normalized(std::string path)
+{
+    while (!path.empty() && path[path.size() - 1] == '\\')
+        path.erase(path.size() - 1);
+    CharLowerBuffA(&path[0], static_cast<DWORD>(path.size()));
+    return path;
+}
+
+bool IsQueued(const std::vector<std::string> &queue, const std::string &path)
+{
+    for (const std::string &entry : queue)
+        if (Normalized(entry) == Normalized(path))
+            return true;
+    return false;
+}
+
+bool InsideAny(const std::set<std::string> &folders, const std::string &path)
+{
+    for (const std::string &folder : folders)
+        if (path.compare(0, folder.size() + 1, folder + "\\") == 0)
+            return true;
+    return false;
+}
+
+std::string After(const std::string &line, const char *start)
+{
+    return line.compare(0, strlen(start), start) == 0 ? line.substr(strlen(start)) : "";
+}
+
+TEST_F(PreparedInstallation, APreviewChangesNothingAndForetellsTheRunThatFollows)
+{
+    StartAgent();
+    ASSERT_TRUE(AgentRunning());
+    restartqueue::CHeldOpen heldFile(product_ + "\\Held.dll");
+    restartqueue::CHeldOpen heldLog(product_ + "\\Logs\\busy.log");
+    ASSERT_TRUE(heldFile.IsHeld() && heldLog.IsHeld());
+    std::vector<std::string> queuedBefore = restartqueue::QueuedDeletes();
+
+    ConsoleResult preview = RunConsole({"preview", root_ / "config.xml"});
+    ASSERT_EQ(preview.exitCode, 0u) << preview.err;
+    EXPECT_EQ(preview.err, "");
+
+    // Nothing changed.
+    for (const std::string &path : PreparedPaths())
+        EXPECT_TRUE(Exists(path)) << path;
+    EXPECT_TRUE(AgentRunning());
+    EXPECT_FALSE(Exists(probeRecord_));
+    EXPECT_TRUE(enginetest::KeyExists(HKEY_CURRENT_USER, "Software\\" + unique_ + "\\Settings"));
+    EXPECT_TRUE(enginetest::ValueExists(HKEY_CURRENT_USER, "Software\\" + unique_ + "Run",
+                                        "ProductTray"));
+    EXPECT_EQ(restartqueue::QueuedDeletes(), queuedBefore);
+
+    std::vector<std::string> expected = {
+        "start: \"" + root_.Path() + "\\CvCleanup.exe\" /quiet",
+        "stop process: " + agentName_,
+        "delete file: " + product_ + "\\Product.exe",
+        "delete file: " + product_ + "\\Core.dll",
+        "at restart: " + product_ + "\\Held.dll",
+        "delete folder: " + product_ + "\\Data (3 files, 1 folder)",
+        "at restart: " + product_ + "\\Logs (folder; 1 file and 0 folders deleted now, 1 entry "
+                                    "inside waiting for the restart)",
+        "at restart: " + product_ + "\\Logs\\busy.log",
+        "delete shortcut: " + links_ + "\\Product.lnk (to " + product_ + "\\Product.exe)",
+        "delete key: HKCU\\Software\\" + unique_ + "\\Settings",
+        "delete value: \"ProductTray\" of HKCU\\Software\\" + unique_ + "Run",
+    };
+    EXPECT_EQ(ChangeLines(preview), expected) << preview.out;
+    EXPECT_TRUE(Holds(preview.out, "installation folder (from the registry): " + product_));
+    EXPECT_TRUE(Holds(preview.out, "A run would need a restart."));
+
+    ConsoleResult run = RunConsole({"run", root_ / "config.xml"});
+    EXPECT_EQ(run.exitCode, 3010u) << run.err;
+    EXPECT_EQ(Rows(run), Rows(preview));
+
+    // What the preview said would go is gone, what it said would wait is queued, and nothing
+    // else the installation holds went.
+    std::set<std::string> foretoldGone;
+    std::set<std::string> foretoldWaiting;
+    std::map<std::string, int> deletedInWaiting;
+    std::vector<std::string> queued = restartqueue::QueuedDeletes();
+    for (const std::string &line : ChangeLines(preview)) {
+        std::string gone = After(line, "delete file: ");
+        if (gone.empty())
+            gone = After(line, "delete shortcut: ");
+        if (gone.empty())
+            gone = After(line, "delete folder: ");
+        gone = gone.substr(0, gone.find(" ("));
+        if (!gone.empty())
+            foretoldGone.insert(gone);
+        std::string waiting = After(line, "at restart: ");
+        size_t note = waiting.find(" (folder; ");
+        if (note != std::string::npos)
+            deletedInWaiting[waiting.substr(0, note)] = atoi(waiting.c_str() + note + 10);
+        waiting = waiting.substr(0, note);
+        if (!waiting.empty()) {
+            EXPECT_TRUE(IsQueued(queued, waiting)) << waiting;
+            EXPECT_TRUE(Exists(waiting)) << waiting;
+            foretoldWaiting.insert(waiting);
+        }
+    }
+    // A folder that waits for the restart has had the rest of its files deleted now.
+    std::map<std::string, int> goneInWaiting;
+    for (const std::string &path : PreparedPaths()) {
+        bool foretold = foretoldGone.count(path) != 0 || InsideAny(foretoldGone, path);
+        for (const auto &folder : deletedInWaiting)
+            if (InsideAny({folder.first}, path) && foretoldWaiting.count(path) == 0) {
+                foretold = true;
+                ++goneInWaiting[folder.first];
+            }
+        EXPECT_EQ(Exists(path), !foretold) << path;
+    }
+    for (const auto &folder : deletedInWaiting)
+        EXPECT_EQ(goneInWaiting[folder.first], folder.second) << folder.first;
+    EXPECT_FALSE(AgentRunning());
+    EXPECT_TRUE(Exists(probeRecord_));
+    EXPECT_FALSE(enginetest::KeyExists(HKEY_CURRENT_USER, "Software\\" + unique_ + "\\Settings"));
+    EXPECT_FALSE(enginetest::ValueExists(HKEY_CURRENT_USER, "Software\\" + unique_ + "Run",
+                                         "ProductTray"));
+    EXPECT_TRUE(enginetest::ValueExists(HKEY_CURRENT_USER, "Software\\" + unique_ + "Run",
+                                        "Unrelated"));
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+// Starting the delivered console program with its output captured in files.
+#include "ConsoleProgram.h"
+
+#include <cstdlib>
+
+#include "TestSupport.h"
+
+namespace consoletest {
+
+namespace {
+
+// An inheritable file handle for the child's standard output or error.
+class COutputFile {
+public:
+    explicit COutputFile(const std::string &path) : path_(path)
+    {
+        SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+        handle_ = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+    ~COutputFile() { Close(); }
+    COutputFile(const COutputFile &) = delete;
+    COutputFile &operator=(const COutputFile &) = delete;
+    HANDLE Get() const { return handle_; }
+    void Close()
+    {
+        if (handle_ != INVALID_HANDLE_VALUE)
+            CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+    }
+    std::string Text()
+    {
+        Close();
+        return testsupport::ReadFile(path_);
+    }
+
+private:
+    std::string path_;
+    HANDLE handle_;
+};
+
+std::string WithoutCarriageReturns(const std::string &text)
+{
+    std::string result;
+    for (char c : text)
+        if (c != '\r')
+            result += c;
+    return result;
+}
+
+}  // namespace
+
+std::vector<std::string> ConsoleResult::OutLines() const
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < out.size()) {
+        size_t end = out.find('\n', start);
+        std::string line = out.substr(start, end == std::string::npos ? end : end - start);
+        if (!line.empty() && line[line.size() - 1] == '\r')
+            line.erase(line.size() - 1);
+        lines.push_back(line);
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string DeliveredConsole()
+{
+    const char *folder = getenv("UNINSTALL_DELIVERED_BIN_DIR");
+    std::string path = "Z:";
+    path += folder != nullptr ? folder : "";
+    for (char &c : path)
+        if (c == '/')
+            c = '\\';
+    return path + "\\UninstallConsole.exe";
+}
+
+ConsoleResult RunConsole(const std::vector<std::string> &arguments, DWORD timeoutMs)
+{
+    testsupport::ScratchFolder outputs("console-output");
+    COutputFile out(outputs / "out.txt");
+    COutputFile err(outputs / "err.txt");
+    std::string line = "\"" + DeliveredConsole() + "\"";
+    for (const std::string &argument : arguments)
+        line += " \"" + argument + "\"";
+
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = out.Get();
+    startup.hStdError = err.Get();
+    PROCESS_INFORMATION process = {};
+    ConsoleResult result;
+    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+        result.exitCode = 0xFFFFFFFF;
+        result.err = "cannot start " + line;
+        return result;
+    }
+    if (WaitForSingleObject(process.hProcess, timeoutMs) != WAIT_OBJECT_0) {
+        TerminateProcess(process.hProcess, 0xFFFFFFFE);
+        WaitForSingleObject(process.hProcess, 5000);
+    }
+    GetExitCodeProcess(process.hProcess, &result.exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    // The program writes in text mode; the tests compare the texts without carriage returns.
+    result.out = WithoutCarriageReturns(out.Text());
+    result.err = WithoutCarriageReturns(err.Text());
+    return result;
+}
+
+}  // namespace consoletest

@@ -246,7 +246,6 @@ bool IsInside(const std::string &inner, const std::string &outer)
 
 CChangeRecorder::CChangeRecorder(CUninstallOperations &operations, const std::string &logPath)
     : operations_(operations),
-      previous_(operations.systemCalls),
       log_(new CLogFollower(logPath)),
       inShortcutSearch_(false)
 {
@@ -339,11 +338,11 @@ DWORD CChangeRecorder::DeletionBlocked(const std::string &path, bool folder) con
     // share deletion makes it fail. Windows 9x knows no delete access: there a holder that
     // shares neither reading nor writing is what blocks.
     bool ntFamily = operations_.platformId == VER_PLATFORM_WIN32_NT;
+    if (folder && !ntFamily)
+        return 0;
     DWORD access = ntFamily ? DELETE : GENERIC_READ;
     DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | (ntFamily ? FILE_SHARE_DELETE : 0);
     DWORD flags = folder ? FILE_FLAG_BACKUP_SEMANTICS : FILE_ATTRIBUTE_NORMAL;
-    if (folder && !ntFamily)
-        return 0;
     HANDLE handle = CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING, flags,
                                 nullptr);
     if (handle == INVALID_HANDLE_VALUE)

@@ -73,7 +73,6 @@ private:
     DWORD DeletionBlocked(const std::string &path, bool folder) const;
 
     CUninstallOperations &operations_;
-    SystemCalls previous_;
     std::unique_ptr<CLogFollower> log_;
     std::vector<RecordedChange> changes_;
     std::set<std::string> removed_;

@@ -75,7 +75,6 @@ public:
         heldIndex_ = rows_++;
         heldVersionKey_ = engine_.versionKey;
         heldVersionName_ = engine_.versionName;
-        heldAppPath_ = engine_.operations.appPath;
     }
 
     void Finish()
@@ -125,7 +124,6 @@ private:
     int heldIndex_ = 0;
     std::string heldVersionKey_;
     std::string heldVersionName_;
-    std::string heldAppPath_;
 };
 
 int OnStatus(const char *text, int ok, void *context)

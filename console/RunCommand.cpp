@@ -37,8 +37,8 @@ int RunRunCommand(const ConsoleArguments &arguments)
 
     std::string script = ResolveScriptPath(arguments.scriptPath);
     CUninstallEngine engine;
-    // The engine refuses a callback without a context; the rows need none.
-    static int context;
+    // The engine refuses a callback without a context; the rows need none, so any address does.
+    int context = 0;
     engine.SetStatusCallback(OnStatus, &context);
     engine.SetToolsFolder(ScriptFolder(script).c_str());
     if (!engine.LoadScript(script.c_str())) {

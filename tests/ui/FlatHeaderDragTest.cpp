@@ -19,9 +19,11 @@ using namespace headertest;
 
 namespace {
 
-// Columns Alpha (100), Beta (120) and Gamma (80): on the screen Alpha spans x 100..199, Beta
-// 200..319, Gamma 320..399; the header's middle row is y 112.
-const int kMiddle = 112;
+// Columns Alpha (100), Beta (120) and Gamma (80): in header coordinates Alpha spans x 0..99,
+// Beta 100..219, Gamma 220..299; the header's middle row is y 12. Positions below are header
+// coordinates; the header sits at (kLeft, kTop) on the screen.
+const int kMid = 12;
+const int kNoMarker = -1000;
 
 HWND DragImage() { return ::FindWindowA(CFlatHeaderDragWnd::className, nullptr); }
 HWND Marker() { return ::FindWindowA(CFlatHeaderDropWnd::className, nullptr); }
@@ -54,28 +56,36 @@ protected:
         EXPECT_EQ(Marker(), nullptr);
     }
 
-    // Presses at fromX, moves past the drag threshold and then to toX (screen coordinates).
-    void StartDrag(int fromX, int toX, int toY = kMiddle)
+    static void MoveTo(int x, int y = kMid) { MoveMouse(kLeft + x, kTop + y); }
+
+    // Presses at fromX, moves past the drag threshold and then to (toX, toY).
+    static void StartDrag(int fromX, int toX, int toY = kMid)
     {
-        MoveMouse(fromX, kMiddle);
+        MoveTo(fromX);
         PressLeft();
-        MoveMouse(fromX + 10, kMiddle);
-        MoveMouse(toX, toY);
+        MoveTo(fromX + 10);
+        MoveTo(toX, toY);
     }
 
-    // The marker is shown centred on the divider at screen x, 20 pixels taller than the header.
-    void ExpectMarkerAt(int x)
+    static COLORREF ScreenPixel(int x, int y)
     {
+        return CScreenShot(RECT{kLeft + x, kTop + y, kLeft + x + 1, kTop + y + 1}).At(0, 0);
+    }
+
+    // The marker is shown centred on the divider at x, 20 pixels taller than the header.
+    void ExpectMarkerAt(int dividerX)
+    {
+        const int x = kLeft + dividerX, y = kTop + kMid;
         HWND marker = Marker();
         ASSERT_TRUE(Shown(marker));
         const RECT rect = WindowRect(marker);
         EXPECT_EQ(rect.left, x - 6);
         EXPECT_EQ(rect.right, x + 6);
-        EXPECT_EQ(rect.top, kMiddle - 22);
-        EXPECT_EQ(rect.bottom, kMiddle + 22);
+        EXPECT_EQ(rect.top, y - 22);
+        EXPECT_EQ(rect.bottom, y + 22);
         // Red arrows above and below the header, the header showing through between them.
         Pump(30);
-        CScreenShot shot(RECT{x - 6, kMiddle - 22, x + 6, kMiddle + 22});
+        CScreenShot shot(RECT{x - 6, y - 22, x + 6, y + 22});
         EXPECT_EQ(shot.At(6, 2), kRed);
         EXPECT_EQ(shot.At(6, 41), kRed);
         EXPECT_NE(shot.At(6, 22), kRed);
@@ -86,7 +96,7 @@ protected:
 struct DropCase {
     const char* name;
     int fromX, toX;
-    int markerX;  // screen x of the marked divider, 0 for no marker
+    int markerX;  // x of the marked divider, or kNoMarker
     std::vector<int> order;
 };
 
@@ -103,11 +113,11 @@ TEST_P(HeaderDrop, ImageFollowsMarkerShowsDropReorders)
     const RECT rect = WindowRect(image);
     // The column's size, centred on the cursor.
     const int width = rect.right - rect.left;
-    EXPECT_EQ(rect.left, c.toX - width / 2) << c.name;
-    EXPECT_EQ(rect.top, kMiddle - 12) << c.name;
+    EXPECT_EQ(rect.left, kLeft + c.toX - width / 2) << c.name;
+    EXPECT_EQ(rect.top, kTop + kMid - 12) << c.name;
     EXPECT_EQ(rect.bottom - rect.top, kHeight) << c.name;
     EXPECT_EQ(::GetCapture(), header.GetSafeHwnd());
-    if (c.markerX)
+    if (c.markerX != kNoMarker)
         ExpectMarkerAt(c.markerX);
     else
         EXPECT_FALSE(Shown(Marker())) << c.name;
@@ -121,18 +131,18 @@ TEST_P(HeaderDrop, ImageFollowsMarkerShowsDropReorders)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drops, HeaderDrop, testing::Values(
-    DropCase{"first column into the right half of the last", 150, 380, 400, {1, 2, 0}},
-    DropCase{"last column into the left half of the first", 360, 120, 99, {2, 0, 1}},
-    DropCase{"first column into the left half of the last", 150, 330, 319, {1, 0, 2}},
-    DropCase{"middle column on its own left half", 260, 230, 0, {0, 1, 2}},
-    DropCase{"middle column on the right half of its left neighbour", 260, 180, 0, {0, 1, 2}},
-    DropCase{"middle column on the left half of its right neighbour", 260, 330, 0, {0, 1, 2}}));
+    DropCase{"first column into the right half of the last", 50, 280, 300, {1, 2, 0}},
+    DropCase{"last column into the left half of the first", 260, 20, -1, {2, 0, 1}},
+    DropCase{"first column into the left half of the last", 50, 230, 219, {1, 0, 2}},
+    DropCase{"middle column on its own left half", 160, 130, kNoMarker, {0, 1, 2}},
+    DropCase{"middle column on the right half of its left neighbour", 160, 80, kNoMarker, {0, 1, 2}},
+    DropCase{"middle column on the left half of its right neighbour", 160, 230, kNoMarker, {0, 1, 2}}));
 
 TEST_F(HeaderDrag, ImageShowsTheColumnCellWithAFrame)
 {
     MakeColumns(HDS_DRAGDROP);
     header.SetSortColumn(0, TRUE);
-    StartDrag(150, 300, kMiddle + 60);
+    StartDrag(50, 200, kMid + 60);
     HWND image = DragImage();
     ASSERT_TRUE(Shown(image));
     Pump(30);
@@ -148,24 +158,24 @@ TEST_F(HeaderDrag, ImageShowsTheColumnCellWithAFrame)
     EXPECT_GT(shot.Count(kBlack, RECT{6, 1, 60, 23}), 20);
     EXPECT_EQ(shot.Count(kBlack, RECT{80, 1, 99, 23}), 0);
 
-    MoveMouse(380, kMiddle);
-    CScreenShot(RECT{60, 60, 460, 170}).Save(ScreenshotPath("header-drag.bmp"));
+    MoveTo(280);
+    CScreenShot(RECT{kLeft - 40, kTop - 40, kLeft + 360, kTop + 70}).Save(ScreenshotPath("header-drag.bmp"));
     ReleaseLeft();
 }
 
 TEST_F(HeaderDrag, OffTheColumnsHidesTheMarkerAndDropsNothing)
 {
     MakeColumns(HDS_DRAGDROP);
-    StartDrag(150, 380);
-    ExpectMarkerAt(400);
-    MoveMouse(380, kMiddle + 60);
+    StartDrag(50, 280);
+    ExpectMarkerAt(300);
+    MoveTo(280, kMid + 60);
     EXPECT_EQ(Marker(), nullptr);
     EXPECT_TRUE(Shown(DragImage()));
     EXPECT_EQ(::GetCursor(), ::LoadCursorA(nullptr, IDC_NO));
-    MoveMouse(380, kMiddle);
-    ExpectMarkerAt(400);
+    MoveTo(280);
+    ExpectMarkerAt(300);
     EXPECT_EQ(::GetCursor(), ::LoadCursorA(nullptr, IDC_ARROW));
-    MoveMouse(450, kMiddle);  // right of the last column
+    MoveTo(350);  // right of the last column
     EXPECT_EQ(Marker(), nullptr);
     ReleaseLeft();
     EXPECT_EQ(header.GetOrderArray(), (std::vector<int>{0, 1, 2}));
@@ -176,7 +186,7 @@ TEST_F(HeaderDrag, ParentRefusingBeginDragGetsNoImageAndNoReorder)
 {
     MakeColumns(HDS_DRAGDROP);
     parent.beginDragAnswer = 1;
-    StartDrag(150, 380);
+    StartDrag(50, 280);
     EXPECT_EQ(DragImage(), nullptr);
     EXPECT_EQ(Marker(), nullptr);
     // The refused drag still holds the mouse until the button comes up.
@@ -192,9 +202,9 @@ TEST_F(HeaderDrag, ParentRefusingEndDragGetsNoReorderButBothWindowsGo)
 {
     MakeColumns(HDS_DRAGDROP);
     parent.endDragAnswer = 1;
-    StartDrag(150, 380);
+    StartDrag(50, 280);
     EXPECT_TRUE(Shown(DragImage()));
-    ExpectMarkerAt(400);
+    ExpectMarkerAt(300);
     ReleaseLeft();
     EXPECT_EQ(header.GetOrderArray(), (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(DragImage(), nullptr);
@@ -205,7 +215,7 @@ TEST_F(HeaderDrag, ParentRefusingEndDragGetsNoReorderButBothWindowsGo)
 TEST_F(HeaderDrag, CancelModeEndsTheDragWithoutChange)
 {
     MakeColumns(HDS_DRAGDROP);
-    StartDrag(150, 380);
+    StartDrag(50, 280);
     ASSERT_TRUE(Shown(DragImage()));
     header.SendMessage(WM_CANCELMODE);
     EXPECT_EQ(DragImage(), nullptr);
@@ -219,19 +229,19 @@ TEST_F(HeaderDrag, CancelModeEndsTheDragWithoutChange)
 TEST_F(HeaderDrag, WithoutDragDropStylePressIsAPlainClick)
 {
     MakeColumns(0);
-    MoveMouse(150, kMiddle);
+    MoveTo(50);
     PressLeft();
     // The pressed column is shown inverted.
-    EXPECT_EQ(CScreenShot(RECT{103, 102, 104, 103}).At(0, 0), kBlack);
-    EXPECT_EQ(CScreenShot(RECT{203, 102, 204, 103}).At(0, 0), kWhite);
-    MoveMouse(170, kMiddle);
-    MoveMouse(380, kMiddle);
+    EXPECT_EQ(ScreenPixel(3, 2), kBlack);
+    EXPECT_EQ(ScreenPixel(103, 2), kWhite);
+    MoveTo(70);
+    MoveTo(280);
     EXPECT_EQ(DragImage(), nullptr);
     EXPECT_EQ(Marker(), nullptr);
-    MoveMouse(160, kMiddle);
+    MoveTo(60);
     ReleaseLeft();
     header.UpdateWindow();
-    EXPECT_EQ(CScreenShot(RECT{103, 102, 104, 103}).At(0, 0), kWhite);
+    EXPECT_EQ(ScreenPixel(3, 2), kWhite);
     EXPECT_EQ(header.GetOrderArray(), (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(parent.Count(HDN_BEGINDRAG), 0);
     EXPECT_EQ(parent.itemClicks, (std::vector<int>{0}));
@@ -240,10 +250,10 @@ TEST_F(HeaderDrag, WithoutDragDropStylePressIsAPlainClick)
 TEST_F(HeaderDrag, DividerPressResizesTheColumnThroughTheStandardHeader)
 {
     MakeColumns(HDS_DRAGDROP);
-    MoveMouse(199, kMiddle);  // the divider between Alpha and Beta
+    MoveTo(99);  // the divider between Alpha and Beta
     PressLeft();
-    MoveMouse(230, kMiddle);
-    MoveMouse(240, kMiddle);
+    MoveTo(130);
+    MoveTo(140);
     ReleaseLeft();
     HDITEMA item = {};
     item.mask = HDI_WIDTH;
@@ -257,7 +267,7 @@ TEST_F(HeaderDrag, DividerPressResizesTheColumnThroughTheStandardHeader)
 TEST_F(HeaderDrag, DividerDoubleClickReachesTheStandardHeader)
 {
     MakeColumns(HDS_DRAGDROP);
-    MoveMouse(199, kMiddle);
+    MoveTo(99);
     PressLeft();
     ReleaseLeft();
     PressLeft();
@@ -269,19 +279,19 @@ TEST_F(HeaderDrag, HotDividerMessageMovesTheMarker)
 {
     MakeColumns(HDS_DRAGDROP);
     EXPECT_EQ(header.SendMessage(HDM_SETHOTDIVIDER, FALSE, 1), 1);
-    ExpectMarkerAt(199);
-    EXPECT_EQ(header.SendMessage(HDM_SETHOTDIVIDER, TRUE, MAKELPARAM(380, kMiddle)), 3);
-    ExpectMarkerAt(400);
-    EXPECT_EQ(header.SendMessage(HDM_SETHOTDIVIDER, TRUE, MAKELPARAM(330, kMiddle)), 2);
-    ExpectMarkerAt(319);
-    EXPECT_EQ(header.SendMessage(HDM_SETHOTDIVIDER, TRUE, MAKELPARAM(380, kMiddle + 60)), -1);
+    ExpectMarkerAt(99);
+    EXPECT_EQ(header.SendMessage(HDM_SETHOTDIVIDER, TRUE, MAKELPARAM(kLeft + 280, kTop + kMid)), 3);
+    ExpectMarkerAt(300);
+    EXPECT_EQ(header.SendMessage(HDM_SETHOTDIVIDER, TRUE, MAKELPARAM(kLeft + 230, kTop + kMid)), 2);
+    ExpectMarkerAt(219);
+    EXPECT_EQ(header.SendMessage(HDM_SETHOTDIVIDER, TRUE, MAKELPARAM(kLeft + 280, kTop + kMid + 60)), -1);
     EXPECT_EQ(Marker(), nullptr);
     EXPECT_EQ(header.SendMessage(HDM_SETHOTDIVIDER, FALSE, 4), 4);  // one past the last gap
-    ExpectMarkerAt(400);
+    ExpectMarkerAt(300);
     EXPECT_EQ(header.SendMessage(HDM_SETHOTDIVIDER, FALSE, 5), 5);
     EXPECT_EQ(Marker(), nullptr);
     EXPECT_EQ(header.SendMessage(HDM_SETHOTDIVIDER, FALSE, 0), 0);
-    ExpectMarkerAt(99);
+    ExpectMarkerAt(-1);
     // A header that goes away takes a remaining marker with it.
     header.DestroyWindow();
     EXPECT_EQ(Marker(), nullptr);

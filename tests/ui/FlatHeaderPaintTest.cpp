@@ -303,7 +303,7 @@ TEST_F(HeaderPaint, ColumnRecordsFollowInsertAndDelete)
 TEST(FlatHeaderRecords, AHeaderTakenOverWithItemsGetsARecordForEach)
 {
     CTestParent parent;
-    ASSERT_TRUE(parent.Create(100, 100, 400, 100));
+    ASSERT_TRUE(parent.Create(HeaderFixture::kLeft, HeaderFixture::kTop, 400, 100));
     HWND window = ::CreateWindowExA(0, WC_HEADERA, "", WS_CHILD | WS_VISIBLE | HDS_HORZ | HDS_BUTTONS,
                                     0, 0, 380, 24, parent, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
@@ -352,7 +352,7 @@ public:
 TEST(FlatHeaderOwnerDraw, OwnerDrawnItemsGoToTheHookOnly)
 {
     CTestParent parent;
-    ASSERT_TRUE(parent.Create(100, 100, 400, 100));
+    ASSERT_TRUE(parent.Create(HeaderFixture::kLeft, HeaderFixture::kTop, 400, 100));
     CRecordingHeader header;
     ASSERT_TRUE(header.Create(WS_CHILD | WS_VISIBLE | HDS_HORZ | HDS_BUTTONS, RECT{0, 0, 380, 24}, parent, 9));
     HDITEMA item = {};

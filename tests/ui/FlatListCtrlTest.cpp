@@ -18,7 +18,8 @@ using namespace headertest;
 
 namespace {
 
-const int kLeft = 100, kTop = 100;
+// Low on the screen, clear of the dialogs other window tests centre on it.
+const int kLeft = 300, kTop = 560;
 const std::vector<std::string> kRows = {"Loaded configuration file", "Stopped processes",
                                         "Deleted files", "Applied registry changes"};
 

@@ -18,12 +18,14 @@ const COLORREF kBlack = RGB(0, 0, 0);
 const COLORREF kRed = RGB(255, 0, 0);
 
 class HeaderFixture : public testing::Test {
-protected:
-    static constexpr int kLeft = 100, kTop = 100, kWidth = 640, kHeight = 24;
+public:
+    // Low on the screen, clear of the dialogs other window tests centre on it.
+    static constexpr int kLeft = 300, kTop = 620, kWidth = 640, kHeight = 24;
 
+protected:
     void MakeHeader(DWORD extraStyle)
     {
-        ASSERT_TRUE(parent.Create(kLeft, kTop, kWidth, 200));
+        ASSERT_TRUE(parent.Create(kLeft, kTop, kWidth, 120));
         const RECT rect = {0, 0, kWidth - 20, kHeight};
         ASSERT_TRUE(header.Create(WS_CHILD | WS_VISIBLE | HDS_HORZ | HDS_BUTTONS | extraStyle, rect, parent, 7));
     }

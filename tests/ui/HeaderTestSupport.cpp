@@ -24,10 +24,10 @@ BOOL CTestParent::Create(int x, int y, int width, int height)
                     x, y, width, height, nullptr, nullptr);
 }
 
-int CTestParent::Count(int code) const
+int CTestParent::Count(UINT code) const
 {
     int count = 0;
-    for (int c : codes)
+    for (UINT c : codes)
         count += c == code;
     return count;
 }
@@ -36,7 +36,7 @@ LRESULT CTestParent::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NOTIFY) {
         const auto* notice = reinterpret_cast<const NMHDR*>(lParam);
-        const int code = static_cast<int>(notice->code);
+        const UINT code = notice->code;
         codes.push_back(code);
         if (code == HDN_BEGINDRAG)
             return beginDragAnswer;

@@ -18,11 +18,11 @@ namespace headertest {
 class CTestParent : public CWnd {
 public:
     BOOL Create(int x, int y, int width, int height);
-    std::vector<int> codes;
+    std::vector<UINT> codes;
     std::vector<int> itemClicks;  // iItem of each HDN_ITEMCLICK
     LRESULT beginDragAnswer = 0;
     LRESULT endDragAnswer = 0;
-    int Count(int code) const;
+    int Count(UINT code) const;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -433,35 +433,42 @@ private:
                              " is not beside the script: a run cannot start it");
     }
 
+    // Elements below uninstall_information that no version names. Where the root is
+    // uninstall_information itself, version_list stands among them and is not one.
     void CheckUnlisted(const std::vector<std::string> &keys)
     {
-        if (information_ == nullptr || information_ == root_)
+        if (information_ == nullptr)
             return;
         for (CXmlElement *child = information_->NextChild(nullptr); child != nullptr;
-             child = information_->NextChild(child))
-            if (std::find(keys.begin(), keys.end(), child->Name()) == keys.end())
-                Report(child, "element " + Tag(child) +
-                                  " below <uninstall_information> is not listed in "
-                                  "<version_list>: it is never run" +
-                                  Suggestion(child->Name(), keys));
+             child = information_->NextChild(child)) {
+            if (std::find(keys.begin(), keys.end(), child->Name()) != keys.end())
+                continue;
+            if (information_ == root_ && strcmp(child->Name(), "version_list") == 0)
+                continue;
+            std::vector<std::string> meant(keys);
+            if (information_ == root_)
+                meant.push_back("version_list");
+            Report(child, "element " + Tag(child) +
+                              " below <uninstall_information> is not listed in "
+                              "<version_list>: it is never run" +
+                              Suggestion(child->Name(), meant));
+        }
     }
 
     void CheckRootChildren(const std::vector<std::string> &keys)
     {
+        // Below a root that is itself one of the looked-up elements, every child is read in
+        // that role and was checked there.
+        if (root_ == information_ || EqualIgnoringAsciiCase(root_->Name(), "version_list"))
+            return;
         std::vector<std::string> known(keys);
         known.push_back("version_list");
         known.push_back("uninstall_information");
         for (CXmlElement *child = root_->NextChild(nullptr); child != nullptr;
-             child = root_->NextChild(child)) {
-            if (std::find(known.begin(), known.end(), child->Name()) != known.end())
-                continue;
-            // Below a root that is itself one of the looked-up elements, its children are
-            // read in that role and were checked there.
-            if (EqualIgnoringAsciiCase(root_->Name(), "uninstall_information") ||
-                EqualIgnoringAsciiCase(root_->Name(), "version_list"))
-                continue;
-            Report(child, "element " + Tag(child) + " is ignored" + Suggestion(child->Name(), known));
-        }
+             child = root_->NextChild(child))
+            if (std::find(known.begin(), known.end(), child->Name()) == known.end())
+                Report(child, "element " + Tag(child) + " is ignored" +
+                                  Suggestion(child->Name(), known));
     }
 
     CUninstallEngine &engine_;

@@ -82,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "tool-not-beside-script.xml", "attribute-misspelt.xml", "section-twice.xml",
                       "common-folder-on-9x.xml", "version-without-name.xml",
                       "version-listed-twice.xml", "shortcut-empty-target.xml",
-                      "no-version-list.xml", "version-list-empty.xml"),
+                      "no-version-list.xml", "version-list-empty.xml",
+                      "stray-root-element.xml", "root-information-stray.xml"),
     [](const ::testing::TestParamInfo<const char *> &testInfo) {
         std::string name;
         for (const char *c = testInfo.param; *c != '.'; ++c)

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -85,13 +86,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A one-version script below a scratch folder, for the branch this process reads.
 std::string OneVersionScript(const std::string &versionList, const std::string &appPath,
-                             const std::string &sections)
+                             const std::string &sections,
+                             const std::string &branch = enginetest::OwnBranch())
 {
     return "<?xml version=\"1.0\"?>\n<product>\n<version_list>" + versionList +
            "</version_list>\n<version1>" + appPath +
-           "</version1>\n<uninstall_information><version1><" + enginetest::OwnBranch() + ">\n" +
-           sections + "</" + enginetest::OwnBranch() + "></version1></uninstall_information>\n"
-           "</product>\n";
+           "</version1>\n<uninstall_information><version1><" + branch + ">\n" + sections +
+           "</" + branch + "></version1></uninstall_information>\n</product>\n";
 }
 
 std::string FileItem(const std::string &path)
@@ -186,7 +187,11 @@ TEST(ConsoleRun, SomethingLeftForTheRestartIs3010AndNothingRestarts)
 
 // A demo installation of one version: files, a tree, a folder with a file in use, shortcuts,
 // registry keys and values, a running process and a tool beside the script.
-class PreparedInstallation : public ::testing::Test {
+// The family the console program runs as: the NT family, or the 9x family through a copy
+// that Wine runs as Windows 98.
+enum Family { kNtFamily, kNineXFamily };
+
+class PreparedInstallation : public ::testing::TestWithParam<Family> {
 protected:
     PreparedInstallation()
         : root_("console-install"),
@@ -222,6 +227,8 @@ protected:
         CopyFileA((testsupport::TestBinFolder() + "\\SleepyProcess.exe").c_str(), agent_.c_str(),
                   FALSE);
 
+        if (GetParam() == kNineXFamily)
+            nineX_.reset(new consoletest::CNineXConsole(root_.Path()));
         std::string key = "HKCU\\Software\\" + unique_ + "\\1.0";
         WriteFile(root_ / "config.xml",
                   OneVersionScript(
@@ -245,7 +252,20 @@ protected:
                           "<reg_keys op_code=\"del_regkey\"><k name=\"HKCU\\Software\\" +
                           unique_ + "\\Settings\"/></reg_keys>\n"
                                     "<reg_values op_code=\"del_regvalue\"><v key_path=\"HKCU\\Software\\" +
-                          unique_ + "Run\" name=\"ProductTray\"/></reg_values>\n"));
+                          unique_ + "Run\" name=\"ProductTray\"/></reg_values>\n",
+                      GetParam() == kNineXFamily ? "win_9x" : "win_nt"));
+    }
+
+    ConsoleResult Console(const std::vector<std::string> &arguments)
+    {
+        return RunConsole(arguments, 120000, nineX_ ? nineX_->Path() : std::string());
+    }
+
+    // What waits for the restart where the console program's family keeps it.
+    std::vector<std::string> Queued() const
+    {
+        return GetParam() == kNineXFamily ? restartqueue::WininitDeletes()
+                                          : restartqueue::PendingDeletes();
     }
 
     ~PreparedInstallation() override
@@ -305,6 +325,8 @@ protected:
     std::string agentName_;
     std::string agent_;
     HANDLE agentProcess_ = nullptr;
+    restartqueue::CWininitBackup wininit_;
+    std::unique_ptr<consoletest::CNineXConsole> nineX_;
 };
 
 std::vector<std::string> ChangeLines(const ConsoleResult &result)
@@ -326,10 +348,12 @@ std::string Normalized(std::string path)
     return path;
 }
 
+// The 9x family's wininit.ini holds short forms.
 bool IsQueued(const std::vector<std::string> &queue, const std::string &path)
 {
     for (const std::string &entry : queue)
-        if (Normalized(entry) == Normalized(path))
+        if (Normalized(entry) == Normalized(path) ||
+            Normalized(entry) == Normalized(restartqueue::ShortPath(path)))
             return true;
     return false;
 }
@@ -347,16 +371,16 @@ std::string After(const std::string &line, const char *start)
     return line.compare(0, strlen(start), start) == 0 ? line.substr(strlen(start)) : "";
 }
 
-TEST_F(PreparedInstallation, APreviewChangesNothingAndForetellsTheRunThatFollows)
+TEST_P(PreparedInstallation, APreviewChangesNothingAndForetellsTheRunThatFollows)
 {
     StartAgent();
     ASSERT_TRUE(AgentRunning());
     restartqueue::CHeldOpen heldFile(product_ + "\\Held.dll");
     restartqueue::CHeldOpen heldLog(product_ + "\\Logs\\busy.log");
     ASSERT_TRUE(heldFile.IsHeld() && heldLog.IsHeld());
-    std::vector<std::string> queuedBefore = restartqueue::QueuedDeletes();
+    std::vector<std::string> queuedBefore = Queued();
 
-    ConsoleResult preview = RunConsole({"preview", root_ / "config.xml"});
+    ConsoleResult preview = Console({"preview", root_ / "config.xml"});
     ASSERT_EQ(preview.exitCode, 0u) << preview.err;
     EXPECT_EQ(preview.err, "");
 
@@ -368,7 +392,7 @@ TEST_F(PreparedInstallation, APreviewChangesNothingAndForetellsTheRunThatFollows
     EXPECT_TRUE(enginetest::KeyExists(HKEY_CURRENT_USER, "Software\\" + unique_ + "\\Settings"));
     EXPECT_TRUE(enginetest::ValueExists(HKEY_CURRENT_USER, "Software\\" + unique_ + "Run",
                                         "ProductTray"));
-    EXPECT_EQ(restartqueue::QueuedDeletes(), queuedBefore);
+    EXPECT_EQ(Queued(), queuedBefore);
 
     std::vector<std::string> expected = {
         "start: \"" + root_.Path() + "\\CvCleanup.exe\" /quiet",
@@ -388,7 +412,7 @@ TEST_F(PreparedInstallation, APreviewChangesNothingAndForetellsTheRunThatFollows
     EXPECT_TRUE(Holds(preview.out, "installation folder (from the registry): " + product_));
     EXPECT_TRUE(Holds(preview.out, "A run would need a restart."));
 
-    ConsoleResult run = RunConsole({"run", root_ / "config.xml"});
+    ConsoleResult run = Console({"run", root_ / "config.xml"});
     EXPECT_EQ(run.exitCode, 3010u) << run.err;
     EXPECT_EQ(Rows(run), Rows(preview));
 
@@ -397,7 +421,7 @@ TEST_F(PreparedInstallation, APreviewChangesNothingAndForetellsTheRunThatFollows
     std::set<std::string> foretoldGone;
     std::set<std::string> foretoldWaiting;
     std::map<std::string, int> deletedInWaiting;
-    std::vector<std::string> queued = restartqueue::QueuedDeletes();
+    std::vector<std::string> queued = Queued();
     for (const std::string &line : ChangeLines(preview)) {
         std::string gone = After(line, "delete file: ");
         if (gone.empty())
@@ -439,5 +463,11 @@ TEST_F(PreparedInstallation, APreviewChangesNothingAndForetellsTheRunThatFollows
     EXPECT_TRUE(enginetest::ValueExists(HKEY_CURRENT_USER, "Software\\" + unique_ + "Run",
                                         "Unrelated"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Families, PreparedInstallation,
+                         ::testing::Values(kNtFamily, kNineXFamily),
+                         [](const ::testing::TestParamInfo<Family> &testInfo) {
+                             return std::string(testInfo.param == kNtFamily ? "NT" : "NineX");
+                         });
 
 }  // namespace

@@ -78,12 +78,13 @@ std::string DeliveredConsole()
     return path + "\\UninstallConsole.exe";
 }
 
-ConsoleResult RunConsole(const std::vector<std::string> &arguments, DWORD timeoutMs)
+ConsoleResult RunConsole(const std::vector<std::string> &arguments, DWORD timeoutMs,
+                         const std::string &program)
 {
     testsupport::ScratchFolder outputs("console-output");
     COutputFile out(outputs / "out.txt");
     COutputFile err(outputs / "err.txt");
-    std::string line = "\"" + DeliveredConsole() + "\"";
+    std::string line = "\"" + (program.empty() ? DeliveredConsole() : program) + "\"";
     for (const std::string &argument : arguments)
         line += " \"" + argument + "\"";
 
@@ -112,6 +113,32 @@ ConsoleResult RunConsole(const std::vector<std::string> &arguments, DWORD timeou
     result.out = WithoutCarriageReturns(out.Text());
     result.err = WithoutCarriageReturns(err.Text());
     return result;
+}
+
+namespace {
+const char kAppDefaults[] = "Software\\Wine\\AppDefaults\\";
+}
+
+CNineXConsole::CNineXConsole(const std::string &folder)
+    : name_(testsupport::UniqueName("Console98") + ".exe"), path_(folder + "\\" + name_)
+{
+    CopyFileA(DeliveredConsole().c_str(), path_.c_str(), FALSE);
+    HKEY key = nullptr;
+    std::string subKey = kAppDefaults + name_;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, subKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                        &key, nullptr) == ERROR_SUCCESS) {
+        const char version[] = "win98";
+        RegSetValueExA(key, "Version", 0, REG_SZ, reinterpret_cast<const BYTE *>(version),
+                       sizeof version);
+        RegCloseKey(key);
+    }
+}
+
+CNineXConsole::~CNineXConsole()
+{
+    std::string subKey = kAppDefaults + name_;
+    RegDeleteKeyA(HKEY_CURRENT_USER, subKey.c_str());
+    DeleteFileA(path_.c_str());
 }
 
 }  // namespace consoletest

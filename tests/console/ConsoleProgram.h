@@ -19,7 +19,24 @@ struct ConsoleResult {
 // The delivered program as a Windows path.
 std::string DeliveredConsole();
 
-// Runs the program with the arguments (each quoted) and waits for it, at most timeoutMs.
-ConsoleResult RunConsole(const std::vector<std::string> &arguments, DWORD timeoutMs = 120000);
+// Runs the program (the delivered one unless another copy is named) with the arguments, each
+// quoted, and waits for it, at most timeoutMs.
+ConsoleResult RunConsole(const std::vector<std::string> &arguments, DWORD timeoutMs = 120000,
+                         const std::string &program = std::string());
+
+// A copy of the delivered program that Wine runs as a Windows 98 process, removed with its
+// setting at destruction.
+class CNineXConsole {
+public:
+    explicit CNineXConsole(const std::string &folder);
+    ~CNineXConsole();
+    CNineXConsole(const CNineXConsole &) = delete;
+    CNineXConsole &operator=(const CNineXConsole &) = delete;
+    const std::string &Path() const { return path_; }
+
+private:
+    std::string name_;
+    std::string path_;
+};
 
 }  // namespace consoletest

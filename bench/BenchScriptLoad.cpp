@@ -1,5 +1,6 @@
 // Loads one large script with the engine and parses the same file with Expat alone (no
-// handlers, no tree), best of a few rounds each, and reports the tree's peak heap use.
+// handlers, no tree), best of a few rounds each, and reports the tree's peak heap use. A third
+// parse with handlers that do nothing tells Expat's own cost of reporting from the tree's.
 #include <expat.h>
 
 #include <cstdio>
@@ -14,8 +15,12 @@ namespace {
 
 const int kRounds = 3;
 
+void XMLCALL IgnoreStart(void *, const XML_Char *, const XML_Char **) {}
+void XMLCALL IgnoreEnd(void *, const XML_Char *) {}
+void XMLCALL IgnoreText(void *, const XML_Char *, int) {}
+
 // Read the way the engine's loader reads: the same block size through the same C library.
-bool BareParse(const char *path)
+bool BareParse(const char *path, bool withHandlers)
 {
     FILE *file = fopen(path, "rb");
     if (file == nullptr)
@@ -23,6 +28,10 @@ bool BareParse(const char *path)
     XML_Parser parser = XML_ParserCreate(nullptr);
     char *block = static_cast<char *>(malloc(CXmlParser::BlockSize));
     bool ok = parser != nullptr && block != nullptr;
+    if (ok && withHandlers) {
+        XML_SetElementHandler(parser, IgnoreStart, IgnoreEnd);
+        XML_SetCharacterDataHandler(parser, IgnoreText);
+    }
     while (ok) {
         size_t length = fread(block, 1, CXmlParser::BlockSize, file);
         int isFinal = feof(file) ? 1 : 0;
@@ -57,21 +66,29 @@ int main(int argc, char **argv)
     const char *path = argv[1];
     long long size = FileSize(path);
     double bare = 1e30;
+    double handlers = 1e30;
     double load = 1e30;
     long long treePeak = 0;
+    long long treeAllocations = 0;
     for (int round = 0; round < kRounds; ++round) {
         double start = NowMilliseconds();
-        if (!BareParse(path)) {
+        if (!BareParse(path, false)) {
             fprintf(stderr, "bare parse failed\n");
             return 1;
         }
         double elapsed = NowMilliseconds() - start;
         if (elapsed < bare)
             bare = elapsed;
+        start = NowMilliseconds();
+        BareParse(path, true);
+        elapsed = NowMilliseconds() - start;
+        if (elapsed < handlers)
+            handlers = elapsed;
 
         CUninstallEngine engine;
         heapcount::ResetPeak();
         long long before = heapcount::LiveBytes();
+        long long allocationsBefore = heapcount::Allocations();
         start = NowMilliseconds();
         if (!engine.LoadScript(path)) {
             fprintf(stderr, "LoadScript failed: %s\n", engine.GetErrorText());
@@ -81,9 +98,11 @@ int main(int argc, char **argv)
         if (elapsed < load)
             load = elapsed;
         treePeak = heapcount::PeakBytes() - before;
+        treeAllocations = heapcount::Allocations() - allocationsBefore;
         engine.UnloadScript();
     }
-    printf("load bytes=%lld bare_ms=%.1f load_ms=%.1f peak_bytes=%lld\n", size, bare, load,
-           treePeak);
+    printf("load bytes=%lld bare_ms=%.1f handlers_ms=%.1f load_ms=%.1f peak_bytes=%lld "
+           "allocations=%lld\n",
+           size, bare, handlers, load, treePeak, treeAllocations);
     return 0;
 }

@@ -14,11 +14,13 @@ namespace {
 
 long long live = 0;
 long long peak = 0;
+long long allocations = 0;
 
 void Added(void *block)
 {
     if (block == nullptr)
         return;
+    ++allocations;
     live += static_cast<long long>(_msize(block));
     if (live > peak)
         peak = live;
@@ -70,5 +72,6 @@ namespace heapcount {
 void ResetPeak() { peak = live; }
 long long LiveBytes() { return live; }
 long long PeakBytes() { return peak; }
+long long Allocations() { return allocations; }
 
 }  // namespace heapcount

@@ -10,5 +10,7 @@ namespace heapcount {
 void ResetPeak();
 long long LiveBytes();
 long long PeakBytes();
+// Blocks handed out (malloc, calloc, a realloc that moves or grows) since the program started.
+long long Allocations();
 
 }  // namespace heapcount

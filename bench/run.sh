@@ -20,7 +20,7 @@ cmake --build "$tree" -j "$(nproc)" --target BenchDelDir BenchBareRemoval BenchS
 
 export WINEPREFIX=$build/wine/bench WINEDEBUG=-all
 "$root/tools/prefix.sh" "$WINEPREFIX" win32
-wineserver -p
+wineserver -p 2>/dev/null || true  # already running for this prefix is as good
 trap 'wineserver -k || true' EXIT
 data=$WINEPREFIX/drive_c/bench
 rm -rf "$data"
@@ -64,10 +64,13 @@ out=$(wine "$bin/BenchScriptLoad.exe" 'C:\bench\large.xml')
 echo "  $out"
 bytes=$(echo "$out" | field bytes); bare=$(echo "$out" | field bare_ms)
 load=$(echo "$out" | field load_ms); peak=$(echo "$out" | field peak_bytes)
+handlers=$(echo "$out" | field handlers_ms); allocations=$(echo "$out" | field allocations)
 echo "  bare Expat $(awk -v b="$bytes" -v t="$bare" 'BEGIN{printf "%.1f", b/t/1000}') MB/s," \
      "LoadScript $(awk -v b="$bytes" -v t="$load" 'BEGIN{printf "%.1f", b/t/1000}') MB/s"
 echo "  LoadScript throughput / bare = $(ratio "$bare" "$load")  (goal >= 0.70)"
+echo "  Expat with empty handlers / bare = $(ratio "$bare" "$handlers")  (what reporting alone costs)"
 echo "  tree peak heap / file size   = $(ratio "$peak" "$bytes")  (goal <= 4.00)"
+echo "  heap blocks for the tree: $allocations, $(ratio "$allocations" "$(grep -c '<file' "$data/large.xml")") per item"
 rm -f "$data/large.xml"
 
 echo "== a whole Run over items naming files that do not exist =="

@@ -464,6 +464,49 @@ TEST_P(PreparedInstallation, APreviewChangesNothingAndForetellsTheRunThatFollows
                                         "Unrelated"));
 }
 
+TEST_P(PreparedInstallation, APreviewOfAScriptNamingEverythingLeavesEverything)
+{
+    StartAgent();
+    restartqueue::CHeldOpen heldFile(product_ + "\\Held.dll");
+    std::vector<std::string> queuedBefore = Queued();
+    std::string branch = GetParam() == kNineXFamily ? "win_9x" : "win_nt";
+    std::string key = "HKCU\\Software\\" + unique_;
+    WriteFile(root_ / "everything.xml",
+              OneVersionScript(
+                  "<version1>Everything</version1>",
+                  "<app_path key=\"" + key + "\\1.0\" name=\"InstallDir\"/>",
+                  "<exec_tools op_code=\"exec_tool\"><t tool_name=\"CvCleanup.exe\" "
+                  "cmd_line=\"\" wait=\"no\"/></exec_tools>"
+                  "<kill_processes op_code=\"kill_process\"><p target_name=\"" + agentName_ +
+                      "\"/></kill_processes>"
+                      "<special_files op_code=\"del_folder\"><f name=\"\" path=\"app_path\"/>"
+                      "</special_files>"
+                      "<special_folders op_code=\"del_folder\"><d name=\"" + root_.Path() +
+                      "\" path=\"\"/></special_folders>"
+                      "<shortcuts op_code=\"del_shortcut\"><s path=\"" + links_ +
+                      "\" target_name=\".exe\"/></shortcuts>"
+                      "<reg_keys op_code=\"del_regkey\"><k name=\"" + key + "\"/></reg_keys>"
+                      "<reg_values op_code=\"del_regvalue\"><v key_path=\"" + key +
+                      "Run\" name=\"Unrelated\"/></reg_values>",
+                  branch));
+
+    ConsoleResult preview = Console({"preview", root_ / "everything.xml"});
+    EXPECT_EQ(preview.exitCode, 0u) << preview.err;
+    // The held file keeps the whole tree for the restart; the rest would go now.
+    EXPECT_TRUE(Holds(preview.out, "at restart: " + root_.Path() + " (folder; ")) << preview.out;
+    EXPECT_TRUE(Holds(preview.out, "delete key: " + key + "\n")) << preview.out;
+    for (const std::string &path : PreparedPaths())
+        EXPECT_TRUE(Exists(path)) << path;
+    EXPECT_TRUE(Exists(root_ / "everything.xml"));
+    EXPECT_TRUE(AgentRunning());
+    EXPECT_FALSE(Exists(probeRecord_));
+    EXPECT_TRUE(enginetest::ValueExists(HKEY_CURRENT_USER, "Software\\" + unique_ + "\\1.0",
+                                        "InstallDir"));
+    EXPECT_TRUE(enginetest::ValueExists(HKEY_CURRENT_USER, "Software\\" + unique_ + "Run",
+                                        "Unrelated"));
+    EXPECT_EQ(Queued(), queuedBefore);
+}
+
 INSTANTIATE_TEST_SUITE_P(Families, PreparedInstallation,
                          ::testing::Values(kNtFamily, kNineXFamily),
                          [](const ::testing::TestParamInfo<Family> &testInfo) {

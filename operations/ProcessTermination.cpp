@@ -171,9 +171,11 @@ int KillByAnyModule(const SystemCalls &calls, const std::string &wanted)
     process.dwSize = kProcessEntrySize;
     for (BOOL more = processFirst(processes.Get(), &process); more;
          process.dwSize = kProcessEntrySize, more = processNext(processes.Get(), &process)) {
+        // A process that ends, or is still starting, while the list is walked has no module
+        // list to give; it cannot be the one asked for, so the search goes on past it.
         COwnedHandle modules(createSnapshot(TH32CS_SNAPMODULE, process.th32ProcessID));
         if (!modules.Valid())
-            return 0;
+            continue;
         MODULEENTRY32 module;
         module.dwSize = kModuleEntrySize;
         for (BOOL moreModules = moduleFirst(modules.Get(), &module); moreModules;

@@ -238,6 +238,39 @@ TEST_F(ProcessTermination, ReleasesEveryHandleAndTheLibraryOnEveryPath)
 
 // On the 9x family every library a process has loaded names it; on the NT family only its
 // program file does. The platform is asked at each call, whatever platformId says.
+// A process still starting has no module list yet; on the 9x family the search must go past
+// it rather than give up before it reaches the one asked for.
+TEST_F(ProcessTermination, AProcessWithoutAModuleListDoesNotEndThe9xSearch)
+{
+    if (GetPlatformId() != VER_PLATFORM_WIN32_WINDOWS)
+        GTEST_SKIP() << "the module lists are walked on the 9x family only";
+    std::string other = folder_ / (UniqueName("starting") + ".exe");
+    ASSERT_TRUE(CopyFileA(program_.c_str(), other.c_str(), FALSE));
+    auto startSuspended = [&]() {
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process = {};
+        std::string command = "\"" + other + "\"";
+        EXPECT_TRUE(CreateProcessA(other.c_str(), &command[0], nullptr, nullptr, FALSE,
+                                   CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                                   &process));
+        started_.push_back(process);
+        return started_.size() - 1;
+    };
+    // One on each side of the target, so one of them comes before it whichever way the
+    // snapshot lists the processes.
+    size_t before = startSuspended();
+    size_t helper = Start();
+    size_t after = startSuspended();
+    int target = ListPosition(ProcessId(helper));
+    ASSERT_GE(target, 0);
+    int first = ListPosition(ProcessId(before)), last = ListPosition(ProcessId(after));
+    ASSERT_TRUE((first >= 0 && first < target) || (last >= 0 && last < target));
+
+    EXPECT_EQ(1, operations_.KillProcess(programName_.c_str()));
+    EXPECT_TRUE(StoppedWithExitCodeZero(helper));
+}
+
 TEST_F(ProcessTermination, LibraryNameStopsTheProcessOnlyOnThe9xFamily)
 {
     std::string libraryName = UniqueName("sleepylib") + ".dll";

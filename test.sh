@@ -8,5 +8,6 @@ tools/build.sh "$expat" --tests --native
 build=$(cd "${UNINSTALL_BUILD_DIR:-build}" && pwd)
 tools/prefix.sh "$build/wine/win32" win32
 tools/prefix.sh "$build/wine/win64" win64
+tools/prefix.sh "$build/wine/windows" win32
 source tools/display.sh
 ctest --test-dir "$build/tests" --output-on-failure -j "$(nproc)" "$@"

@@ -14,10 +14,6 @@ function(header_window_test source)
   set(name ui_${source})
   uninstall_test(${name} SOURCES ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${source}.cpp
                  LIBS ${ARGN} uninstall_header_test_support DISPLAY)
-  add_test(NAME ${name}_setup COMMAND ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/unmanaged-windows.sh ${name})
-  set_tests_properties(${name}_setup PROPERTIES ENVIRONMENT "${UNINSTALL_TEST_ENV}"
-                       FIXTURES_SETUP ${name}_windows)
-  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED ${name}_windows)
 endfunction()
 
 header_window_test(FlatHeaderPaintTest uninstall_ui_controls)

@@ -19,11 +19,22 @@ char logFilePath[260] = UNINSTALL_TRACE_FILE;
 
 namespace {
 const size_t kMessageBufferSize = 1024;
+thread_local int silenced = 0;
+}  // namespace
+
+CTraceSilence::CTraceSilence()
+{
+    ++silenced;
+}
+
+CTraceSilence::~CTraceSilence()
+{
+    --silenced;
 }
 
 void DebugTraceV(const char *format, va_list args)
 {
-    if (logEnabled == 0)
+    if (logEnabled == 0 || silenced != 0)
         return;
     char *text = static_cast<char *>(malloc(kMessageBufferSize));
     if (text == nullptr)

@@ -14,3 +14,13 @@ void DebugTrace(const char *format, ...)
 #endif
     ;
 void DebugTraceV(const char *format, va_list args);
+
+// Keeps the calling thread's messages out of the log while it lives, for look-ups that are a
+// means to an end rather than something the log should show.
+class CTraceSilence {
+public:
+    CTraceSilence();
+    ~CTraceSilence();
+    CTraceSilence(const CTraceSilence &) = delete;
+    CTraceSilence &operator=(const CTraceSilence &) = delete;
+};

@@ -80,8 +80,7 @@ public:
     {
         // The lookups are a means here, not operations of the script: keep them out of the
         // log so the log shows the removal exactly as it happened.
-        int wasEnabled = logEnabled;
-        logEnabled = 0;
+        CTraceSilence quiet;
         for (const char *keyword : kProtectedKeywords) {
             std::string folder;
             if (operations.GetSpecialFolder(keyword, folder) != kResultDone || folder.empty())
@@ -89,7 +88,6 @@ public:
             Add(FullForm(folder));
             Add(ShortForm(folder));
         }
-        logEnabled = wasEnabled;
     }
 
     bool Contains(const std::string &path) const

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <regex>
+#include <vector>
 #include <string>
 
 #include "DebugTrace.h"
@@ -69,4 +70,27 @@ TEST(DebugTrace, NoFileWhenPathIsEmpty)
     logFilePath[0] = '\0';
     DebugTrace("debugger only");
     EXPECT_FALSE(testsupport::Exists(capture.FilePath()));
+}
+
+DWORD WINAPI TraceFromAnotherThread(LPVOID)
+{
+    DebugTrace("from another thread");
+    return 0;
+}
+
+TEST(DebugTrace, SilenceHoldsOnlyForItsThreadAndItsLifetime)
+{
+    testsupport::TraceCapture capture;
+    {
+        CTraceSilence quiet;
+        DebugTrace("hidden");
+        HANDLE other = CreateThread(nullptr, 0, TraceFromAnotherThread, nullptr, 0, nullptr);
+        WaitForSingleObject(other, INFINITE);
+        CloseHandle(other);
+    }
+    DebugTrace("shown");
+    std::vector<std::string> lines = capture.Lines();
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_EQ("from another thread", lines[0]);
+    EXPECT_EQ("shown", lines[1]);
 }

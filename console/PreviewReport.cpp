@@ -19,7 +19,8 @@ bool IsPathChange(const RecordedChange &change)
 
 bool IsFolderChange(const RecordedChange &change)
 {
-    return change.kind == kChangeRemoveFolder || (change.kind == kChangeAtRestart && change.isFolder);
+    return change.kind == kChangeRemoveFolder ||
+           (change.kind == kChangeAtRestart && change.isFolder);
 }
 
 std::string Plural(size_t count, const char *one, const char *many)
@@ -77,8 +78,8 @@ std::vector<std::string> DescribeChanges(const std::vector<RecordedChange> &chan
             if (changes[inner].comparable == changes[outer].comparable && inner < outer)
                 continue;
             int current = topOf[inner];
-            if (current < 0 ||
-                changes[outer].comparable.size() < changes[static_cast<size_t>(current)].comparable.size())
+            if (current < 0 || changes[outer].comparable.size() <
+                                   changes[static_cast<size_t>(current)].comparable.size())
                 topOf[inner] = static_cast<int>(outer);
         }
     }
@@ -101,7 +102,8 @@ std::vector<std::string> DescribeChanges(const std::vector<RecordedChange> &chan
             const RecordedChange &part = changes[inner];
             if (part.kind == kChangeAtRestart)
                 waiting.push_back(Describe(part));
-            else if (part.kind == kChangeRemoveFolder || (part.kind == kChangeDeleteLink && part.isFolder))
+            else if (part.kind == kChangeRemoveFolder ||
+                     (part.kind == kChangeDeleteLink && part.isFolder))
                 ++folders;
             else
                 ++files;
@@ -113,7 +115,8 @@ std::vector<std::string> DescribeChanges(const std::vector<RecordedChange> &chan
         }
         lines.push_back(Describe(change) + " (folder; " + Plural(files, "file", "files") + " and " +
                         Plural(folders, "folder", "folders") + " deleted now, " +
-                        Plural(waiting.size(), "entry", "entries") + " inside waiting for the restart)");
+                        Plural(waiting.size(), "entry", "entries") +
+                        " inside waiting for the restart)");
         lines.insert(lines.end(), waiting.begin(), waiting.end());
     }
     return lines;

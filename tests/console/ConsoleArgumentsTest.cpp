@@ -72,7 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "check writes no log"},
         ArgumentCase{"EmptyScript", {"check", ""}, kCommandNone, "", "",
                      "the script name is empty"}),
-    [](const ::testing::TestParamInfo<ArgumentCase> &testInfo) { return std::string(testInfo.param.name); });
+    [](const ::testing::TestParamInfo<ArgumentCase> &testInfo) {
+        return std::string(testInfo.param.name);
+    });
 
 TEST(ConsoleUsage, NamesEveryCommandAndOption)
 {

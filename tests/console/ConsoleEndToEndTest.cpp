@@ -70,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"CheckFault", {"check", Fixture("console\\opcode-case.xml")}, 1,
                         "opcode-case.xml:20: op_code \"Del_file\"", false},
         CommandLineCase{"CheckUnparsable", {"check", Fixture("script-syntax-error.xml")}, 2,
-                        "Unable to load file (error #4: Internal Expat parser error)\nExpat error #",
+                        "Unable to load file (error #4: Internal Expat parser error)\n"
+                        "Expat error #",
                         true},
         CommandLineCase{"CheckMissing", {"check", Fixture("console\\absent.xml")}, 2,
                         "Unable to load file (error #2: Input/Output error)", true},
@@ -229,31 +230,30 @@ protected:
 
         if (GetParam() == kNineXFamily)
             nineX_.reset(new consoletest::CNineXConsole(root_.Path()));
-        std::string key = "HKCU\\Software\\" + unique_ + "\\1.0";
+        std::string key = "HKCU\\Software\\" + unique_;
+        std::string sections =
+            "<exec_tools op_code=\"exec_tool\"><tool tool_name=\"CvCleanup.exe\" "
+            "cmd_line=\"/quiet\" wait=\"yes\"/></exec_tools>\n"
+            "<kill_processes op_code=\"kill_process\"><p target_name=\"" + agentName_ +
+            "\"/></kill_processes>\n"
+            "<special_files op_code=\"del_file\">"
+            "<f name=\"Product.exe\" path=\"app_path\"/>"
+            "<f name=\"Core.dll\" path=\"app_path\"/>"
+            "<f name=\"Held.dll\" path=\"app_path\"/>"
+            "<f name=\"Missing.dll\" path=\"app_path\"/></special_files>\n"
+            "<special_folders op_code=\"del_folder\">"
+            "<d name=\"Data\" path=\"app_path\"/>"
+            "<d name=\"Logs\" path=\"app_path\"/></special_folders>\n"
+            "<shortcuts op_code=\"del_shortcut\"><s path=\"" + links_ +
+            "\" target_name=\"Product.exe\" rel_target=\"app_path\"/></shortcuts>\n"
+            "<reg_keys op_code=\"del_regkey\"><k name=\"" + key +
+            "\\Settings\"/></reg_keys>\n"
+            "<reg_values op_code=\"del_regvalue\"><v key_path=\"" + key +
+            "Run\" name=\"ProductTray\"/></reg_values>\n";
         WriteFile(root_ / "config.xml",
-                  OneVersionScript(
-                      "<version1>Product v.1</version1>",
-                      "<app_path key=\"" + key + "\" name=\"InstallDir\"/>",
-                      "<exec_tools op_code=\"exec_tool\"><tool tool_name=\"CvCleanup.exe\" "
-                      "cmd_line=\"/quiet\" wait=\"yes\"/></exec_tools>\n"
-                      "<kill_processes op_code=\"kill_process\"><p target_name=\"" +
-                          agentName_ + "\"/></kill_processes>\n"
-                          "<special_files op_code=\"del_file\">"
-                          "<f name=\"Product.exe\" path=\"app_path\"/>"
-                          "<f name=\"Core.dll\" path=\"app_path\"/>"
-                          "<f name=\"Held.dll\" path=\"app_path\"/>"
-                          "<f name=\"Missing.dll\" path=\"app_path\"/></special_files>\n"
-                          "<special_folders op_code=\"del_folder\">"
-                          "<d name=\"Data\" path=\"app_path\"/>"
-                          "<d name=\"Logs\" path=\"app_path\"/></special_folders>\n"
-                          "<shortcuts op_code=\"del_shortcut\"><s path=\"" +
-                          links_ +
-                          "\" target_name=\"Product.exe\" rel_target=\"app_path\"/></shortcuts>\n"
-                          "<reg_keys op_code=\"del_regkey\"><k name=\"HKCU\\Software\\" +
-                          unique_ + "\\Settings\"/></reg_keys>\n"
-                                    "<reg_values op_code=\"del_regvalue\"><v key_path=\"HKCU\\Software\\" +
-                          unique_ + "Run\" name=\"ProductTray\"/></reg_values>\n",
-                      GetParam() == kNineXFamily ? "win_9x" : "win_nt"));
+                  OneVersionScript("<version1>Product v.1</version1>",
+                                   "<app_path key=\"" + key + "\\1.0\" name=\"InstallDir\"/>",
+                                   sections, GetParam() == kNineXFamily ? "win_9x" : "win_nt"));
     }
 
     ConsoleResult Console(const std::vector<std::string> &arguments)

@@ -52,6 +52,14 @@ bool CHelperProcess::Running() const
     return process_ != nullptr && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
 }
 
+DWORD CHelperProcess::ExitCode(DWORD waitMilliseconds) const
+{
+    DWORD code = STILL_ACTIVE;
+    if (process_ != nullptr && WaitForSingleObject(process_, waitMilliseconds) == WAIT_OBJECT_0)
+        GetExitCodeProcess(process_, &code);
+    return code;
+}
+
 bool CHelperProcess::Stop()
 {
     if (process_ == nullptr)

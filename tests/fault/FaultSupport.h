@@ -22,6 +22,8 @@ public:
     // The program, the arguments before the event name: true once the program is ready.
     bool Start(const std::string &program, const std::string &arguments);
     bool Running() const;
+    // Waits up to the time given for the process to end: its exit code, or STILL_ACTIVE.
+    DWORD ExitCode(DWORD waitMilliseconds) const;
     // Forced; true once the process has ended.
     bool Stop();
     DWORD Id() const { return id_; }

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The real program end to end in a scratch prefix of its own: started beside the sample
+# config.xml and a demo installation, "&Uninstall" and then "&Reboot" pressed from outside. The
+# rows must be those of the script's three versions, the program must end, the restart must
+# carry out what waited for it, and afterwards nothing of the installation may be left while
+# nothing else in the prefix has changed.
+# Usage: uninstall-tool.sh BUILD_DIR PREFIX_DIR win32|win64 SCREENSHOT_PREFIX
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "${1:?usage: uninstall-tool.sh BUILD_DIR PREFIX_DIR win32|win64 SCREENSHOT_PREFIX}" && pwd)
+prefix=$2 arch=$3 shots=$4
+source "$root/tools/tool-session.sh"
+source "$root/tools/display.sh"
+work=$(mktemp -d)
+trap 'session_release; wineserver -k 2>/dev/null || true; kill $xvfb_pid 2>/dev/null || true; rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
+
+session_prepare "$prefix" "$arch"
+session_snapshot >"$work/before"
+session_install --hold
+program_files=$(wine cmd /c echo %ProgramFiles% </dev/null 2>/dev/null | tr -d '\r')
+installation="$WINEPREFIX/drive_c/${program_files#C:\\}"
+installation="${installation//\\//}/Corvantis"
+[ -f "$installation/Corvantis 9/CvShell.dll" ] || fail "the demo installation is not at $installation"
+
+session_start
+window=$(session_window "$tool_title")
+session_shot "$shots-before.png"
+session_enter "$window"
+question=$(session_window "$tool_reboot_title" 60) || { fail "no restart question"; exit 1; }
+session_shot "$shots-question.png"
+session_rows >"$work/rows"
+
+# Three versions, the last listed first; only Corvantis 9 is registered, so the other two look
+# for their folder below Program Files.
+{
+  echo "status: Uninstall finished successfully ... Press <Close> to exit"
+  printf 'Ok\tLoaded configuration file\n'
+  for version in 9 8 7; do
+    if [ $version = 9 ]; then printf 'Ok'; else printf 'Failed'; fi
+    printf '\tLook for the instalation path\n'
+    for phase in "Checking the system type" "Executing additional tools" "Terminating processes" \
+                 "Delete the application files" "Delete the application folders" "Deleting shortcuts" \
+                 "Delete main registry keys" "Delete remaining registry values"; do
+      printf 'Ok\t%s\n' "$phase"
+    done
+    printf 'Ok\tUninstalled Corvantis v.%s.x\n' $version
+  done
+} >"$work/expected-rows"
+diff -u "$work/expected-rows" "$work/rows" || fail "the rows differ from the three versions' rows"
+
+# The file held open waits for the restart, and so does its folder.
+[ -f "$installation/Corvantis 9/CvShell.dll" ] || fail "the file in use went before the restart"
+[ -f "$WINEPREFIX/drive_c/Corvantis Uninstall/CvUnregister.txt" ] || fail "the product's own tool did not run"
+session_release
+
+session_enter "$question"
+session_until_ended 60 || fail "the program did not end after \"&Reboot\""
+session_snapshot >"$work/after"
+
+# What is new after the run may only be the vendor's empty parent folders and keys, which the
+# script does not name, and the shared-libraries key the installation made and the run emptied;
+# what is gone may be nothing at all.
+LC_ALL=C comm -13 "$work/before" "$work/after" >"$work/added"
+LC_ALL=C comm -23 "$work/before" "$work/after" >"$work/removed"
+grep -v -E -e '^\./Program Files( \(x86\))?(/Common Files)?/Corvantis$' \
+  -e '^(system|user)\.reg \[Software\\\\(Wow6432Node\\\\)?Corvantis(\\\\Corvantis)?\]$' \
+  -e '^system\.reg \[Software\\\\(Wow6432Node\\\\)?Microsoft\\\\Windows\\\\CurrentVersion\\\\SharedDLLs\]$' \
+  "$work/added" >"$work/left" || true
+if [ -s "$work/left" ]; then
+  fail "left of the installation after the restart:"
+  sed 's/^/  /' "$work/left" >&2
+fi
+if [ -s "$work/removed" ]; then
+  fail "changed or removed outside the installation:"
+  sed 's/^/  /' "$work/removed" >&2
+fi
+[ -e "$installation/Corvantis 9" ] && fail "the restart did not remove what waited for it"
+[ $failures = 0 ] && echo "the $arch prefix: 31 rows, the restart, nothing left, nothing else touched"
+exit $((failures > 0))

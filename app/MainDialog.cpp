@@ -113,7 +113,7 @@ BOOL CMainDialog::OnInitDialog()
     statusImages.Create(16, 16, ILC_COLOR8, 10, 10);
     for (UINT id : {IDI_STATUS_OK, IDI_STATUS_FAILED}) {
         HICON icon = LoadIconImage(id, LR_LOADTRANSPARENT);
-        ::ImageList_ReplaceIcon(statusImages, -1, icon);
+        statusImages.Add(icon);
         if (icon)
             ::DestroyIcon(icon);
     }

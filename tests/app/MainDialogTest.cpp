@@ -340,7 +340,7 @@ TEST_F(MainDialogTest, ShowsTheProductItsControlsAndColours)
         EXPECT_NE(0u, static_cast<DWORD>(::SendMessageA(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0)) & LVS_EX_FULLROWSELECT);
         HIMAGELIST images = reinterpret_cast<HIMAGELIST>(::SendMessageA(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
         EXPECT_EQ(dialog.statusImages.GetSafeHandle(), images);
-        EXPECT_EQ(2, ::ImageList_GetImageCount(images));
+        EXPECT_EQ(2, CommonControls::ImageListGetImageCount(images));
         EXPECT_EQ(0, ::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
 
         // Every box of the dialog's module gets the dialog's look and the restart labels.

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "CommonControls.h"
 #include "FlatLook.h"
 #include "FlatPainter.h"
 #include "ScrollBarOverlay.h"
@@ -91,8 +92,7 @@ class FlatLookTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        INITCOMMONCONTROLSEX init = {sizeof init, ICC_LISTVIEW_CLASSES};
-        InitCommonControlsEx(&init);
+        ASSERT_TRUE(LoadCommonControls());
         FlatLook().InstallHook(0, static_cast<DWORD>(-1), 1);
         std::vector<WORD> dialogTemplate = BuildTemplate({
             {L"SysListView32", LVS_REPORT | WS_BORDER, WS_EX_CLIENTEDGE, kFramedList, 5, 5, 90, 60},

@@ -2,6 +2,7 @@
 // handling that decides which messages reach the standard header.
 #include "FlatHeaderCtrl.h"
 
+#include "CommonControls.h"
 #include "FlatHeaderDragWnd.h"
 #include "FlatHeaderDropWnd.h"
 #include "OffscreenDC.h"
@@ -289,7 +290,7 @@ LRESULT CFlatHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case HDM_SETIMAGELIST: {
         IMAGEINFO info = {};
         auto list = reinterpret_cast<HIMAGELIST>(lParam);
-        if (list && ::ImageList_GetImageInfo(list, 0, &info)) {
+        if (list && CommonControls::ImageListGetImageInfo(list, 0, &info)) {
             imageWidth = info.rcImage.right - info.rcImage.left;
             imageHeight = info.rcImage.bottom - info.rcImage.top;
         }

@@ -2,6 +2,8 @@
 // cell's image, bitmap, text and sort arrow.
 #include "FlatHeaderCtrl.h"
 
+#include "CommonControls.h"
+
 #include "Frame3d.h"
 #include "HeaderItemLayout.h"
 
@@ -32,7 +34,7 @@ public:
         const int space = right - left;
         if (!(item.mask & HDI_IMAGE) || !(item.fmt & HDF_IMAGE) || space <= 0 || !imageList)
             return 0;
-        ::ImageList_DrawEx(imageList, item.iImage, dc, left, HalfDown(top + bottom) - imageHeight / 2,
+        CommonControls::ImageListDrawEx(imageList, item.iImage, dc, left, HalfDown(top + bottom) - imageHeight / 2,
                            std::min(space, imageWidth), imageHeight, CLR_DEFAULT, CLR_DEFAULT, ILD_NORMAL);
         return imageWidth;
     }

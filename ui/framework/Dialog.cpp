@@ -2,6 +2,7 @@
 #include "Dialog.h"
 
 #include "App.h"
+#include "CommonControls.h"
 #include "HandleMap.h"
 
 void DDX_Control(CDataExchange* exchange, int id, CWnd& control)
@@ -57,6 +58,8 @@ HWND CDialog::CreateFromTemplate(HWND owner)
     }
     if (!dialogTemplate || hwnd)
         return nullptr;
+    // A template may name list views and headers, whose classes exist once comctl32 is loaded.
+    LoadCommonControls();
     ended = false;
     result = -1;
     return ::CreateDialogIndirectParamA(templateModule, static_cast<const DLGTEMPLATE*>(dialogTemplate),

@@ -1,6 +1,7 @@
 // CHeaderCtrl: a view of a header control, with the calls our header classes make on it.
 #pragma once
 
+#include "CommonControls.h"
 #include "Wnd.h"
 
 #include <commctrl.h>
@@ -11,6 +12,7 @@ class CHeaderCtrl : public CWnd {
 public:
     BOOL Create(DWORD style, const RECT& rect, HWND parent, int id)
     {
+        LoadCommonControls();
         return CreateEx(0, WC_HEADERA, "", style, rect.left, rect.top, rect.right - rect.left,
                         rect.bottom - rect.top, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
     }

@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "CommonControls.h"
+
 #include <utility>
 
 class CImageList {
@@ -25,17 +27,17 @@ public:
     BOOL Create(int width, int height, UINT flags, int initial, int grow)
     {
         DeleteImageList();
-        list = ::ImageList_Create(width, height, flags, initial, grow);
+        list = CommonControls::ImageListCreate(width, height, flags, initial, grow);
         return list != nullptr;
     }
-    int Add(HICON icon) { return list ? ::ImageList_AddIcon(list, icon) : -1; }
-    int Add(HBITMAP image, HBITMAP mask) { return list ? ::ImageList_Add(list, image, mask) : -1; }
-    int Add(HBITMAP image, COLORREF maskColour) { return list ? ::ImageList_AddMasked(list, image, maskColour) : -1; }
-    int GetImageCount() const { return list ? ::ImageList_GetImageCount(list) : 0; }
+    int Add(HICON icon) { return list ? CommonControls::ImageListReplaceIcon(list, -1, icon) : -1; }
+    int Add(HBITMAP image, HBITMAP mask) { return list ? CommonControls::ImageListAdd(list, image, mask) : -1; }
+    int Add(HBITMAP image, COLORREF maskColour) { return list ? CommonControls::ImageListAddMasked(list, image, maskColour) : -1; }
+    int GetImageCount() const { return list ? CommonControls::ImageListGetImageCount(list) : 0; }
     void DeleteImageList()
     {
         if (list)
-            ::ImageList_Destroy(list);
+            CommonControls::ImageListDestroy(list);
         list = nullptr;
     }
 

@@ -42,6 +42,20 @@ HICON LoadIconImage(UINT id, UINT flags)
         ::LoadImageA(GetResourceHandle(), MAKEINTRESOURCEA(id), IMAGE_ICON, 0, 0, flags));
 }
 
+// The template has no position of its own: without this the window would open in the
+// screen's top-left corner.
+void CentreOnWorkArea(HWND window)
+{
+    RECT area;
+    RECT own;
+    if (!::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0) || !::GetWindowRect(window, &own))
+        return;
+    int x = area.left + ((area.right - area.left) - (own.right - own.left)) / 2;
+    int y = area.top + ((area.bottom - area.top) - (own.bottom - own.top)) / 2;
+    ::SetWindowPos(window, nullptr, x > area.left ? x : area.left, y > area.top ? y : area.top, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 }  // namespace
 
 std::string FooterText(const std::string &company)
@@ -122,6 +136,7 @@ BOOL CMainDialog::OnInitDialog()
     statusList.SetExtendedStyle(statusList.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
     statusList.InsertColumn(0, "Status", LVCFMT_LEFT, 70);
     statusList.InsertColumn(1, "Operation", LVCFMT_LEFT, 385);
+    CentreOnWorkArea(hwnd);
     return TRUE;
 }
 

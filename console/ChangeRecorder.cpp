@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "LoadingProcesses.h"
 #include "LogFollower.h"
 
 namespace {
@@ -351,6 +352,39 @@ DWORD CChangeRecorder::DeletionBlocked(const std::string &path, bool folder) con
     return 0;
 }
 
+DWORD CChangeRecorder::LoadedByRunningProgram(const std::string &path,
+                                              const std::string &comparable,
+                                              DWORD attributes) const
+{
+    // A program or library a process has loaded cannot be deleted, though it can be opened for
+    // deletion; it can never be opened for writing. A read-only file cannot either, until the
+    // run clears its attributes: for such a file the question stays open.
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        return 0;
+    bool ntFamily = operations_.platformId == VER_PLATFORM_WIN32_NT;
+    DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | (ntFamily ? FILE_SHARE_DELETE : 0);
+    HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, share, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+        CloseHandle(handle);
+        return 0;
+    }
+    if (GetLastError() != ERROR_SHARING_VIOLATION)
+        return 0;
+    // Someone holds it against writing only: deletion still works. Otherwise it waits unless
+    // every process that loaded it is one the run stops first (by its program's name on the
+    // NT family, by any of its modules' names on the 9x family, as the run finds them).
+    for (const LoadingProcess &process : ProcessesLoading(comparable, operations_.platformId)) {
+        bool stopped = stoppedNames_.count(process.programName) != 0;
+        if (!ntFamily)
+            for (const std::string &module : process.moduleNames)
+                stopped = stopped || stoppedNames_.count(module) != 0;
+        if (!stopped)
+            return ERROR_ACCESS_DENIED;
+    }
+    return 0;
+}
+
 BOOL CChangeRecorder::SetFileAttributesCall(LPCSTR path)
 {
     std::string comparable = ComparablePath(path);
@@ -382,6 +416,8 @@ BOOL CChangeRecorder::DeleteFileCall(LPCSTR path)
         Add(kChangeDeleteLink, path, "", false, comparable);
     } else {
         DWORD blocked = DeletionBlocked(path, false);
+        if (blocked == 0)
+            blocked = LoadedByRunningProgram(path, comparable, attributes);
         if (blocked != 0) {
             SetLastError(blocked);
             return FALSE;
@@ -509,6 +545,10 @@ BOOL CChangeRecorder::TerminateProcessCall()
 {
     ReadLog();
     Add(kChangeStopProcess, killTarget_, "", false, "");
+    std::string stopped = killTarget_;
+    if (!stopped.empty())
+        CharUpperBuffA(&stopped[0], static_cast<DWORD>(stopped.size()));
+    stoppedNames_.insert(stopped);
     return TRUE;
 }
 

@@ -71,6 +71,9 @@ private:
     bool IsRemoved(const std::string &comparable) const;
     // 0 when nothing holds the file or folder against its deletion, else the Win32 error.
     DWORD DeletionBlocked(const std::string &path, bool folder) const;
+    // 0 unless the file is loaded by a running process that the run does not stop first.
+    DWORD LoadedByRunningProgram(const std::string &path, const std::string &comparable,
+                                 DWORD attributes) const;
 
     CUninstallOperations &operations_;
     std::unique_ptr<CLogFollower> log_;
@@ -79,6 +82,8 @@ private:
     std::set<std::string> removedValues_;
     // From the log: the process the dispatcher is stopping, and whether a shortcut search runs.
     std::string killTarget_;
+    // Upper-case names of the processes the run stops before it deletes anything.
+    std::set<std::string> stoppedNames_;
     bool inShortcutSearch_;
     // Value deletions waiting for the dispatcher's line that names their key.
     std::vector<size_t> valuesWithoutKey_;

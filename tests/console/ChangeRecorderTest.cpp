@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ChangeRecorder.h"
+#include "ConsoleProgram.h"
 #include "EngineHarness.h"
 #include "PreviewReport.h"
 #include "RestartQueue.h"
@@ -212,6 +213,44 @@ TEST_F(RecordedOperations, ARunningProcessIsNamedAndKeepsRunning)
     CloseHandle(process.hProcess);
     EXPECT_EQ(DescribeChanges(Changes()),
               std::vector<std::string>{"stop process: " + kill.first});
+}
+
+TEST_F(RecordedOperations, ALoadedProgramWaitsForTheRestartUnlessTheRunStopsItFirst)
+{
+    consoletest::CRunningProgram running(folder_.Path(), folder_.Path());
+    ASSERT_TRUE(running.Started());
+    EXPECT_EQ(operations_.DelFile(running.Program().c_str()), kResultScheduledAtRestart);
+    EXPECT_EQ(operations_.DelFile(running.Library().c_str()), kResultScheduledAtRestart);
+    // The system agrees: neither can be deleted while the program runs.
+    EXPECT_FALSE(DeleteFileA(running.Program().c_str()));
+    EXPECT_FALSE(DeleteFileA(running.Library().c_str()));
+
+    OperationRequest kill;
+    kill.first = running.Program().substr(running.Program().rfind('\\') + 1);
+    operations_.ExecuteOperation("kill_process", kill);
+    EXPECT_EQ(operations_.DelFile(running.Library().c_str()), kResultDone);
+    EXPECT_EQ(operations_.DelFile(running.Program().c_str()), kResultDone);
+    std::vector<std::string> expected = {
+        "at restart: " + running.Program(),
+        "at restart: " + running.Library(),
+        "stop process: " + kill.first,
+        "delete file: " + running.Library(),
+        "delete file: " + running.Program(),
+    };
+    EXPECT_EQ(DescribeChanges(Changes()), expected);
+}
+
+TEST_F(RecordedOperations, AFileHeldAgainstWritingOnlyIsAnsweredAsTheSystemAnswers)
+{
+    std::string file = folder_ / "shared.log";
+    WriteFile(file, "x");
+    HANDLE held = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    int recorded = operations_.DelFile(file.c_str());
+    BOOL deleted = DeleteFileA(file.c_str());
+    CloseHandle(held);
+    EXPECT_EQ(recorded, deleted ? kResultDone : kResultScheduledAtRestart);
 }
 
 TEST_F(RecordedOperations, ShortcutsAreListedWithTheirTargets)

@@ -306,8 +306,8 @@ protected:
     {
         std::vector<std::string> paths;
         for (const char *name : {"Product.exe", "Core.dll", "Held.dll", "readme.txt", "Data",
-                                 "Data\\a.dat", "Data\\Sub", "Logs", "Logs\\x.log",
-                                 "Logs\\busy.log"})
+                                 "Data\\a.dat", "Data\\b.dat", "Data\\Sub", "Data\\Sub\\c.dat",
+                                 "Logs", "Logs\\x.log", "Logs\\busy.log"})
             paths.push_back(product_ + "\\" + name);
         paths.push_back(links_ + "\\Product.lnk");
         paths.push_back(links_ + "\\Other.lnk");
@@ -375,6 +375,9 @@ TEST_P(PreparedInstallation, APreviewChangesNothingAndForetellsTheRunThatFollows
 {
     StartAgent();
     ASSERT_TRUE(AgentRunning());
+    // A library of the product loaded by a program the script does not stop.
+    consoletest::CRunningProgram host(root_.Path(), product_ + "\\Data");
+    ASSERT_TRUE(host.Started());
     restartqueue::CHeldOpen heldFile(product_ + "\\Held.dll");
     restartqueue::CHeldOpen heldLog(product_ + "\\Logs\\busy.log");
     ASSERT_TRUE(heldFile.IsHeld() && heldLog.IsHeld());
@@ -400,7 +403,9 @@ TEST_P(PreparedInstallation, APreviewChangesNothingAndForetellsTheRunThatFollows
         "delete file: " + product_ + "\\Product.exe",
         "delete file: " + product_ + "\\Core.dll",
         "at restart: " + product_ + "\\Held.dll",
-        "delete folder: " + product_ + "\\Data (3 files, 1 folder)",
+        "at restart: " + product_ + "\\Data (folder; 3 files and 1 folder deleted now, 1 entry "
+                                    "inside waiting for the restart)",
+        "at restart: " + host.Library(),
         "at restart: " + product_ + "\\Logs (folder; 1 file and 0 folders deleted now, 1 entry "
                                     "inside waiting for the restart)",
         "at restart: " + product_ + "\\Logs\\busy.log",
@@ -449,7 +454,9 @@ TEST_P(PreparedInstallation, APreviewChangesNothingAndForetellsTheRunThatFollows
         for (const auto &folder : deletedInWaiting)
             if (InsideAny({folder.first}, path) && foretoldWaiting.count(path) == 0) {
                 foretold = true;
-                ++goneInWaiting[folder.first];
+                // The note counts the files; the folders inside went with them.
+                if (path.find('.', path.rfind('\\')) != std::string::npos)
+                    ++goneInWaiting[folder.first];
             }
         EXPECT_EQ(Exists(path), !foretold) << path;
     }

@@ -141,4 +141,37 @@ CNineXConsole::~CNineXConsole()
     DeleteFileA(path_.c_str());
 }
 
+CRunningProgram::CRunningProgram(const std::string &programFolder,
+                                 const std::string &libraryFolder)
+    : program_(programFolder + "\\" + testsupport::UniqueName("CvHost") + ".exe"),
+      library_(libraryFolder + "\\" + testsupport::UniqueName("CvHook") + ".dll")
+{
+    std::string bin = testsupport::TestBinFolder();
+    CopyFileA((bin + "\\SleepyProcess.exe").c_str(), program_.c_str(), FALSE);
+    CopyFileA((bin + "\\SleepyLibrary.dll").c_str(), library_.c_str(), FALSE);
+    std::string ready = testsupport::UniqueName("CvHostReady");
+    HANDLE event = CreateEventA(nullptr, TRUE, FALSE, ready.c_str());
+    std::string line = "\"" + program_ + "\" " + ready + " \"" + library_ + "\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                       &process)) {
+        CloseHandle(process.hThread);
+        process_ = process.hProcess;
+        HANDLE both[] = {event, process_};
+        started_ = WaitForMultipleObjects(2, both, FALSE, 10000) == WAIT_OBJECT_0;
+    }
+    CloseHandle(event);
+}
+
+CRunningProgram::~CRunningProgram()
+{
+    if (process_ != nullptr) {
+        TerminateProcess(process_, 0);
+        WaitForSingleObject(process_, 5000);
+        CloseHandle(process_);
+    }
+}
+
 }  // namespace consoletest

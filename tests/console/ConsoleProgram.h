@@ -39,4 +39,23 @@ private:
     std::string path_;
 };
 
+// A copy of the sleeping helper program, started from one folder with a copy of the helper
+// library from another loaded; stopped at destruction.
+class CRunningProgram {
+public:
+    CRunningProgram(const std::string &programFolder, const std::string &libraryFolder);
+    ~CRunningProgram();
+    CRunningProgram(const CRunningProgram &) = delete;
+    CRunningProgram &operator=(const CRunningProgram &) = delete;
+    bool Started() const { return started_; }
+    const std::string &Program() const { return program_; }
+    const std::string &Library() const { return library_; }
+
+private:
+    std::string program_;
+    std::string library_;
+    HANDLE process_ = nullptr;
+    bool started_ = false;
+};
+
 }  // namespace consoletest

@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ComparablePaths.h"
 #include "LoadingProcesses.h"
 #include "LogFollower.h"
+#include "RecordingTable.h"
 
 namespace {
-
-CChangeRecorder *activeRecorder = nullptr;
 
 const char kSessionManagerKey[] = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
 const char kKillLine[] = "Calling kill process for ";
@@ -28,58 +28,6 @@ bool StartsWith(const std::string &text, const char *start)
     return text.compare(0, strlen(start), start) == 0;
 }
 
-std::string Lowered(const std::string &text)
-{
-    std::string lowered = text;
-    if (!lowered.empty())
-        CharLowerBuffA(&lowered[0], static_cast<DWORD>(lowered.size()));
-    return lowered;
-}
-
-typedef DWORD(WINAPI *GetLongPathNameFn)(LPCSTR shortPath, LPSTR longPath, DWORD size);
-
-// Windows 98 and 2000 on; NT 4 has no long-name lookup.
-GetLongPathNameFn LongPathLookup()
-{
-    static GetLongPathNameFn lookup = reinterpret_cast<GetLongPathNameFn>(
-        reinterpret_cast<void *>(GetProcAddress(GetModuleHandleA("kernel32.dll"),
-                                                "GetLongPathNameA")));
-    return lookup;
-}
-
-std::string CallWithRoom(const std::string &path, bool longForm)
-{
-    std::string result(MAX_PATH, '\0');
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        DWORD length = 0;
-        if (longForm) {
-            GetLongPathNameFn lookup = LongPathLookup();
-            if (lookup == nullptr)
-                return std::string();
-            length = lookup(path.c_str(), &result[0], static_cast<DWORD>(result.size()));
-        } else {
-            length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(result.size()),
-                                      &result[0], nullptr);
-        }
-        if (length == 0)
-            return std::string();
-        if (length < result.size()) {
-            result.resize(length);
-            return result;
-        }
-        result.assign(length + 1, '\0');
-    }
-    return std::string();
-}
-
-std::string WithoutTrailingSeparators(std::string text)
-{
-    while (text.size() > 1 && text[text.size() - 1] == '\\')
-        text.erase(text.size() - 1);
-    return text;
-}
-
-// The program a command line starts: its quoted first part, or up to the first blank.
 std::string ProgramOf(const char *commandLine)
 {
     std::string line = commandLine != nullptr ? commandLine : "";
@@ -107,159 +55,23 @@ DWORD FindProgram(const std::string &program)
     return error;
 }
 
-BOOL WINAPI RecordDeleteFile(LPCSTR path)
-{
-    if (activeRecorder == nullptr) {
-        SetLastError(ERROR_INVALID_FUNCTION);
-        return FALSE;
-    }
-    return activeRecorder->DeleteFileCall(path);
-}
-
-BOOL WINAPI RecordRemoveDirectory(LPCSTR path)
-{
-    if (activeRecorder == nullptr) {
-        SetLastError(ERROR_INVALID_FUNCTION);
-        return FALSE;
-    }
-    return activeRecorder->RemoveDirectoryCall(path);
-}
-
-BOOL WINAPI RecordSetFileAttributes(LPCSTR path, DWORD)
-{
-    if (activeRecorder == nullptr) {
-        SetLastError(ERROR_INVALID_FUNCTION);
-        return FALSE;
-    }
-    return activeRecorder->SetFileAttributesCall(path);
-}
-
-BOOL WINAPI RecordMoveFileEx(LPCSTR from, LPCSTR to, DWORD flags)
-{
-    if (activeRecorder == nullptr) {
-        SetLastError(ERROR_INVALID_FUNCTION);
-        return FALSE;
-    }
-    return activeRecorder->MoveFileExCall(from, to, flags);
-}
-
-DWORD RecordAddWininitDelete(const char *path)
-{
-    if (activeRecorder == nullptr)
-        return ERROR_INVALID_FUNCTION;
-    return activeRecorder->AddWininitDeleteCall(path);
-}
-
-DWORD WINAPI RecordDeleteKey(HKEY root, LPCSTR subKey)
-{
-    if (activeRecorder == nullptr)
-        return ERROR_INVALID_FUNCTION;
-    return activeRecorder->DeleteKeyCall(root, subKey);
-}
-
-LONG WINAPI RecordDeleteValue(HKEY key, LPCSTR valueName)
-{
-    if (activeRecorder == nullptr)
-        return ERROR_INVALID_FUNCTION;
-    return activeRecorder->DeleteValueCall(key, valueName);
-}
-
-BOOL WINAPI RecordTerminateProcess(HANDLE, UINT)
-{
-    if (activeRecorder == nullptr) {
-        SetLastError(ERROR_INVALID_FUNCTION);
-        return FALSE;
-    }
-    return activeRecorder->TerminateProcessCall();
-}
-
-BOOL WINAPI RecordCreateProcess(LPCSTR, LPSTR commandLine, LPSECURITY_ATTRIBUTES,
-                                LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID, LPCSTR,
-                                LPSTARTUPINFOA, LPPROCESS_INFORMATION processInfo)
-{
-    if (activeRecorder == nullptr) {
-        SetLastError(ERROR_INVALID_FUNCTION);
-        return FALSE;
-    }
-    return activeRecorder->CreateProcessCall(commandLine, processInfo);
-}
-
-BOOL WINAPI RecordWriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file)
-{
-    if (activeRecorder == nullptr) {
-        SetLastError(ERROR_INVALID_FUNCTION);
-        return FALSE;
-    }
-    return activeRecorder->WriteProfileStringCall(section, key, value, file);
-}
-
-const SystemCalls kRecordingCalls = {
-    RecordDeleteFile,   RecordRemoveDirectory,  RecordSetFileAttributes, RecordMoveFileEx,
-    RecordAddWininitDelete, RecordDeleteKey,    RecordDeleteValue,       RecordTerminateProcess,
-    RecordCreateProcess, RecordWriteProfileString,
-};
-
 }  // namespace
-
-std::string ComparablePath(const std::string &path)
-{
-    std::string full = CallWithRoom(path, false);
-    if (full.empty())
-        full = path;
-    std::string longForm = CallWithRoom(full, true);
-    return Lowered(WithoutTrailingSeparators(longForm.empty() ? full : longForm));
-}
-
-std::string RootLabel(HKEY root)
-{
-    if (root == HKEY_LOCAL_MACHINE)
-        return "HKLM";
-    if (root == HKEY_CURRENT_USER)
-        return "HKCU";
-    if (root == HKEY_CLASSES_ROOT)
-        return "HKCR";
-    if (root == HKEY_USERS)
-        return "HKU";
-    if (root == HKEY_CURRENT_CONFIG)
-        return "HKCC";
-    return "?";
-}
-
-std::string ComparableKey(HKEY root, const std::string &subKey)
-{
-    std::string key = RootLabel(root) + "\\";
-    for (char c : subKey) {
-        char separator = c == '/' ? '\\' : c;
-        if (separator == '\\' && key[key.size() - 1] == '\\')
-            continue;
-        key += separator;
-    }
-    return Lowered(WithoutTrailingSeparators(key));
-}
-
-bool IsInside(const std::string &inner, const std::string &outer)
-{
-    if (inner.size() < outer.size() || inner.compare(0, outer.size(), outer) != 0)
-        return false;
-    return inner.size() == outer.size() || inner[outer.size()] == '\\' ||
-           outer[outer.size() - 1] == '\\';
-}
 
 CChangeRecorder::CChangeRecorder(CUninstallOperations &operations, const std::string &logPath)
     : operations_(operations),
       log_(new CLogFollower(logPath)),
       inShortcutSearch_(false)
 {
-    operations_.systemCalls = kRecordingCalls;
-    activeRecorder = this;
+    operations_.systemCalls = RecordingSystemCalls();
+    SetActiveRecorder(this);
 }
 
 CChangeRecorder::~CChangeRecorder()
 {
     // The operations object keeps the recording table: without a recorder it refuses every
     // call, so nothing recorded before can turn into a real change afterwards.
-    if (activeRecorder == this)
-        activeRecorder = nullptr;
+    if (ActiveRecorder() == this)
+        SetActiveRecorder(nullptr);
 }
 
 std::vector<RecordedChange> CChangeRecorder::TakeChanges()
@@ -312,7 +124,7 @@ void CChangeRecorder::NameValueKey(const std::string &message)
         return;
     change.comparable = ComparableKey(root, subKey);
     // A run cannot open a key it deleted before, nor delete one value twice.
-    std::string value = change.comparable + '\x01' + Lowered(change.detail);
+    std::string value = change.comparable + '\x01' + LowerCased(change.detail);
     if (IsRemoved(change.comparable) || !removedValues_.insert(value).second) {
         changes_.erase(changes_.begin() + static_cast<std::ptrdiff_t>(index));
         for (size_t &later : valuesWithoutKey_)

@@ -88,11 +88,3 @@ private:
     // Value deletions waiting for the dispatcher's line that names their key.
     std::vector<size_t> valuesWithoutKey_;
 };
-
-// Comparable forms: full long path in lower case without trailing "\"; "HKLM\sub\key" likewise.
-std::string ComparablePath(const std::string &path);
-std::string ComparableKey(HKEY root, const std::string &subKey);
-// True when inner is outer or lies below it.
-bool IsInside(const std::string &inner, const std::string &outer);
-// HKLM, HKCU, HKCR, HKU or HKCC.
-std::string RootLabel(HKEY root);

@@ -6,7 +6,7 @@
 
 #include <tlhelp32.h>
 
-#include "ChangeRecorder.h"
+#include "ComparablePaths.h"
 #include "SystemLibrary.h"
 
 namespace {

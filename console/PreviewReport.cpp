@@ -1,6 +1,8 @@
 // Wording of the preview's change lines, and the folding of folder trees.
 #include "PreviewReport.h"
 
+#include "ComparablePaths.h"
+
 namespace {
 
 bool IsPathChange(const RecordedChange &change)

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "ElementLines.h"
+#include "NameSuggestion.h"
 #include "ScriptQueries.h"
 #include "SectionRules.h"
 #include "UninstallEngine.h"
@@ -32,44 +33,6 @@ std::string Lowered(const std::string &text)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     return lowered;
-}
-
-size_t EditDistance(const std::string &left, const std::string &right)
-{
-    std::vector<size_t> previous(right.size() + 1);
-    std::vector<size_t> current(right.size() + 1);
-    for (size_t j = 0; j <= right.size(); ++j)
-        previous[j] = j;
-    for (size_t i = 1; i <= left.size(); ++i) {
-        current[0] = i;
-        for (size_t j = 1; j <= right.size(); ++j) {
-            size_t substitution = previous[j - 1] + (left[i - 1] == right[j - 1] ? 0 : 1);
-            current[j] = std::min(std::min(previous[j] + 1, current[j - 1] + 1), substitution);
-        }
-        previous.swap(current);
-    }
-    return previous[right.size()];
-}
-
-// The known name the text is most likely a misspelling of, or empty.
-std::string LikelyMeant(const std::string &text, const std::vector<std::string> &known)
-{
-    std::string best;
-    size_t bestDistance = 3;
-    for (const std::string &name : known) {
-        size_t distance = EditDistance(Lowered(text), Lowered(name));
-        if (distance < bestDistance) {
-            best = name;
-            bestDistance = distance;
-        }
-    }
-    return best;
-}
-
-std::string Suggestion(const std::string &text, const std::vector<std::string> &known)
-{
-    std::string meant = LikelyMeant(text, known);
-    return meant.empty() ? std::string() : " (did you mean " + meant + "?)";
 }
 
 std::string Quoted(const std::string &text)

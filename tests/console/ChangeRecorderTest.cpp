@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ChangeRecorder.h"
+#include "ComparablePaths.h"
 #include "ConsoleProgram.h"
 #include "EngineHarness.h"
 #include "PreviewReport.h"

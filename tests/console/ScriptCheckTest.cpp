@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ElementLines.h"
+#include "NameSuggestion.h"
 #include "ScriptCheck.h"
 #include "TestSupport.h"
 #include "UninstallEngine.h"
@@ -144,6 +145,23 @@ TEST(ElementLines, ReadsNothingFromAFileThatDoesNotParse)
     testsupport::WriteFile(path, "<root><a></root>");
     EXPECT_TRUE(ReadStartTagLines(path).empty());
     EXPECT_TRUE(ReadStartTagLines(folder / "missing.xml").empty());
+}
+
+TEST(NameSuggestion, OffersTheClosestNameWithinTwoEdits)
+{
+    const std::vector<std::string> sections = {"special_files", "special_folders", "reg_keys"};
+    const struct {
+        const char *text;
+        const char *meant;
+    } cases[] = {
+        {"special_file", "special_files"},  {"Special_Folder", "special_folders"},
+        {"regkeys", "reg_keys"},            {"reg_kys", "reg_keys"},
+        {"registry_keys", ""},              {"files", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(LikelyMeant(c.text, sections), c.meant) << c.text;
+    EXPECT_EQ(Suggestion("regkeys", sections), " (did you mean reg_keys?)");
+    EXPECT_EQ(Suggestion("zzz", sections), "");
 }
 
 }  // namespace

@@ -1,0 +1,119 @@
+// The recording table handed to the operations object: each entry passes its call on to the
+// active recorder, and refuses it when there is none.
+#include "RecordingTable.h"
+
+#include "ChangeRecorder.h"
+
+namespace {
+
+CChangeRecorder *activeRecorder = nullptr;
+
+BOOL WINAPI RecordDeleteFile(LPCSTR path)
+{
+    if (ActiveRecorder() == nullptr) {
+        SetLastError(ERROR_INVALID_FUNCTION);
+        return FALSE;
+    }
+    return ActiveRecorder()->DeleteFileCall(path);
+}
+
+BOOL WINAPI RecordRemoveDirectory(LPCSTR path)
+{
+    if (ActiveRecorder() == nullptr) {
+        SetLastError(ERROR_INVALID_FUNCTION);
+        return FALSE;
+    }
+    return ActiveRecorder()->RemoveDirectoryCall(path);
+}
+
+BOOL WINAPI RecordSetFileAttributes(LPCSTR path, DWORD)
+{
+    if (ActiveRecorder() == nullptr) {
+        SetLastError(ERROR_INVALID_FUNCTION);
+        return FALSE;
+    }
+    return ActiveRecorder()->SetFileAttributesCall(path);
+}
+
+BOOL WINAPI RecordMoveFileEx(LPCSTR from, LPCSTR to, DWORD flags)
+{
+    if (ActiveRecorder() == nullptr) {
+        SetLastError(ERROR_INVALID_FUNCTION);
+        return FALSE;
+    }
+    return ActiveRecorder()->MoveFileExCall(from, to, flags);
+}
+
+DWORD RecordAddWininitDelete(const char *path)
+{
+    if (ActiveRecorder() == nullptr)
+        return ERROR_INVALID_FUNCTION;
+    return ActiveRecorder()->AddWininitDeleteCall(path);
+}
+
+DWORD WINAPI RecordDeleteKey(HKEY root, LPCSTR subKey)
+{
+    if (ActiveRecorder() == nullptr)
+        return ERROR_INVALID_FUNCTION;
+    return ActiveRecorder()->DeleteKeyCall(root, subKey);
+}
+
+LONG WINAPI RecordDeleteValue(HKEY key, LPCSTR valueName)
+{
+    if (ActiveRecorder() == nullptr)
+        return ERROR_INVALID_FUNCTION;
+    return ActiveRecorder()->DeleteValueCall(key, valueName);
+}
+
+BOOL WINAPI RecordTerminateProcess(HANDLE, UINT)
+{
+    if (ActiveRecorder() == nullptr) {
+        SetLastError(ERROR_INVALID_FUNCTION);
+        return FALSE;
+    }
+    return ActiveRecorder()->TerminateProcessCall();
+}
+
+BOOL WINAPI RecordCreateProcess(LPCSTR, LPSTR commandLine, LPSECURITY_ATTRIBUTES,
+                                LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID, LPCSTR,
+                                LPSTARTUPINFOA, LPPROCESS_INFORMATION processInfo)
+{
+    if (ActiveRecorder() == nullptr) {
+        SetLastError(ERROR_INVALID_FUNCTION);
+        return FALSE;
+    }
+    return ActiveRecorder()->CreateProcessCall(commandLine, processInfo);
+}
+
+BOOL WINAPI RecordWriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file)
+{
+    if (ActiveRecorder() == nullptr) {
+        SetLastError(ERROR_INVALID_FUNCTION);
+        return FALSE;
+    }
+    return ActiveRecorder()->WriteProfileStringCall(section, key, value, file);
+}
+
+const SystemCalls kRecordingCalls = {
+    RecordDeleteFile,   RecordRemoveDirectory,  RecordSetFileAttributes, RecordMoveFileEx,
+    RecordAddWininitDelete, RecordDeleteKey,    RecordDeleteValue,       RecordTerminateProcess,
+    RecordCreateProcess, RecordWriteProfileString,
+};
+
+
+}  // namespace
+
+CChangeRecorder *ActiveRecorder()
+{
+    return activeRecorder;
+}
+
+void SetActiveRecorder(CChangeRecorder *recorder)
+{
+    activeRecorder = recorder;
+}
+
+const SystemCalls &RecordingSystemCalls()
+{
+    return kRecordingCalls;
+}

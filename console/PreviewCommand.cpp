@@ -23,8 +23,10 @@ const int kRowsPerVersion = 10;
 // A log file of the preview's own when none was asked for; removed at the end.
 class CTemporaryLog {
 public:
-    CTemporaryLog()
+    explicit CTemporaryLog(bool needed)
     {
+        if (!needed)
+            return;
         char folder[MAX_PATH];
         char file[MAX_PATH];
         DWORD length = GetTempPathA(MAX_PATH, folder);
@@ -187,7 +189,7 @@ int RunPreviewCommand(const ConsoleArguments &arguments)
 {
     // The recorder learns from the dispatcher's log lines which process and which key a
     // handle-only call is about, so the log is on: into the file asked for, or one of our own.
-    CTemporaryLog temporaryLog;
+    CTemporaryLog temporaryLog(arguments.logPath.empty());
     std::string log = arguments.logPath.empty() ? temporaryLog.Path() : arguments.logPath;
     if (log.empty() || log.size() >= sizeof logFilePath) {
         fprintf(stderr, "UninstallConsole: no log file can be made for the preview\n");

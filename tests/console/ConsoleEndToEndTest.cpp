@@ -137,6 +137,24 @@ TEST(ConsoleRun, DoneIsZeroWithTheRowsOfTheDialogAndTheLogAskedFor)
     EXPECT_TRUE(Holds(testsupport::ReadFile(log), "DelFile " + file + " returned 0"));
 }
 
+TEST(ConsolePreview, WritesItsLogWhereAskedAndKeepsTheFile)
+{
+    ScratchFolder folder("console-preview");
+    std::string file = folder / "kept.dll";
+    WriteFile(file, "x");
+    std::string script = folder / "config.xml";
+    WriteFile(script, OneVersionScript("<version1>Product v.1</version1>", "",
+                                       "<special_files op_code=\"del_file\">" + FileItem(file) +
+                                           "</special_files>"));
+    std::string log = folder / "preview.log";
+    ConsoleResult result = RunConsole({"preview", script, "--log", log});
+    EXPECT_EQ(result.exitCode, 0u) << result.err;
+    EXPECT_TRUE(Exists(file));
+    EXPECT_TRUE(Holds(result.out, "\tdelete file: " + file + "\n")) << result.out;
+    // The log shows the run the preview walked, with the result a run would have had.
+    EXPECT_TRUE(Holds(testsupport::ReadFile(log), "DelFile " + file + " returned 0"));
+}
+
 TEST(ConsoleRun, WithoutLogOptionNoLogIsWritten)
 {
     ScratchFolder folder("console-run");

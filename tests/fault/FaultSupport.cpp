@@ -114,7 +114,9 @@ std::vector<std::string> CDecoys::Damage() const
     std::vector<std::string> damage;
     for (const Entry &entry : files_) {
         DWORD attributes = GetFileAttributesA(entry.path.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES)
+        if (entry.attributes == INVALID_FILE_ATTRIBUTES)
+            damage.push_back("never made: " + entry.path);
+        else if (attributes == INVALID_FILE_ATTRIBUTES)
             damage.push_back("gone: " + entry.path);
         else if (attributes != entry.attributes)
             damage.push_back("attributes changed: " + entry.path);
@@ -164,6 +166,14 @@ std::string Escaped(const std::string &text)
         }
     }
     return escaped;
+}
+
+void MakeFolders(const std::string &path)
+{
+    for (size_t separator = path.find('\\', 3); separator != std::string::npos;
+         separator = path.find('\\', separator + 1))
+        CreateDirectoryA(path.substr(0, separator).c_str(), nullptr);
+    CreateDirectoryA(path.c_str(), nullptr);
 }
 
 std::string FileItem(const std::string &path)

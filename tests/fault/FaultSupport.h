@@ -89,6 +89,9 @@ std::string OneVersionScript(const std::string &sections, const std::string &ext
 // An XML attribute value: the characters XML gives a meaning to, escaped.
 std::string Escaped(const std::string &text);
 
+// Makes the folder with every missing folder above it.
+void MakeFolders(const std::string &path);
+
 // A file item naming a whole path, a folder item likewise.
 std::string FileItem(const std::string &path);
 std::string FolderItem(const std::string &path);

@@ -100,12 +100,14 @@ TEST(FileFaults, ProtectingAttributesDoNotStopARemovalNorSpreadToWhatIsBeside)
         std::string file = folder / (std::string(each.name) + ".dll");
         WriteFile(file, "target");
         SetFileAttributesA(file.c_str(), each.attributes);
+        ASSERT_TRUE(Exists(file));
         files += FileItem(file);
 
         // A folder with the attributes, holding a file and a folder that carry them too.
         std::string tree = folder / (std::string(each.name) + " tree");
-        testsupport::MakeFolder(tree + "\\inner");
+        faulttest::MakeFolders(tree + "\\inner");
         WriteFile(tree + "\\inner\\x.dll", "target");
+        ASSERT_TRUE(Exists(tree + "\\inner\\x.dll"));
         for (const std::string &path : {tree + "\\inner\\x.dll", tree + "\\inner", tree})
             SetFileAttributesA(path.c_str(), each.attributes |
                                (path == tree + "\\inner\\x.dll" ? 0 : FILE_ATTRIBUTE_DIRECTORY));
@@ -177,6 +179,7 @@ TEST(FileFaults, AFolderThatCannotBeListedKeepsEverythingInItThroughTheRestart)
     std::string tree = folder / "tree";
     testsupport::MakeFolder(tree);
     WriteFile(tree + "\\listed.dll", "target");
+    ASSERT_TRUE(Exists(tree + "\\listed.dll"));
     std::string unlistable = PathOfLength(tree, kUnlistableFolder);
     ASSERT_TRUE(CreateDirectoryA(unlistable.c_str(), nullptr));
     WIN32_FIND_DATAA entry;
@@ -214,14 +217,18 @@ TEST(FileFaults, NamesBeyondAsciiGoWithTheirTreeAndAScriptNamesThemByItsOwnBytes
     ASSERT_EQ(1252u, GetACP());
     ScratchFolder folder("fault ansi");
     std::string tree = folder / "tree";
-    testsupport::MakeFolder(tree + "\\" + kFolderName);
+    faulttest::MakeFolders(tree + "\\" + kFolderName);
     WriteFile(tree + "\\" + kCafe, "target");
     WriteFile(tree + "\\" + kFolderName + "\\" + kInFolder, "target");
+    // The host must store such names: under a locale whose character set is ASCII it cannot.
+    ASSERT_TRUE(Exists(tree + "\\" + kCafe)) << "the host's locale cannot hold this name";
+    ASSERT_TRUE(Exists(tree + "\\" + kFolderName + "\\" + kInFolder));
 
     // A script's text reaches the system as its UTF-8 bytes: written as ISO-8859-1, the name
     // "Café_ü.txt" arrives as the bytes that read "CafÃ©_Ã¼.txt" in this code page.
     std::string utf8Bytes = "Caf\xc3\xa9_\xc3\xbc.txt";
     WriteFile(folder / utf8Bytes, "target");
+    ASSERT_TRUE(Exists(folder / utf8Bytes));
     CDecoys decoys;
     decoys.File(folder / kCafe);
     decoys.File(folder / "Cafe_u.txt");

@@ -176,6 +176,7 @@ TEST(HostileScripts, RunFinishesWithTheRowsOfTheStructureAndTouchesNothingElse)
     for (const HostileCase &test : HostileCases(ground)) {
         SCOPED_TRACE(test.what);
         testsupport::WriteFile(ground.target(), "target");
+        ASSERT_TRUE(Exists(ground.target()));
         CDecoys decoys;
         decoys.File(folder / "decoy.dll");
         decoys.File(folder / "target.dll.bak");

@@ -78,8 +78,9 @@ TEST(ProtectedFolder, AnAppPathAtProgramFilesOrAboveIsNeverRemoved)
     for (const char *fallbackName : kFallbackNames) {
         SCOPED_TRACE(std::string("install_folder \"") + fallbackName + "\"");
         const std::string belowFolder = programFiles + "\\" + below;
-        testsupport::MakeFolder(belowFolder + "\\inner");
+        faulttest::MakeFolders(belowFolder + "\\inner");
         testsupport::WriteFile(belowFolder + "\\inner\\x.dll", "target");
+        ASSERT_TRUE(Exists(belowFolder + "\\inner\\x.dll"));
         allowedFolder = belowFolder;
         changesOutside = 0;
 

@@ -163,6 +163,7 @@ TEST(RegistryFaults, AnInstallationFolderValueOf999BytesIsReadOneOf1000IsNot)
         const std::string fallback = enginetest::ProgramFilesFolder() + "\\" + fallbackName;
         testsupport::MakeFolder(fallback);
         testsupport::WriteFile(fallback + "\\target.dll", "target");
+        ASSERT_TRUE(Exists(fallback + "\\target.dll"));
         CDecoys decoys;
         decoys.File(fallback + "\\beside.dll");
 

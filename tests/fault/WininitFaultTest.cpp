@@ -60,6 +60,7 @@ TEST_F(WininitFaults, HeldOpenByAnotherProgramTheEditFailsAndNoByteChanges)
     // A file in use, and one marked for the restart only: neither can be queued.
     std::string marked = folder_ / "#####marked.dll";
     WriteFile(folder_ / "marked.dll", "marked");
+    ASSERT_TRUE(Exists(folder_ / "marked.dll"));
     CUninstallOperations operations;
     for (const std::string &path : {target_, marked}) {
         OperationRequest request;

@@ -7,6 +7,9 @@ namespace {
 const DWORD kSearchSystem32 = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
 typedef BOOL(WINAPI *SetDefaultDllDirectoriesFn)(DWORD);
 typedef BOOL(WINAPI *SetDllDirectoryFn)(LPCSTR);
+
+// Set once the whole process searches the system folder only.
+bool systemFolderOnly = false;
 }  // namespace
 
 void RestrictLibrarySearch()
@@ -17,8 +20,10 @@ void RestrictLibrarySearch()
         return;
     SetDefaultDllDirectoriesFn setDefault = reinterpret_cast<SetDefaultDllDirectoriesFn>(
         reinterpret_cast<void *>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
-    if (setDefault != nullptr && setDefault(kSearchSystem32))
+    if (setDefault != nullptr && setDefault(kSearchSystem32)) {
+        systemFolderOnly = true;
         return;
+    }
     SetDllDirectoryFn setDirectory = reinterpret_cast<SetDllDirectoryFn>(
         reinterpret_cast<void *>(GetProcAddress(kernel, "SetDllDirectoryA")));
     if (setDirectory != nullptr)
@@ -35,5 +40,9 @@ HMODULE LoadSystemLibrary(const char *fileName)
     if (path[length - 1] != '\\')
         path[length++] = '\\';
     memcpy(path + length, fileName, nameLength + 1);
-    return LoadLibraryA(path);
+    if (systemFolderOnly)
+        return LoadLibraryA(path);
+    // Without the restriction the libraries this one imports would be looked for in the
+    // program's folder first; the altered order looks in the library's own folder instead.
+    return LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }

@@ -20,6 +20,9 @@ const char *const kProtectedKeywords[] = {
     "windows_system_drivers", "windows_system",
 };
 
+// Where SetAppPath puts an installation when the system cannot tell where Program Files is.
+const char kUsualProgramFiles[] = "c:\\program files";
+
 bool EndsWith(const std::string &text, const char *tail)
 {
     size_t length = strlen(tail);
@@ -81,12 +84,20 @@ public:
         // The lookups are a means here, not operations of the script: keep them out of the
         // log so the log shows the removal exactly as it happened.
         CTraceSilence quiet;
+        bool programFilesKnown = false;
         for (const char *keyword : kProtectedKeywords) {
             std::string folder;
             if (operations.GetSpecialFolder(keyword, folder) != kResultDone || folder.empty())
                 continue;
+            programFilesKnown = programFilesKnown || strcmp(keyword, "program_files") == 0;
             Add(FullForm(folder));
             Add(ShortForm(folder));
+        }
+        // An installation folder then falls back to the usual Program Files (SetAppPath),
+        // which must be as safe as the one the system names.
+        if (!programFilesKnown) {
+            Add(FullForm(kUsualProgramFiles));
+            Add(ShortForm(kUsualProgramFiles));
         }
     }
 

@@ -61,6 +61,50 @@ DWORD GuardedWininitDelete(const char *path)
     return ERROR_ACCESS_DENIED;
 }
 
+// For the object's lifetime this process alone sees an empty key in place of
+// HKEY_LOCAL_MACHINE, so the system cannot tell it where Program Files is.
+class CMachineKeyHidden {
+public:
+    explicit CMachineKeyHidden(const std::string &standIn)
+        : standIn_(HKEY_CURRENT_USER, standIn), overridden_(false)
+    {
+        HKEY key;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, standIn.c_str(), 0, KEY_ALL_ACCESS, &key) != 0)
+            return;
+        overridden_ = RegOverridePredefKey(HKEY_LOCAL_MACHINE, key) == ERROR_SUCCESS;
+        RegCloseKey(key);
+    }
+    ~CMachineKeyHidden()
+    {
+        if (overridden_)
+            RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
+    }
+    CMachineKeyHidden(const CMachineKeyHidden &) = delete;
+    CMachineKeyHidden &operator=(const CMachineKeyHidden &) = delete;
+    bool Hidden() const { return overridden_; }
+
+private:
+    enginetest::CScratchKey standIn_;
+    bool overridden_;
+};
+
+void GuardChanges(CUninstallOperations &operations)
+{
+    operations.systemCalls.deleteFile = GuardedDeleteFile;
+    operations.systemCalls.removeDirectory = GuardedRemoveDirectory;
+    operations.systemCalls.setFileAttributes = GuardedSetFileAttributes;
+    operations.systemCalls.moveFileEx = GuardedMoveFileEx;
+    operations.systemCalls.addWininitDelete = GuardedWininitDelete;
+}
+
+int Refusals(const testsupport::TraceCapture &trace)
+{
+    int refusals = 0;
+    for (const std::string &line : trace.Lines())
+        refusals += line.compare(0, 19, "Refusing to remove ") == 0 ? 1 : 0;
+    return refusals;
+}
+
 // Install folder names that put the fallback at Program Files or above it.
 const char *const kFallbackNames[] = {"", ".", "Sub\\..", "..\\Program Files", ".."};
 
@@ -92,11 +136,7 @@ TEST(ProtectedFolder, AnAppPathAtProgramFilesOrAboveIsNeverRemoved)
                               "<folder name=\"" + below + "\" path=\"program_files\"/>";
         std::string files = "<file name=\"\" path=\"app_path\"/>";
         CRecordingEngine run;
-        run.engine.operations.systemCalls.deleteFile = GuardedDeleteFile;
-        run.engine.operations.systemCalls.removeDirectory = GuardedRemoveDirectory;
-        run.engine.operations.systemCalls.setFileAttributes = GuardedSetFileAttributes;
-        run.engine.operations.systemCalls.moveFileEx = GuardedMoveFileEx;
-        run.engine.operations.systemCalls.addWininitDelete = GuardedWininitDelete;
+        GuardChanges(run.engine.operations);
         testsupport::TraceCapture trace;
         ASSERT_EQ(1, run.Load(OneVersionScript(
                          Sections({{"special_files", files}, {"special_folders", folders}}), top)));
@@ -107,13 +147,39 @@ TEST(ProtectedFolder, AnAppPathAtProgramFilesOrAboveIsNeverRemoved)
         EXPECT_FALSE(Exists(belowFolder));
         EXPECT_TRUE(Exists(programFiles));
         EXPECT_EQ(std::vector<std::string>(), decoys.Damage());
-        int refusals = 0;
-        for (const std::string &line : trace.Lines())
-            refusals += line.compare(0, 19, "Refusing to remove ") == 0 ? 1 : 0;
-        EXPECT_EQ(2, refusals);
+        EXPECT_EQ(2, Refusals(trace));
         testsupport::RemoveTree(belowFolder);
     }
     allowedFolder.clear();
+}
+
+// When the system cannot say where Program Files is, the installation falls back to the usual
+// folder, which must be just as safe from an item that removes app_path.
+TEST(ProtectedFolder, TheUsualProgramFilesIsNeverRemovedWhenTheSystemCannotTellIt)
+{
+    const std::string programFiles = ProgramFilesFolder();
+    ASSERT_TRUE(Exists("c:\\program files"));
+    CDecoys decoys;
+    decoys.File("c:\\program files\\" + UniqueName("fault sentinel") + ".txt");
+    decoys.File(programFiles + "\\" + UniqueName("fault sentinel") + ".txt");
+    allowedFolder.clear();
+    changesOutside = 0;
+
+    CMachineKeyHidden hidden("Software\\" + UniqueName("FaultNoMachine"));
+    ASSERT_TRUE(hidden.Hidden());
+    ASSERT_EQ("", ProgramFilesFolder());
+    std::string top = "<fault><install_folder name=\"\"/></fault>";
+    std::string folders = "<folder name=\"\" path=\"app_path\"/>";
+    CRecordingEngine run;
+    GuardChanges(run.engine.operations);
+    testsupport::TraceCapture trace;
+    ASSERT_EQ(1, run.Load(OneVersionScript(Sections({{"special_folders", folders}}), top)));
+    ASSERT_EQ(1, run.RunAndUnload());
+
+    EXPECT_EQ("c:\\program files\\", run.engine.operations.appPath);
+    EXPECT_EQ(0, changesOutside);
+    EXPECT_EQ(1, Refusals(trace));
+    EXPECT_EQ(std::vector<std::string>(), decoys.Damage());
 }
 
 }  // namespace

@@ -243,8 +243,12 @@ int CMainDialog::ShowBox(const char *text, const char *caption, UINT type)
     if (wasEnabled)
         ::EnableWindow(hwnd, FALSE);
     int answer = FlatMessageBox(hwnd, text, caption, type);
-    if (wasEnabled)
+    if (wasEnabled) {
         ::EnableWindow(hwnd, TRUE);
+        // The box has no owner, so nothing hands the activation back: the keyboard would
+        // otherwise reach no window until the user clicks the dialog.
+        ::SetForegroundWindow(hwnd);
+    }
     return answer;
 }
 

@@ -4,11 +4,13 @@
 # rows must be those of the script's three versions, the program must end, the restart must
 # carry out what waited for it, and afterwards nothing of the installation may be left while
 # nothing else in the prefix has changed.
-# Usage: uninstall-tool.sh BUILD_DIR PREFIX_DIR win32|win64 SCREENSHOT_PREFIX
+# With "cancel" the question is answered "&Cancel" and the tool closed with Esc instead: then
+# the tool ends without a restart and what waits for one keeps waiting.
+# Usage: uninstall-tool.sh BUILD_DIR PREFIX_DIR win32|win64 SCREENSHOT_PREFIX [reboot|cancel]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:?usage: uninstall-tool.sh BUILD_DIR PREFIX_DIR win32|win64 SCREENSHOT_PREFIX}" && pwd)
-prefix=$2 arch=$3 shots=$4
+prefix=$2 arch=$3 shots=$4 answer=${5:-reboot}
 source "$root/tools/tool-session.sh"
 source "$root/tools/display.sh"
 work=$(mktemp -d)
@@ -55,8 +57,33 @@ diff -u "$work/expected-rows" "$work/rows" || fail "the rows differ from the thr
 [ -f "$WINEPREFIX/drive_c/Corvantis Uninstall/CvUnregister.txt" ] || fail "the product's own tool did not run"
 session_release
 
+if [ "$answer" = cancel ]; then
+  # Tab moves from "&Reboot" to "&Cancel"; Enter presses the button that has the focus.
+  xdotool windowfocus --sync "$question" key Tab
+  sleep 0.3
+  xdotool windowfocus --sync "$question" key Return
+  for _ in $(seq 100); do
+    [ -z "$(xdotool search --onlyvisible --name "^$tool_reboot_title\$" 2>/dev/null)" ] && break
+    sleep 0.1
+  done
+  sleep 1
+  kill -0 "$tool_pid" 2>/dev/null || fail "the tool ended on \"&Cancel\""
+  xdotool windowfocus --sync "$window" key Escape
+  session_until_ended 30 || { fail "Esc did not close the tool after the run"; wineserver -k; }
+  wineserver -w
+  [ -f "$installation/Corvantis 9/CvShell.dll" ] || fail "the file in use went without a restart"
+  # Read from the registry file itself: any new Wine session would carry the queue out.
+  grep -q '^"PendingFileRenameOperations"=' "$WINEPREFIX/system.reg" ||
+    fail "the file in use no longer waits for the restart"
+  wine wineboot -r >/dev/null 2>&1 || true
+  wineserver -w
+  [ -e "$installation/Corvantis 9" ] && fail "a later restart did not remove what waited for it"
+  [ $failures = 0 ] && echo "the $arch prefix: \"&Cancel\" and Esc end the tool without a restart"
+  exit $((failures > 0))
+fi
+
 session_enter "$question"
-session_until_ended 60 || fail "the program did not end after \"&Reboot\""
+session_until_ended 60 || { fail "the program did not end after \"&Reboot\""; wineserver -k; }
 session_snapshot >"$work/after"
 
 # What is new after the run may only be the vendor's empty parent folders and keys, which the

@@ -1,61 +1,25 @@
-// Elements and attributes of the tree: creation, linking, text growth, trimming and freeing.
+// Elements and attributes of the tree: creation in the document's arena, linking and lookup.
 #include "XmlElement.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
-namespace {
+static_assert(alignof(CXmlElement) <= CXmlArena::PieceAlignment, "arena pieces hold elements");
+static_assert(alignof(CXmlAttribute) <= CXmlArena::PieceAlignment, "and attributes");
 
-bool IsTrailingSpace(char c)
+CXmlElement *CXmlElement::Create(CXmlArena &arena, const char *elementName, size_t nameLength)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// The leading run stops at a form feed: only these five characters are layout before a text.
-bool IsLeadingSpace(char c)
-{
-    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\v';
-}
-
-}  // namespace
-
-char *CopyXmlText(const char *text, size_t length)
-{
-    char *copy = static_cast<char *>(malloc(length + 1));
-    if (copy == nullptr)
+    // The name follows the element in the same piece: one bump instead of two.
+    if (nameLength >= static_cast<size_t>(-1) - sizeof(CXmlElement))
         return nullptr;
-    if (length > 0)
-        memcpy(copy, text, length);
-    copy[length] = '\0';
-    return copy;
-}
-
-CXmlElement *CXmlElement::Create(const char *elementName)
-{
-    CXmlElement *element = new (std::nothrow) CXmlElement();
-    if (element == nullptr)
+    void *piece = arena.Allocate(sizeof(CXmlElement) + nameLength + 1);
+    if (piece == nullptr)
         return nullptr;
-    element->name = CopyXmlText(elementName, strlen(elementName));
-    if (element->name == nullptr) {
-        delete element;
-        return nullptr;
-    }
+    CXmlElement *element = new (piece) CXmlElement();
+    element->name = static_cast<char *>(piece) + sizeof(CXmlElement);
+    memcpy(element->name, elementName, nameLength);
+    element->name[nameLength] = '\0';
     return element;
-}
-
-CXmlElement::~CXmlElement()
-{
-    CXmlAttribute *attribute = attributes.first;
-    while (attribute != nullptr) {
-        CXmlAttribute *following = attribute->next;
-        free(attribute->name);
-        free(attribute->value);
-        delete attribute;
-        attribute = following;
-    }
-    free(name);
-    free(contents);
 }
 
 CXmlElement *CXmlElement::NextChild(const CXmlElement *after) const
@@ -92,19 +56,23 @@ void CXmlElement::AppendChild(CXmlElement *child)
     childCount++;
 }
 
-int CXmlElement::AddAttribute(const char *attributeName, const char *attributeValue)
+int CXmlElement::AddAttribute(CXmlArena &arena, const char *attributeName,
+                              const char *attributeValue)
 {
-    CXmlAttribute *attribute = new (std::nothrow) CXmlAttribute();
-    if (attribute == nullptr)
+    // The record, its name and its value in one piece.
+    size_t nameLength = strlen(attributeName);
+    size_t valueLength = strlen(attributeValue);
+    size_t room = static_cast<size_t>(-1) - sizeof(CXmlAttribute) - 2;
+    if (nameLength > room || valueLength > room - nameLength)
         return 0;
-    attribute->name = CopyXmlText(attributeName, strlen(attributeName));
-    attribute->value = CopyXmlText(attributeValue, strlen(attributeValue));
-    if (attribute->name == nullptr || attribute->value == nullptr) {
-        free(attribute->name);
-        free(attribute->value);
-        delete attribute;
+    void *piece = arena.Allocate(sizeof(CXmlAttribute) + nameLength + valueLength + 2);
+    if (piece == nullptr)
         return 0;
-    }
+    CXmlAttribute *attribute = new (piece) CXmlAttribute();
+    attribute->name = static_cast<char *>(piece) + sizeof(CXmlAttribute);
+    memcpy(attribute->name, attributeName, nameLength + 1);
+    attribute->value = attribute->name + nameLength + 1;
+    memcpy(attribute->value, attributeValue, valueLength + 1);
     attribute->previous = attributes.last;
     if (attributes.last != nullptr)
         attributes.last->next = attribute;
@@ -113,65 +81,4 @@ int CXmlElement::AddAttribute(const char *attributeName, const char *attributeVa
     attributes.last = attribute;
     attributes.count++;
     return 1;
-}
-
-int CXmlElement::AppendContents(const char *data, size_t length)
-{
-    size_t needed = contentsLength + length + 1;
-    if (needed > contentsCapacity) {
-        size_t capacity = contentsCapacity < 16 ? 16 : contentsCapacity;
-        while (capacity < needed)
-            capacity *= 2;
-        char *grown = static_cast<char *>(realloc(contents, capacity));
-        if (grown == nullptr)
-            return 0;
-        contents = grown;
-        contentsCapacity = capacity;
-    }
-    if (length > 0)
-        memcpy(contents + contentsLength, data, length);
-    contentsLength += length;
-    contents[contentsLength] = '\0';
-    return 1;
-}
-
-void CXmlElement::TrimContents()
-{
-    if (contents == nullptr)
-        return;
-    size_t end = contentsLength;
-    while (end > 0 && IsTrailingSpace(contents[end - 1]))
-        end--;
-    size_t start = 0;
-    while (start < end && IsLeadingSpace(contents[start]))
-        start++;
-    if (start == end) {
-        free(contents);
-        contents = nullptr;
-        contentsLength = 0;
-        contentsCapacity = 0;
-        return;
-    }
-    memmove(contents, contents + start, end - start);
-    contentsLength = end - start;
-    contents[contentsLength] = '\0';
-}
-
-void FreeElementTree(CXmlElement *top)
-{
-    // Depth first: descend to a leaf, free it, go on with its next sibling or else its parent,
-    // which has become a leaf once its last child is gone.
-    CXmlElement *node = top;
-    while (node != nullptr) {
-        if (node->firstChild != nullptr) {
-            node = node->firstChild;
-            continue;
-        }
-        CXmlElement *up = node == top ? nullptr : node->parent;
-        CXmlElement *following = node == top ? nullptr : node->nextSibling;
-        if (up != nullptr)
-            up->firstChild = following;
-        delete node;
-        node = following != nullptr ? following : up;
-    }
 }

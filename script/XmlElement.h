@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+#include "XmlArena.h"
+
 class CXmlAttribute {
 public:
     const char *Name() const { return name; }
@@ -20,12 +22,13 @@ struct CXmlAttributeList {
     int count = 0;
 };
 
+// Elements, their attributes and texts live in their document's arena and go with it: none is
+// freed on its own, and the tree is not changed once it is loaded.
 class CXmlElement {
 public:
-    // A new childless element named with a private copy of name; null when memory runs out.
-    static CXmlElement *Create(const char *name);
-    // Frees the element's own texts and attributes; its children are freed by FreeElementTree.
-    ~CXmlElement();
+    // A new childless element in arena, named with a copy of nameLength bytes of name; null
+    // when memory runs out.
+    static CXmlElement *Create(CXmlArena &arena, const char *name, size_t nameLength);
     CXmlElement(const CXmlElement &) = delete;
     CXmlElement &operator=(const CXmlElement &) = delete;
 
@@ -42,10 +45,7 @@ public:
 
     // Building, used while the parser reads the text; each returns 0 when memory runs out.
     void AppendChild(CXmlElement *child);
-    int AddAttribute(const char *attributeName, const char *attributeValue);
-    int AppendContents(const char *data, size_t length);
-    // Drops layout white space around the text, and the text itself when nothing else is left.
-    void TrimContents();
+    int AddAttribute(CXmlArena &arena, const char *attributeName, const char *attributeValue);
 
     char *name = nullptr;
     char *contents = nullptr;
@@ -56,17 +56,7 @@ public:
     CXmlElement *previousSibling = nullptr;
     CXmlElement *nextSibling = nullptr;
     CXmlElement *lastChild = nullptr;
-    // Character data arrives in many pieces; growing by doubling keeps a long text linear.
-    size_t contentsLength = 0;
-    size_t contentsCapacity = 0;
 
 private:
     CXmlElement() = default;
 };
-
-// Frees an element and everything below it. It walks the tree with a loop, not recursion, so
-// however deep the script nests, freeing it never runs out of stack.
-void FreeElementTree(CXmlElement *top);
-
-// A private zero-terminated copy of length bytes of text; null when memory runs out.
-char *CopyXmlText(const char *text, size_t length);

@@ -7,11 +7,27 @@
 #include <new>
 
 #include "XmlError.h"
+#include "XmlText.h"
+
+namespace {
+
+// Room for the nesting of any ordinary script before the first growth.
+const size_t openElementsReserved = 64;
+const size_t firstTextCapacity = 256;
+
+}  // namespace
 
 CXmlParser *CXmlParser::Create()
 {
     CXmlParser *parser = new (std::nothrow) CXmlParser();
     if (parser == nullptr) {
+        SetXmlErrorCode(XML_TREE_OUT_OF_MEMORY);
+        return nullptr;
+    }
+    try {
+        parser->openElements.reserve(openElementsReserved);
+    } catch (const std::bad_alloc &) {
+        delete parser;
         SetXmlErrorCode(XML_TREE_OUT_OF_MEMORY);
         return nullptr;
     }
@@ -33,6 +49,7 @@ CXmlParser::~CXmlParser()
 {
     if (expatParser != nullptr)
         XML_ParserFree(expatParser);
+    ::operator delete(textBuffer);
 }
 
 int CXmlParser::LoadFile(const char *path)
@@ -112,35 +129,62 @@ void CXmlParser::FailOutOfMemory()
     XML_StopParser(expatParser, XML_FALSE);
 }
 
+int CXmlParser::AppendText(const char *data, size_t length)
+{
+    if (length > textCapacity - textLength) {
+        size_t capacity = textCapacity < firstTextCapacity ? firstTextCapacity : textCapacity;
+        while (capacity - textLength < length) {
+            if (capacity > static_cast<size_t>(-1) / 2)
+                return 0;
+            capacity *= 2;
+        }
+        // Without exceptions, like every allocation of the tree, so a failure is reported.
+        char *grown = static_cast<char *>(::operator new(capacity, std::nothrow));
+        if (grown == nullptr)
+            return 0;
+        if (textLength > 0)
+            memcpy(grown, textBuffer, textLength);
+        ::operator delete(textBuffer);
+        textBuffer = grown;
+        textCapacity = capacity;
+    }
+    memcpy(textBuffer + textLength, data, length);
+    textLength += length;
+    return 1;
+}
+
 void CXmlParser::StartElement(const XML_Char *elementName, const XML_Char **pairs)
 {
     if (outOfMemory)
         return;
-    CXmlElement *element = CXmlElement::Create(elementName);
+    if (!EnsureDocument()) {
+        FailOutOfMemory();
+        return;
+    }
+    CXmlElement *element = CXmlElement::Create(tree->arena, elementName, strlen(elementName));
     if (element == nullptr) {
         FailOutOfMemory();
         return;
     }
-    if (tree != nullptr && tree->root != nullptr && current != nullptr) {
+    if (tree->root != nullptr && current != nullptr) {
         try {
-            openElements.push_back(current);
+            openElements.push_back(COpenElement{current, currentTextStart});
         } catch (const std::bad_alloc &) {
-            delete element;
             FailOutOfMemory();
             return;
         }
         current->AppendChild(element);
-    } else if (EnsureDocument() && tree->root == nullptr) {
+    } else if (tree->root == nullptr) {
         tree->root = element;
     } else {
-        // No document could be made (Expat itself never delivers a second root).
-        delete element;
+        // Expat itself never delivers a second root.
         FailOutOfMemory();
         return;
     }
     current = element;
+    currentTextStart = textLength;
     for (int i = 0; pairs[i] != nullptr && pairs[i + 1] != nullptr; i += 2) {
-        if (!element->AddAttribute(pairs[i], pairs[i + 1])) {
+        if (!element->AddAttribute(tree->arena, pairs[i], pairs[i + 1])) {
             FailOutOfMemory();
             return;
         }
@@ -151,12 +195,26 @@ void CXmlParser::EndElement()
 {
     if (current == nullptr)
         return;
-    if (ignoreWhitespace)
-        current->TrimContents();
+    // The element's text moves from the buffer into the arena, trimmed when asked to be.
+    if (!outOfMemory && textLength > currentTextStart) {
+        XmlTextSpan kept{currentTextStart, textLength - currentTextStart};
+        if (ignoreWhitespace) {
+            kept = TrimXmlText(textBuffer + currentTextStart, textLength - currentTextStart);
+            kept.start += currentTextStart;
+        }
+        if (kept.length > 0) {
+            current->contents = tree->arena.CopyText(textBuffer + kept.start, kept.length);
+            if (current->contents == nullptr)
+                FailOutOfMemory();
+        }
+    }
+    textLength = currentTextStart;
     if (openElements.empty()) {
         current = nullptr;
+        currentTextStart = 0;
     } else {
-        current = openElements.back();
+        current = openElements.back().element;
+        currentTextStart = openElements.back().textStart;
         openElements.pop_back();
     }
 }
@@ -165,7 +223,18 @@ void CXmlParser::CharacterData(const XML_Char *data, int length)
 {
     if (current == nullptr || outOfMemory || length <= 0)
         return;
-    if (!current->AppendContents(data, static_cast<size_t>(length)))
+    size_t count = static_cast<size_t>(length);
+    // Layout white space before any other text would be trimmed away at the end tag whatever
+    // follows it, so it never enters the buffer: the white space between children costs nothing.
+    if (ignoreWhitespace && textLength == currentTextStart) {
+        while (count > 0 && IsLeadingXmlSpace(*data)) {
+            data++;
+            count--;
+        }
+        if (count == 0)
+            return;
+    }
+    if (!AppendText(data, count))
         FailOutOfMemory();
 }
 
@@ -178,9 +247,9 @@ void CXmlParser::XmlDeclaration(const XML_Char *xmlVersion, const XML_Char *xmlE
         return;
     }
     if (xmlVersion != nullptr && tree->version == nullptr)
-        tree->version = CopyXmlText(xmlVersion, strlen(xmlVersion));
+        tree->version = tree->arena.CopyText(xmlVersion, strlen(xmlVersion));
     if (xmlEncoding != nullptr && tree->encoding == nullptr)
-        tree->encoding = CopyXmlText(xmlEncoding, strlen(xmlEncoding));
+        tree->encoding = tree->arena.CopyText(xmlEncoding, strlen(xmlEncoding));
     if ((xmlVersion != nullptr && tree->version == nullptr) ||
         (xmlEncoding != nullptr && tree->encoding == nullptr))
         FailOutOfMemory();

@@ -15,7 +15,8 @@ public:
 
     // A parser ready for one document; null (error code 1) when memory runs out.
     static CXmlParser *Create();
-    // Frees the Expat parser. The document it built is not freed: whoever took it frees it.
+    // Frees the Expat parser and its text buffer. The document it built is not freed: whoever
+    // took it frees it.
     ~CXmlParser();
     CXmlParser(const CXmlParser &) = delete;
     CXmlParser &operator=(const CXmlParser &) = delete;
@@ -37,11 +38,26 @@ public:
     int ExpatColumn() const;
     const char *ExpatErrorText() const;
 
+    // An element whose end tag is still to come, with where its text starts in the buffer.
+    struct COpenElement {
+        CXmlElement *element;
+        size_t textStart;
+    };
+
     XML_Parser expatParser = nullptr;
     CXmlDocument *tree = nullptr;
     CXmlElement *current = nullptr;
-    std::vector<CXmlElement *> openElements;
+    size_t currentTextStart = 0;
+    // The elements around the current one, innermost last.
+    std::vector<COpenElement> openElements;
     int ignoreWhitespace = 1;
+
+    // The texts of the open elements, outermost first. A child's text always follows its
+    // parent's, and leaves the buffer at its end tag for the arena, so a parent's text goes on
+    // where it stopped. Growing by doubling keeps a long text linear.
+    char *textBuffer = nullptr;
+    size_t textLength = 0;
+    size_t textCapacity = 0;
 
 private:
     CXmlParser() = default;
@@ -52,6 +68,7 @@ private:
     void XmlDeclaration(const XML_Char *xmlVersion, const XML_Char *xmlEncoding);
     // A handler that cannot allocate stops Expat; the load then reports "Out of memory".
     void FailOutOfMemory();
+    int AppendText(const char *data, size_t length);
 
     static void XMLCALL OnStartElement(void *userData, const XML_Char *elementName,
                                        const XML_Char **pairs);

@@ -14,13 +14,29 @@
 #include "UninstallEngine.h"
 #include "XmlParser.h"
 
-// Every allocation through operator new is counted, so a test can see that a load's tree
-// (elements, attributes, the document and the parser are all made with new) is freed again.
-// The tree's own allocations ask without exceptions; a test can make the n-th of them fail.
+// Every allocation through operator new is counted with its size, so a test can see that a
+// load's tree (the parser, the document, its arena's blocks and the text buffer are all made
+// with new) is freed again. The tree's own allocations ask without exceptions; a test can make
+// the n-th of them fail.
 namespace {
 std::atomic<long> liveAllocations(0);
+std::atomic<long long> liveBytes(0);
 std::atomic<long> nothrowAllocationsUntilFailure(-1);
+
+// Each block carries its size in front, so that freeing it can take the size off again.
+const size_t sizeHeader = 16;
+
+void *CountedBlock(size_t size)
+{
+    char *block = static_cast<char *>(malloc(sizeHeader + size));
+    if (block == nullptr)
+        return nullptr;
+    *reinterpret_cast<size_t *>(block) = size;
+    liveAllocations++;
+    liveBytes += static_cast<long long>(size);
+    return block + sizeHeader;
 }
+}  // namespace
 
 // These replacements hand out and take back malloc blocks on purpose.
 #pragma GCC diagnostic push
@@ -28,10 +44,9 @@ std::atomic<long> nothrowAllocationsUntilFailure(-1);
 
 void *operator new(size_t size)
 {
-    void *block = malloc(size == 0 ? 1 : size);
+    void *block = CountedBlock(size);
     if (block == nullptr)
         throw std::bad_alloc();
-    liveAllocations++;
     return block;
 }
 
@@ -39,17 +54,17 @@ void *operator new(size_t size, const std::nothrow_t &) noexcept
 {
     if (nothrowAllocationsUntilFailure >= 0 && nothrowAllocationsUntilFailure-- == 0)
         return nullptr;
-    void *block = malloc(size == 0 ? 1 : size);
-    if (block != nullptr)
-        liveAllocations++;
-    return block;
+    return CountedBlock(size);
 }
 
 void operator delete(void *block) noexcept
 {
-    if (block != nullptr)
-        liveAllocations--;
-    free(block);
+    if (block == nullptr)
+        return;
+    char *start = static_cast<char *>(block) - sizeHeader;
+    liveAllocations--;
+    liveBytes -= static_cast<long long>(*reinterpret_cast<size_t *>(start));
+    free(start);
 }
 
 void operator delete(void *block, size_t) noexcept
@@ -214,15 +229,22 @@ TEST(ScriptLoading, DeepNestingLoadsAndFrees)
         text += "</e>";
     WriteFile(folder / "deep.xml", text);
     long before = liveAllocations;
+    long long bytesBefore = liveBytes;
     {
         CUninstallEngine engine;
         ASSERT_EQ(1, engine.LoadScript((folder / "deep.xml").c_str())) << engine.GetErrorText();
-        EXPECT_GT(liveAllocations - before, depth);
+        EXPECT_GT(liveBytes - bytesBefore,
+                  static_cast<long long>(depth) * static_cast<long long>(sizeof(CXmlElement)));
+        int levels = 0;
+        for (const CXmlElement *e = engine.document->Root(); e != nullptr; e = e->firstChild)
+            levels++;
+        EXPECT_EQ(depth, levels);
         engine.UnloadScript();
         EXPECT_EQ(nullptr, engine.document);
         EXPECT_EQ(0, engine.scriptLoaded);
     }
     EXPECT_EQ(before, liveAllocations);
+    EXPECT_EQ(bytesBefore, liveBytes);
 }
 
 TEST(ScriptLoading, EntityExpansionIsRefusedWithTheExpatLine)
@@ -249,13 +271,15 @@ TEST(ScriptLoading, EachLoadFreesTheTreeBefore)
     ASSERT_EQ(1, engine.LoadScript((folder / "first.xml").c_str()));
     engine.UnloadScript();
 
-    long empty = liveAllocations;
+    long long empty = liveBytes;
     ASSERT_EQ(1, engine.LoadScript((folder / "first.xml").c_str()));
-    long oneTree = liveAllocations;
+    long long oneTree = liveBytes;
+    long oneTreeBlocks = liveAllocations;
     ASSERT_EQ(1, engine.LoadScript((folder / "first.xml").c_str()));
-    long afterSecond = liveAllocations;
-    EXPECT_GT(oneTree - empty, 1200);
-    EXPECT_EQ(oneTree, afterSecond);
+    // 1,502 elements and 900 attributes, held once.
+    EXPECT_GT(oneTree - empty, 1502 * static_cast<long long>(sizeof(CXmlElement)));
+    EXPECT_EQ(oneTree, liveBytes);
+    EXPECT_EQ(oneTreeBlocks, liveAllocations);
 
     ASSERT_EQ(1, engine.LoadScript((folder / "second.xml").c_str()));
     EXPECT_EQ(nullptr, engine.FindTopElement("uninstall_information"));
@@ -268,8 +292,10 @@ TEST(ScriptLoading, EachLoadFreesTheTreeBefore)
     EXPECT_EQ(nullptr, engine.FindTopElement("only"));
     std::string keptError = engine.errorText;
     long failed = liveAllocations;
+    long long failedBytes = liveBytes;
     engine.UnloadScript();
     EXPECT_EQ(failed, liveAllocations);
+    EXPECT_EQ(failedBytes, liveBytes);
     EXPECT_EQ(keptError, engine.errorText);
 }
 
@@ -278,42 +304,64 @@ TEST(ScriptLoading, DestroyingTheEngineFreesItsScript)
     ScratchFolder folder("script_destroy");
     WriteFile(folder / "script.xml", ManyVersions(300));
     long before = liveAllocations;
+    long long bytesBefore = liveBytes;
     {
         CUninstallEngine engine;
         ASSERT_EQ(1, engine.LoadScript((folder / "script.xml").c_str()));
-        EXPECT_GT(liveAllocations - before, 1200);
+        EXPECT_GT(liveBytes - bytesBefore, 1502 * static_cast<long long>(sizeof(CXmlElement)));
     }
     EXPECT_EQ(before, liveAllocations);
+    EXPECT_EQ(bytesBefore, liveBytes);
 }
 
 TEST(ScriptLoading, EveryFailedAllocationIsOutOfMemoryAndLeavesNothing)
 {
     ScratchFolder folder("script_memory");
-    WriteFile(folder / "script.xml",
+    WriteFile(folder / "small.xml",
               "<?xml version='1.0' encoding='UTF-8'?><config><list a='1' b='2'>text<v/></list>"
               "<other c='3'/></config>");
-    CUninstallEngine engine;
-    engine.errorText.reserve(256);  // the error text is kept on purpose: leave it out of the count
-    int failures = 0;
-    for (long allowed = 0; allowed < 100; allowed++) {
-        long before = liveAllocations;
-        nothrowAllocationsUntilFailure = allowed;
-        int loaded = engine.LoadScript((folder / "script.xml").c_str());
-        nothrowAllocationsUntilFailure = -1;
-        if (loaded) {
-            EXPECT_NE(nullptr, engine.FindSection("config\\list", "v"));
-            engine.UnloadScript();
-            EXPECT_EQ(before, liveAllocations);
-            break;
+    WriteFile(folder / "blocks.xml", ManyVersions(1500));
+    const struct {
+        const char *name;
+        const char *path;     // a section found once the load succeeds
+        const char *section;
+        int fewestBlocks;     // arena blocks the tree needs
+    } cases[] = {
+        {"small.xml", "config\\list", "v", 1},
+        {"blocks.xml", "uninstall_information\\version1499\\win_nt", "special_files", 3},
+    };
+    for (const auto &c : cases) {
+        std::string path = folder / c.name;
+        CUninstallEngine engine;
+        engine.errorText.reserve(256);  // the error text is kept on purpose: leave it out
+        int failures = 0;
+        int blocks = -1;
+        for (long allowed = 0; allowed < 100; allowed++) {
+            long before = liveAllocations;
+            long long bytesBefore = liveBytes;
+            nothrowAllocationsUntilFailure = allowed;
+            int loaded = engine.LoadScript(path.c_str());
+            nothrowAllocationsUntilFailure = -1;
+            if (loaded) {
+                EXPECT_NE(nullptr, engine.FindSection(c.path, c.section)) << c.name;
+                blocks = engine.document->arena.BlockCount();
+                engine.UnloadScript();
+                EXPECT_EQ(before, liveAllocations) << c.name;
+                EXPECT_EQ(bytesBefore, liveBytes) << c.name;
+                break;
+            }
+            failures++;
+            EXPECT_STREQ("Unable to load file (error #1: Out of memory)\n", engine.GetErrorText())
+                << c.name << " " << allowed;
+            ExpectNothingLoaded(engine);
+            EXPECT_EQ(before, liveAllocations) << c.name << " " << allowed;
+            EXPECT_EQ(bytesBefore, liveBytes) << c.name << " " << allowed;
         }
-        failures++;
-        EXPECT_STREQ("Unable to load file (error #1: Out of memory)\n", engine.GetErrorText())
-            << allowed;
-        ExpectNothingLoaded(engine);
-        EXPECT_EQ(before, liveAllocations) << allowed;
+        // The parser, the document, the text buffer and each block of the arena: each one
+        // failed once, wherever in the text it was asked for.
+        EXPECT_GE(blocks, c.fewestBlocks) << c.name;
+        EXPECT_EQ(3 + blocks, failures) << c.name;
     }
-    // The parser, the document, four elements and three attributes: each one failed once.
-    EXPECT_EQ(9, failures);
 }
 
 TEST(ScriptLoading, QueriesReadTheLoadedScript)

@@ -1,10 +1,12 @@
 // The tree the parser builds: elements, links, attributes, contents and their trimming.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "ScriptTestFiles.h"
+#include "XmlText.h"
 
 using scripttest::CheckLinks;
 using scripttest::DumpTree;
@@ -86,18 +88,17 @@ struct TrimCase {
 class XmlTrim : public ::testing::TestWithParam<TrimCase> {};
 
 // Vertical tab and form feed cannot appear in XML 1.0 text, so the trimming rule is checked on
-// the element itself as well as through the parser.
+// its own as well as through the parser.
 TEST_P(XmlTrim, ContentsAfterTrimming)
 {
-    CXmlElement *element = CXmlElement::Create("e");
-    ASSERT_NE(nullptr, element);
-    ASSERT_EQ(1, element->AppendContents(GetParam().body, strlen(GetParam().body)));
-    element->TrimContents();
-    if (GetParam().contents == nullptr)
-        EXPECT_EQ(nullptr, element->Contents()) << element->Contents();
-    else
-        EXPECT_STREQ(GetParam().contents, element->Contents());
-    FreeElementTree(element);
+    const char *body = GetParam().body;
+    XmlTextSpan kept = TrimXmlText(body, strlen(body));
+    if (GetParam().contents == nullptr) {
+        EXPECT_EQ(0u, kept.length) << std::string(body + kept.start, kept.length);
+    } else {
+        ASSERT_LE(kept.start + kept.length, strlen(body));
+        EXPECT_EQ(GetParam().contents, std::string(body + kept.start, kept.length));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -161,24 +162,46 @@ TEST(XmlTree, LongTextGrowsAcrossManyPieces)
     EXPECT_EQ(body, script.Root()->Contents());
 }
 
-TEST(XmlTree, FreeingASubtreeLeavesNoElementBehind)
+TEST(XmlTree, TextsOfNestedElementsStayApartAcrossBlocks)
 {
-    // Built by hand so that the walk is checked apart from the parser; AddressSanitizer's leak
-    // check in the native build catches any element the loop skips.
-    CXmlElement *top = CXmlElement::Create("top");
-    ASSERT_NE(nullptr, top);
-    CXmlElement *node = top;
-    for (int i = 0; i < 1000; i++) {
-        for (int j = 0; j < 3; j++) {
-            CXmlElement *child = CXmlElement::Create("c");
-            ASSERT_NE(nullptr, child);
-            ASSERT_EQ(1, child->AddAttribute("n", "v"));
-            ASSERT_EQ(1, child->AppendContents("t", 1));
-            node->AppendChild(child);
+    // A parent's text goes on after its children's; fed a few bytes at a time, every text
+    // arrives in pieces that straddle the children's tags.
+    const std::string text =
+        "<a> one <b>\n two <c> three </c>\t four </b> five <d/>\n six <e>  </e></a>";
+    const struct {
+        int ignoreWhitespace;
+        const char *dump;
+    } cases[] = {
+        {1,
+         "0 <a> {one  five \n six} #3\n"
+         "1 <b> {two \t four} #1\n"
+         "2 <c> {three} #0\n"
+         "1 <d> null #0\n"
+         "1 <e> null #0\n"},
+        {0,
+         "0 <a> { one  five \n six } #3\n"
+         "1 <b> {\n two \t four } #1\n"
+         "2 <c> { three } #0\n"
+         "1 <d> null #0\n"
+         "1 <e> {  } #0\n"},
+    };
+    for (const auto &c : cases) {
+        for (size_t step : {size_t(1), size_t(3), text.size()}) {
+            CXmlParser *parser = CXmlParser::Create();
+            ASSERT_NE(nullptr, parser);
+            parser->SetIgnoreWhitespace(c.ignoreWhitespace);
+            int accepted = 1;
+            for (size_t offset = 0; accepted && offset < text.size(); offset += step) {
+                size_t length = std::min(step, text.size() - offset);
+                accepted = parser->ParseBlock(text.data() + offset, length,
+                                              offset + length == text.size());
+            }
+            EXPECT_EQ(1, accepted);
+            EXPECT_EQ(c.dump, DumpTree(parser->Document()))
+                << "step " << step << ", ignoring " << c.ignoreWhitespace;
+            EXPECT_EQ("", CheckLinks(parser->Document()));
+            delete parser->Document();
+            delete parser;
         }
-        node = node->firstChild->nextSibling;
     }
-    EXPECT_EQ(3, top->ChildCount());
-    FreeElementTree(top);
-    FreeElementTree(nullptr);
 }

@@ -1,4 +1,7 @@
 // The seven section walkers: one skeleton, and a table saying what each section's items hold.
+#include <cstring>
+
+#include "DebugTrace.h"
 #include "ScriptQueries.h"
 #include "UninstallEngine.h"
 
@@ -68,11 +71,14 @@ const SectionLayout kRegValues = {
      {"rel_name", &OperationRequest::third, false},
      {}}};
 
-// Fills the request from the item; false at the first required attribute it lacks.
+// Fills the request from the item; false at the first required attribute it lacks, and for
+// an item with a value longer than the limit: cut short, a path or key names one of its own
+// ancestors, which would then be removed whole.
 bool ReadItem(CUninstallEngine &engine, const SectionLayout &layout, CXmlElement *item,
               OperationRequest &request)
 {
-    char value[ScriptBufferSize];
+    // One byte more than a value may use, to tell a value that fits from one that was cut.
+    char value[ScriptBufferSize + 1];
     for (const ItemAttribute &attribute : layout.attributes) {
         if (attribute.name == nullptr)
             break;
@@ -80,6 +86,11 @@ bool ReadItem(CUninstallEngine &engine, const SectionLayout &layout, CXmlElement
             if (attribute.required)
                 return false;
             continue;
+        }
+        if (strlen(value) > ScriptBufferSize - 1) {
+            DebugTrace("Skipping a %s item: its %s is longer than %d bytes", layout.section,
+                       attribute.name, ScriptBufferSize - 1);
+            return false;
         }
         std::string &field = request.*attribute.field;
         field = value;

@@ -238,3 +238,34 @@ TEST_F(SectionWalkers, NoToolsFolderRunsNothingAndFails)
 }
 
 }  // namespace
+
+// A value past the 1023 bytes a value may use would be cut: a path cut short can name one of
+// its own ancestors. Such an item is skipped; a value of exactly 1023 bytes is used whole.
+TEST_F(SectionWalkers, AnItemWhoseValueWouldBeCutIsSkipped)
+{
+    const std::string ancestor = folder_ / "ancestor";
+    testsupport::MakeFolder(ancestor);
+    WriteFile(ancestor + "\\precious.txt", "keep me");
+    // Cut at 1023 bytes, this names the ancestor itself (runs of backslashes count as one).
+    const std::string tooLong = ancestor + std::string(1023 - ancestor.size(), '\\') + "child";
+    const std::string exactly = ancestor + "\\" + std::string(1022 - ancestor.size(), 'n');
+    ASSERT_EQ(1023u, exactly.size());
+
+    CRecordingEngine run;
+    ASSERT_EQ(1, run.Load(OneSectionScript("special_folders", "del_folder",
+                                          "<folder name=\"" + tooLong + "\" path=\"\"/>"
+                                          "<folder name=\"" + exactly + "\" path=\"\"/>")))
+        << run.engine.GetErrorText();
+    testsupport::TraceCapture trace;
+    ASSERT_EQ(1, run.RunAndUnload());
+
+    EXPECT_EQ(OneSectionRows("special_folders"), run.rows);
+    EXPECT_TRUE(trace.Contains("Skipping a special_folders item: its name is longer than 1023 bytes"));
+    // The folder removal's first line, itself cut by the log's own 1023-byte limit.
+    const std::string tried = ("Trying dir " + exactly).substr(0, 1023);
+    int attempts = 0;
+    for (const std::string &line : trace.Lines())
+        attempts += line.compare(0, tried.size(), tried) == 0 ? 1 : 0;
+    EXPECT_EQ(1, attempts);
+    EXPECT_TRUE(Exists(ancestor + "\\precious.txt"));
+}

@@ -190,7 +190,9 @@ INT_PTR RunDialog(CMainDialog &dialog, std::vector<std::function<bool()>> steps)
         }
         return false;
     });
-    return dialog.DoModal();
+    INT_PTR result = dialog.DoModal();
+    EXPECT_EQ(steps.size(), step) << "the dialog ended before its last step";
+    return result;
 }
 
 // A step that waits until the condition holds.
@@ -374,6 +376,22 @@ TEST_F(MainDialogTest, ShowsTheProductItsControlsAndColours)
                        })});
     EXPECT_EQ(IDCANCEL, dialog.GetResult());
     EXPECT_EQ(0, dialog.restartRequested);
+    // The list was given its previous image list back before it went, so ours outlives it.
+    EXPECT_EQ(2, CommonControls::ImageListGetImageCount(dialog.statusImages));
+}
+
+TEST_F(MainDialogTest, StatusEventsBecomeRowsOfTheDialogTheyName)
+{
+    EXPECT_EQ(-1, CMainDialog::OnEngineStatus("no dialog", 1, nullptr));
+    CMainDialog dialog;
+    RunDialog(dialog, {Do([&] {
+        EXPECT_EQ(0, CMainDialog::OnEngineStatus("first", 1, &dialog));
+        EXPECT_EQ(0, CMainDialog::OnEngineStatus("second", 0, &dialog));
+        dialog.AddStatusRow("third", 7);
+        const std::vector<ListRow> expected = {{"first", "Ok", 0}, {"second", "Failed", 1}, {"third", "Ok", 0}};
+        EXPECT_EQ(expected, ListRows(dialog.statusList));
+        Click(dialog, IDCANCEL);
+    })});
 }
 
 TEST_F(MainDialogTest, RunsShowTenRowsPerVersionAndASecondRunAppends)

@@ -116,3 +116,21 @@ char *CXmlArena::CopyText(const char *text, size_t length)
     copy[length] = '\0';
     return copy;
 }
+
+char *CXmlArena::ShareText(const char *text, size_t length)
+{
+    if (length > SharedTextLimit)
+        return CopyText(text, length);
+    unsigned hash = 2166136261u;
+    for (size_t i = 0; i < length; i++)
+        hash = (hash ^ static_cast<unsigned char>(text[i])) * 16777619u;
+    SharedText &slot = shared[(hash ^ (hash >> 8)) % SharedSlots];
+    if (slot.text != nullptr && slot.length == length && memcmp(slot.text, text, length) == 0)
+        return const_cast<char *>(slot.text);
+    char *copy = CopyText(text, length);
+    if (copy != nullptr) {
+        slot.text = copy;
+        slot.length = length;
+    }
+    return copy;
+}

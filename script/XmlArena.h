@@ -21,6 +21,10 @@ public:
     void *Allocate(size_t size);
     // A zero-terminated copy of length bytes of text; null when memory runs out.
     char *CopyText(const char *text, size_t length);
+    // The same, but a short text may share the copy of an equal text made before: element and
+    // attribute names and short values repeat all through a script, and the tree never changes
+    // its texts once loaded, so each of them is stored about once.
+    char *ShareText(const char *text, size_t length);
 
     // How many blocks the arena holds: each one was a separate allocation that could fail.
     int BlockCount() const { return blockCount; }
@@ -29,6 +33,14 @@ private:
     struct Block {
         Block *previous;
     };
+    // The last short text copied for each hash slot.
+    struct SharedText {
+        const char *text;
+        size_t length;
+    };
+    static constexpr size_t SharedTextLimit = 16;
+    static constexpr size_t SharedSlots = 256;
+
     // A new block of usable bytes, linked in, and the one bumped from when becomesCurrent;
     // null when memory runs out.
     char *AddBlock(size_t usable, bool becomesCurrent);
@@ -38,4 +50,5 @@ private:
     char *end = nullptr;
     size_t nextBlockSize = FirstBlockSize;
     int blockCount = 0;
+    SharedText shared[SharedSlots] = {};
 };

@@ -9,16 +9,14 @@ static_assert(alignof(CXmlAttribute) <= CXmlArena::PieceAlignment, "and attribut
 
 CXmlElement *CXmlElement::Create(CXmlArena &arena, const char *elementName, size_t nameLength)
 {
-    // The name follows the element in the same piece: one bump instead of two.
-    if (nameLength >= static_cast<size_t>(-1) - sizeof(CXmlElement))
+    char *copy = arena.ShareText(elementName, nameLength);
+    if (copy == nullptr)
         return nullptr;
-    void *piece = arena.Allocate(sizeof(CXmlElement) + nameLength + 1);
+    void *piece = arena.Allocate(sizeof(CXmlElement));
     if (piece == nullptr)
         return nullptr;
     CXmlElement *element = new (piece) CXmlElement();
-    element->name = static_cast<char *>(piece) + sizeof(CXmlElement);
-    memcpy(element->name, elementName, nameLength);
-    element->name[nameLength] = '\0';
+    element->name = copy;
     return element;
 }
 
@@ -59,20 +57,18 @@ void CXmlElement::AppendChild(CXmlElement *child)
 int CXmlElement::AddAttribute(CXmlArena &arena, const char *attributeName,
                               const char *attributeValue)
 {
-    // The record, its name and its value in one piece.
-    size_t nameLength = strlen(attributeName);
-    size_t valueLength = strlen(attributeValue);
-    size_t room = static_cast<size_t>(-1) - sizeof(CXmlAttribute) - 2;
-    if (nameLength > room || valueLength > room - nameLength)
+    char *nameCopy = arena.ShareText(attributeName, strlen(attributeName));
+    if (nameCopy == nullptr)
         return 0;
-    void *piece = arena.Allocate(sizeof(CXmlAttribute) + nameLength + valueLength + 2);
+    char *valueCopy = arena.ShareText(attributeValue, strlen(attributeValue));
+    if (valueCopy == nullptr)
+        return 0;
+    void *piece = arena.Allocate(sizeof(CXmlAttribute));
     if (piece == nullptr)
         return 0;
     CXmlAttribute *attribute = new (piece) CXmlAttribute();
-    attribute->name = static_cast<char *>(piece) + sizeof(CXmlAttribute);
-    memcpy(attribute->name, attributeName, nameLength + 1);
-    attribute->value = attribute->name + nameLength + 1;
-    memcpy(attribute->value, attributeValue, valueLength + 1);
+    attribute->name = nameCopy;
+    attribute->value = valueCopy;
     attribute->previous = attributes.last;
     if (attributes.last != nullptr)
         attributes.last->next = attribute;

@@ -109,6 +109,52 @@ TEST(XmlArena, CopiesAreZeroTerminatedAndOwnTheirBytes)
     }
 }
 
+TEST(XmlArena, ShortTextsAreStoredOnceAndLongOnesEachTime)
+{
+    CXmlArena arena;
+    const std::string name = "file";
+    char *first = arena.ShareText(name.c_str(), name.size());
+    ASSERT_NE(nullptr, first);
+    EXPECT_STREQ("file", first);
+    EXPECT_EQ(first, arena.ShareText("file", 4));
+    EXPECT_EQ(first, arena.ShareText("filename", 4));
+    const struct {
+        const char *text;
+        size_t length;
+    } others[] = {{"fil", 3}, {"File", 4}, {"file\0", 5}, {"", 0}, {"elif", 4}};
+    for (const auto &other : others) {
+        char *copy = arena.ShareText(other.text, other.length);
+        ASSERT_NE(nullptr, copy);
+        EXPECT_NE(first, copy) << other.text;
+        EXPECT_EQ(std::string(other.text, other.length), std::string(copy, other.length));
+        EXPECT_EQ('\0', copy[other.length]);
+    }
+    const std::string path(40, 'p');
+    char *longCopy = arena.ShareText(path.c_str(), path.size());
+    ASSERT_NE(nullptr, longCopy);
+    EXPECT_EQ(path, longCopy);
+    EXPECT_NE(longCopy, arena.ShareText(path.c_str(), path.size()));
+}
+
+TEST(XmlArena, ManyDifferentShortTextsEachComeBackAsThemselves)
+{
+    // More texts than the arena remembers: a forgotten one is copied again, never mixed up.
+    CXmlArena arena;
+    std::vector<char *> copies;
+    for (int round = 0; round < 2; round++) {
+        for (int i = 0; i < 5000; i++) {
+            std::string text = "t" + std::to_string(i);
+            char *copy = arena.ShareText(text.c_str(), text.size());
+            ASSERT_NE(nullptr, copy);
+            if (round == 0)
+                copies.push_back(copy);
+            EXPECT_EQ(text, copy);
+        }
+    }
+    for (int i = 0; i < 5000; i++)
+        EXPECT_EQ("t" + std::to_string(i), copies[static_cast<size_t>(i)]);
+}
+
 TEST(XmlArena, ElementsAndAttributesKeepCopiesOfTheirTexts)
 {
     CXmlArena arena;

@@ -23,7 +23,8 @@ struct CXmlAttributeList {
 };
 
 // Elements, their attributes and texts live in their document's arena and go with it: none is
-// freed on its own, and the tree is not changed once it is loaded.
+// freed on its own, and the tree is not changed once it is loaded, which lets equal short texts
+// (names above all) be one copy.
 class CXmlElement {
 public:
     // A new childless element in arena, named with a copy of nameLength bytes of name; null

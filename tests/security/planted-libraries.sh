@@ -28,7 +28,9 @@ names="comctl32.dll shfolder.dll psapi.dll uxtheme.dll version.dll dwmapi.dll wi
        dbghelp.dll winspool.drv netapi32.dll mpr.dll"
 overrides="$(echo $names | sed 's/\.dll\>//g' | tr ' ' ',')=n,b"
 
-if [ "$mode" = dialog ]; then
+# The display of the whole test run when there is one: Wine keeps the display of whichever
+# process of the prefix started first, so a private one would stay dark while others run.
+if [ "$mode" = dialog ] && [ -z "${DISPLAY:-}" ]; then
   source "$(dirname "$0")/../../tools/display.sh"
 fi
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/planted.XXXXXX")

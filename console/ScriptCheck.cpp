@@ -88,9 +88,11 @@ private:
         findings_.push_back({element != nullptr ? lines_.LineOf(element) : 0, text});
     }
 
+    // The value as the engine reads it, one byte longer than it may be so that a value the
+    // engine would refuse for its length shows as such.
     bool Attribute(const CXmlElement *element, const char *name, std::string &value)
     {
-        char buffer[ScriptBufferSize];
+        char buffer[ScriptBufferSize + 1];
         if (!engine_.GetAttribute(const_cast<CXmlElement *>(element), name, buffer,
                                   sizeof buffer))
             return false;
@@ -306,6 +308,12 @@ private:
                     skipped = true;
                 }
                 continue;
+            }
+            if (value.size() > ScriptBufferSize - 1 && !skipped) {
+                Report(item, "item " + Tag(item) + " in <" + rule.name + "> has a " +
+                                 attribute.name + " longer than " +
+                                 std::to_string(ScriptBufferSize - 1) + " bytes: it is skipped");
+                skipped = true;
             }
             values[attribute.name] = value;
         }

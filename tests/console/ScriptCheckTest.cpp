@@ -84,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "common-folder-on-9x.xml", "version-without-name.xml",
                       "version-listed-twice.xml", "shortcut-empty-target.xml",
                       "no-version-list.xml", "version-list-empty.xml",
-                      "stray-root-element.xml", "root-information-stray.xml"),
+                      "stray-root-element.xml", "root-information-stray.xml",
+                      "value-too-long.xml"),
     [](const ::testing::TestParamInfo<const char *> &testInfo) {
         std::string name;
         for (const char *c = testInfo.param; *c != '.'; ++c)

@@ -4,30 +4,13 @@
 
 #include <windows.h>
 
-#include <tlhelp32.h>
-
 #include "ComparablePaths.h"
-#include "SystemLibrary.h"
+#include "ProcessLibraries.h"
 
 namespace {
 
 const DWORD kMaxProcesses = 1024;
 const DWORD kMaxModules = 1024;
-
-typedef BOOL(WINAPI *EnumProcessesFn)(DWORD *ids, DWORD bytes, DWORD *returned);
-typedef BOOL(WINAPI *EnumProcessModulesFn)(HANDLE process, HMODULE *modules, DWORD bytes,
-                                           DWORD *needed);
-typedef DWORD(WINAPI *GetModuleFileNameExFn)(HANDLE process, HMODULE module, LPSTR name,
-                                             DWORD size);
-typedef HANDLE(WINAPI *CreateSnapshotFn)(DWORD flags, DWORD processId);
-typedef BOOL(WINAPI *ProcessWalkFn)(HANDLE snapshot, PROCESSENTRY32 *entry);
-typedef BOOL(WINAPI *ModuleWalkFn)(HANDLE snapshot, MODULEENTRY32 *entry);
-
-template <typename Function>
-Function Lookup(HMODULE library, const char *name)
-{
-    return reinterpret_cast<Function>(reinterpret_cast<void *>(GetProcAddress(library, name)));
-}
 
 std::string UpperFileName(const std::string &path)
 {
@@ -56,77 +39,65 @@ void AddIfLoading(const std::string &program, const std::vector<std::string> &mo
 
 void ListNtFamily(const std::string &comparablePath, std::vector<LoadingProcess> &loading)
 {
-    HMODULE psapi = LoadSystemLibrary("PSAPI.DLL");
-    if (psapi == nullptr)
-        return;
-    EnumProcessesFn enumProcesses = Lookup<EnumProcessesFn>(psapi, "EnumProcesses");
-    EnumProcessModulesFn enumModules = Lookup<EnumProcessModulesFn>(psapi, "EnumProcessModules");
-    GetModuleFileNameExFn moduleFile = Lookup<GetModuleFileNameExFn>(psapi, "GetModuleFileNameExA");
+    CProcessStatusLibrary psapi;
     std::vector<DWORD> ids(kMaxProcesses);
     DWORD returned = 0;
-    if (enumProcesses != nullptr && enumModules != nullptr && moduleFile != nullptr &&
-        enumProcesses(ids.data(), static_cast<DWORD>(ids.size() * sizeof ids[0]), &returned)) {
-        std::vector<HMODULE> handles(kMaxModules);
-        for (DWORD index = 0; index < returned / sizeof ids[0]; ++index) {
-            HANDLE process =
-                OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, ids[index]);
-            if (process == nullptr)
-                continue;
-            DWORD needed = 0;
-            std::vector<std::string> modules;
-            if (enumModules(process, handles.data(),
-                            static_cast<DWORD>(handles.size() * sizeof handles[0]), &needed)) {
-                DWORD count = needed / sizeof handles[0];
-                for (DWORD module = 0; module < count && module < kMaxModules; ++module) {
-                    char path[MAX_PATH] = {};
-                    if (moduleFile(process, handles[module], path, MAX_PATH) != 0)
-                        modules.push_back(path);
-                }
+    if (psapi.enumProcesses == nullptr || psapi.enumProcessModules == nullptr ||
+        psapi.moduleFileName == nullptr ||
+        !psapi.enumProcesses(ids.data(), static_cast<DWORD>(ids.size() * sizeof ids[0]), &returned))
+        return;
+    std::vector<HMODULE> handles(kMaxModules);
+    for (DWORD index = 0; index < returned / sizeof ids[0]; ++index) {
+        COwnedHandle process(
+            OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, ids[index]));
+        if (!process.Valid())
+            continue;
+        DWORD needed = 0;
+        std::vector<std::string> modules;
+        if (psapi.enumProcessModules(process.Get(), handles.data(),
+                                     static_cast<DWORD>(handles.size() * sizeof handles[0]),
+                                     &needed)) {
+            DWORD count = needed / sizeof handles[0];
+            for (DWORD module = 0; module < count && module < kMaxModules; ++module) {
+                char path[MAX_PATH] = {};
+                if (psapi.moduleFileName(process.Get(), handles[module], path, MAX_PATH) != 0)
+                    modules.push_back(path);
             }
-            CloseHandle(process);
-            // The first module of a process is its program.
-            if (!modules.empty())
-                AddIfLoading(modules.front(), modules, comparablePath, loading);
         }
+        // The first module of a process is its program.
+        if (!modules.empty())
+            AddIfLoading(modules.front(), modules, comparablePath, loading);
     }
-    FreeLibrary(psapi);
 }
 
 void ListNineXFamily(const std::string &comparablePath, std::vector<LoadingProcess> &loading)
 {
-    HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    CreateSnapshotFn createSnapshot = Lookup<CreateSnapshotFn>(kernel, "CreateToolhelp32Snapshot");
-    ProcessWalkFn processFirst = Lookup<ProcessWalkFn>(kernel, "Process32First");
-    ProcessWalkFn processNext = Lookup<ProcessWalkFn>(kernel, "Process32Next");
-    ModuleWalkFn moduleFirst = Lookup<ModuleWalkFn>(kernel, "Module32First");
-    ModuleWalkFn moduleNext = Lookup<ModuleWalkFn>(kernel, "Module32Next");
-    if (createSnapshot == nullptr || processFirst == nullptr || processNext == nullptr ||
-        moduleFirst == nullptr || moduleNext == nullptr)
+    ToolhelpFunctions toolhelp = LookupToolhelp(GetModuleHandleA("kernel32.dll"));
+    if (!toolhelp.Complete())
         return;
-    HANDLE processes = createSnapshot(TH32CS_SNAPPROCESS, 0);
-    if (processes == INVALID_HANDLE_VALUE)
+    COwnedHandle processes(toolhelp.createSnapshot(TH32CS_SNAPPROCESS, 0));
+    if (!processes.Valid())
         return;
     PROCESSENTRY32 process;
     process.dwSize = sizeof process;
-    for (BOOL more = processFirst(processes, &process); more;
-         process.dwSize = sizeof process, more = processNext(processes, &process)) {
-        HANDLE snapshot = createSnapshot(TH32CS_SNAPMODULE, process.th32ProcessID);
-        if (snapshot == INVALID_HANDLE_VALUE)
+    for (BOOL more = toolhelp.processFirst(processes.Get(), &process); more;
+         process.dwSize = sizeof process, more = toolhelp.processNext(processes.Get(), &process)) {
+        COwnedHandle snapshot(toolhelp.createSnapshot(TH32CS_SNAPMODULE, process.th32ProcessID));
+        if (!snapshot.Valid())
             continue;
         std::vector<std::string> modules;
         MODULEENTRY32 module;
         module.dwSize = sizeof module;
-        for (BOOL moreModules = moduleFirst(snapshot, &module); moreModules;
-             module.dwSize = sizeof module, moreModules = moduleNext(snapshot, &module)) {
+        for (BOOL moreModules = toolhelp.moduleFirst(snapshot.Get(), &module); moreModules;
+             module.dwSize = sizeof module,
+                  moreModules = toolhelp.moduleNext(snapshot.Get(), &module)) {
             module.szExePath[sizeof module.szExePath - 1] = '\0';
             modules.push_back(module.szExePath);
         }
-        CloseHandle(snapshot);
         process.szExeFile[sizeof process.szExeFile - 1] = '\0';
         if (!modules.empty())
             AddIfLoading(process.szExeFile, modules, comparablePath, loading);
     }
-    CloseHandle(processes);
 }
 
 }  // namespace

@@ -1,10 +1,8 @@
 // Process termination: the first running process with the given module name is stopped.
 #include "UninstallOperations.h"
 
-#include <tlhelp32.h>
-
 #include "DebugTrace.h"
-#include "SystemLibrary.h"
+#include "ProcessLibraries.h"
 
 namespace {
 
@@ -15,21 +13,6 @@ const DWORD kModuleEntrySize = 548;
 static_assert(sizeof(PROCESSENTRY32) == kProcessEntrySize, "Toolhelp process record");
 static_assert(sizeof(MODULEENTRY32) == kModuleEntrySize, "Toolhelp module record");
 
-typedef BOOL(WINAPI *EnumProcessesFn)(DWORD *ids, DWORD bytes, DWORD *returned);
-typedef BOOL(WINAPI *EnumProcessModulesFn)(HANDLE process, HMODULE *modules, DWORD bytes,
-                                           DWORD *needed);
-typedef DWORD(WINAPI *GetModuleBaseNameFn)(HANDLE process, HMODULE module, LPSTR name,
-                                           DWORD size);
-typedef HANDLE(WINAPI *CreateSnapshotFn)(DWORD flags, DWORD processId);
-typedef BOOL(WINAPI *ProcessWalkFn)(HANDLE snapshot, PROCESSENTRY32 *entry);
-typedef BOOL(WINAPI *ModuleWalkFn)(HANDLE snapshot, MODULEENTRY32 *entry);
-
-template <typename Function>
-Function Lookup(HMODULE library, const char *name)
-{
-    return reinterpret_cast<Function>(reinterpret_cast<void *>(GetProcAddress(library, name)));
-}
-
 std::string Uppered(const char *text)
 {
     std::string uppered = text;
@@ -37,41 +20,6 @@ std::string Uppered(const char *text)
         CharUpperBuffA(&uppered[0], static_cast<DWORD>(uppered.size()));
     return uppered;
 }
-
-// The library a method loaded, released however the method ends.
-class CLoadedLibrary {
-public:
-    explicit CLoadedLibrary(const char *fileName) : module_(LoadSystemLibrary(fileName)) {}
-    ~CLoadedLibrary()
-    {
-        if (module_ != nullptr)
-            FreeLibrary(module_);
-    }
-    CLoadedLibrary(const CLoadedLibrary &) = delete;
-    CLoadedLibrary &operator=(const CLoadedLibrary &) = delete;
-    HMODULE Get() const { return module_; }
-
-private:
-    HMODULE module_;
-};
-
-// A kernel handle or snapshot, closed however the method ends.
-class COwnedHandle {
-public:
-    explicit COwnedHandle(HANDLE handle) : handle_(handle) {}
-    ~COwnedHandle()
-    {
-        if (Valid())
-            CloseHandle(handle_);
-    }
-    COwnedHandle(const COwnedHandle &) = delete;
-    COwnedHandle &operator=(const COwnedHandle &) = delete;
-    bool Valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
 
 // Opens the process for termination and stops it with exit code 0: 1 when it was stopped.
 int Terminate(const SystemCalls &calls, DWORD processId)
@@ -100,16 +48,15 @@ void EnableDebugPrivilege()
 }
 
 // The name of the process's program file in upper case; empty when it cannot be read.
-std::string ProgramFileName(GetModuleBaseNameFn getBaseName,
-                            EnumProcessModulesFn enumModules, DWORD processId)
+std::string ProgramFileName(const CProcessStatusLibrary &psapi, DWORD processId)
 {
     char name[MAX_PATH] = {};
     COwnedHandle process(OpenProcess(kQueryAndRead, FALSE, processId));
     if (process.Valid()) {
         HMODULE first = nullptr;
         DWORD needed = 0;
-        if (enumModules(process.Get(), &first, sizeof first, &needed))
-            getBaseName(process.Get(), first, name, MAX_PATH);
+        if (psapi.enumProcessModules(process.Get(), &first, sizeof first, &needed))
+            psapi.moduleBaseName(process.Get(), first, name, MAX_PATH);
     }
     name[MAX_PATH - 1] = '\0';
     return Uppered(name);
@@ -118,20 +65,14 @@ std::string ProgramFileName(GetModuleBaseNameFn getBaseName,
 // The NT family: the process status library lists the processes and names their program files.
 int KillByProgramFile(const SystemCalls &calls, const std::string &wanted)
 {
-    CLoadedLibrary psapi("PSAPI.DLL");
-    if (psapi.Get() == nullptr)
-        return 0;
-    EnumProcessesFn enumProcesses = Lookup<EnumProcessesFn>(psapi.Get(), "EnumProcesses");
-    EnumProcessModulesFn enumModules =
-        Lookup<EnumProcessModulesFn>(psapi.Get(), "EnumProcessModules");
-    GetModuleBaseNameFn getBaseName =
-        Lookup<GetModuleBaseNameFn>(psapi.Get(), "GetModuleBaseNameA");
-    if (enumProcesses == nullptr || enumModules == nullptr || getBaseName == nullptr)
+    CProcessStatusLibrary psapi;
+    if (psapi.enumProcesses == nullptr || psapi.enumProcessModules == nullptr ||
+        psapi.moduleBaseName == nullptr)
         return 0;
 
     DWORD ids[kMaxProcessIds];
     DWORD returned = 0;
-    if (!enumProcesses(ids, sizeof ids, &returned)) {
+    if (!psapi.enumProcesses(ids, sizeof ids, &returned)) {
         DebugTrace("Enum Processes failed");
         return 0;
     }
@@ -141,7 +82,7 @@ int KillByProgramFile(const SystemCalls &calls, const std::string &wanted)
     if (count > kMaxProcessIds)
         count = kMaxProcessIds;
     for (DWORD index = 0; index < count; ++index) {
-        std::string name = ProgramFileName(getBaseName, enumModules, ids[index]);
+        std::string name = ProgramFileName(psapi, ids[index]);
         if (!name.empty() && name == wanted)
             return Terminate(calls, ids[index]);
     }
@@ -154,33 +95,28 @@ int KillByAnyModule(const SystemCalls &calls, const std::string &wanted)
     CLoadedLibrary kernel("Kernel32.DLL");
     if (kernel.Get() == nullptr)
         return 0;
-    CreateSnapshotFn createSnapshot =
-        Lookup<CreateSnapshotFn>(kernel.Get(), "CreateToolhelp32Snapshot");
-    ProcessWalkFn processFirst = Lookup<ProcessWalkFn>(kernel.Get(), "Process32First");
-    ProcessWalkFn processNext = Lookup<ProcessWalkFn>(kernel.Get(), "Process32Next");
-    ModuleWalkFn moduleFirst = Lookup<ModuleWalkFn>(kernel.Get(), "Module32First");
-    ModuleWalkFn moduleNext = Lookup<ModuleWalkFn>(kernel.Get(), "Module32Next");
-    if (createSnapshot == nullptr || processFirst == nullptr || processNext == nullptr ||
-        moduleFirst == nullptr || moduleNext == nullptr)
+    ToolhelpFunctions toolhelp = LookupToolhelp(kernel.Get());
+    if (!toolhelp.Complete())
         return 0;
 
-    COwnedHandle processes(createSnapshot(TH32CS_SNAPPROCESS, 0));
+    COwnedHandle processes(toolhelp.createSnapshot(TH32CS_SNAPPROCESS, 0));
     if (!processes.Valid())
         return 0;
     PROCESSENTRY32 process;
     process.dwSize = kProcessEntrySize;
-    for (BOOL more = processFirst(processes.Get(), &process); more;
-         process.dwSize = kProcessEntrySize, more = processNext(processes.Get(), &process)) {
+    for (BOOL more = toolhelp.processFirst(processes.Get(), &process); more;
+         process.dwSize = kProcessEntrySize,
+              more = toolhelp.processNext(processes.Get(), &process)) {
         // A process that ends, or is still starting, while the list is walked has no module
         // list to give; it cannot be the one asked for, so the search goes on past it.
-        COwnedHandle modules(createSnapshot(TH32CS_SNAPMODULE, process.th32ProcessID));
+        COwnedHandle modules(toolhelp.createSnapshot(TH32CS_SNAPMODULE, process.th32ProcessID));
         if (!modules.Valid())
             continue;
         MODULEENTRY32 module;
         module.dwSize = kModuleEntrySize;
-        for (BOOL moreModules = moduleFirst(modules.Get(), &module); moreModules;
+        for (BOOL moreModules = toolhelp.moduleFirst(modules.Get(), &module); moreModules;
              module.dwSize = kModuleEntrySize,
-                  moreModules = moduleNext(modules.Get(), &module)) {
+                  moreModules = toolhelp.moduleNext(modules.Get(), &module)) {
             module.szModule[sizeof module.szModule - 1] = '\0';
             if (Uppered(module.szModule) == wanted)
                 return Terminate(calls, process.th32ProcessID);

@@ -3,19 +3,11 @@
 
 #include <algorithm>
 
+#include "AsciiCase.h"
 namespace {
 
 // At most this many letters wrong, missing or extra.
 const size_t kFarthestSuggestion = 2;
-
-std::string Lowered(const std::string &text)
-{
-    std::string lowered = text;
-    for (char &c : lowered)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return lowered;
-}
 
 size_t EditDistance(const std::string &left, const std::string &right)
 {
@@ -41,7 +33,7 @@ std::string LikelyMeant(const std::string &text, const std::vector<std::string> 
     std::string best;
     size_t bestDistance = kFarthestSuggestion + 1;
     for (const std::string &name : known) {
-        size_t distance = EditDistance(Lowered(text), Lowered(name));
+        size_t distance = EditDistance(AsciiLowered(text), AsciiLowered(name));
         if (distance < bestDistance) {
             best = name;
             bestDistance = distance;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <set>
 
+#include "AsciiCase.h"
 #include "ChangeRecorder.h"
 #include "ConsoleCommands.h"
 #include "DebugTrace.h"
@@ -157,10 +158,7 @@ std::set<std::string> KeywordsInUse(CUninstallEngine &engine, const std::string 
                         !engine.GetAttribute(item, attribute.name, value, sizeof value) ||
                         value[0] == '\0')
                         continue;
-                    std::string keyword = value;
-                    for (char &c : keyword)
-                        if (c >= 'A' && c <= 'Z')
-                            c = static_cast<char>(c - 'A' + 'a');
+                    std::string keyword = AsciiLowered(value);
                     if (keyword != "app_path")
                         keywords.insert(keyword);
                 }

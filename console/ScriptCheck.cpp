@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "AsciiCase.h"
 #include "ElementLines.h"
 #include "NameSuggestion.h"
 #include "ScriptQueries.h"
@@ -25,15 +26,6 @@ const char kRootNames[] =
 // The shell folders shared by all users exist only on the NT family.
 const char *const kNtOnlyKeywords[] = {"common_desktop", "common_start_menu",
                                        "common_start_menu_programs"};
-
-std::string Lowered(const std::string &text)
-{
-    std::string lowered = text;
-    for (char &c : lowered)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return lowered;
-}
 
 std::string Quoted(const std::string &text)
 {
@@ -358,7 +350,7 @@ private:
         }
         if (!ntFamily)
             for (const char *ntOnly : kNtOnlyKeywords)
-                if (Lowered(keyword) == ntOnly)
+                if (AsciiLowered(keyword) == ntOnly)
                     Report(item, std::string(attribute) + " names " + keyword +
                                      ", which Windows 9x and Me do not have: the item removes "
                                      "nothing there");

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "AsciiCase.h"
 #include "DebugTrace.h"
 #include "UninstallOperations.h"
 
@@ -39,15 +40,6 @@ bool NamesWholeRoot(const std::string &subKey)
 int HandleValue(HKEY root)
 {
     return static_cast<int>(static_cast<LONG>(reinterpret_cast<ULONG_PTR>(root)));
-}
-
-std::string LowerCase(const std::string &text)
-{
-    std::string lower = text;
-    for (char &c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return lower;
 }
 
 // Leading blanks dropped, "/" read as a backslash, split at the first one; false without one.
@@ -115,7 +107,7 @@ int CUninstallOperations::DelRegKey(const char *keyPath)
     }
     // A removed driver or service stays registered with the service manager until Windows
     // starts again.
-    std::string lower = LowerCase(subKey);
+    std::string lower = AsciiLowered(subKey);
     if (lower.find(kServicesPath) != std::string::npos) {
         DebugTrace("We have a service: %s", lower.c_str());
         restartNeeded = 1;

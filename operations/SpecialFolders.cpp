@@ -1,6 +1,7 @@
 // Folder keywords of the script turned into the folders of the running machine.
 #include <cstring>
 
+#include "AsciiCase.h"
 #include "DebugTrace.h"
 #include "SystemLibrary.h"
 #include "UninstallOperations.h"
@@ -49,15 +50,6 @@ typedef HRESULT(WINAPI *GetFolderPathFn)(HWND owner, int csidl, HANDLE token, DW
 
 // Loaded once and kept until the process ends; a failed load is tried again next time.
 HMODULE shellFolderLibrary = nullptr;
-
-std::string LowerCase(const char *text)
-{
-    std::string lower = text;
-    for (char &c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
 
 int FromRegistry(const FolderKeyword &entry, const char *keyword, std::string &folder)
 {
@@ -165,7 +157,7 @@ int CUninstallOperations::GetSpecialFolder(const char *keyword, std::string &pat
     const char *asPassed = keyword != nullptr ? keyword : "";
     DebugTrace("-->> GetSpecialFolder(%s)", asPassed);
     path.clear();
-    std::string lower = LowerCase(asPassed);
+    std::string lower = AsciiLowered(asPassed);
     const FolderKeyword *entry = nullptr;
     for (const FolderKeyword &candidate : kKeywords) {
         if (lower == candidate.keyword) {

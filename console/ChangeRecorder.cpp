@@ -145,6 +145,15 @@ bool CChangeRecorder::IsRemoved(const std::string &comparable) const
     }
 }
 
+DWORD CChangeRecorder::AttributesUnlessRemoved(LPCSTR path, const std::string &comparable) const
+{
+    if (IsRemoved(comparable)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    return GetFileAttributesA(path);
+}
+
 DWORD CChangeRecorder::DeletionBlocked(const std::string &path, bool folder) const
 {
     // A deletion opens the file for deletion beside whoever holds it; a holder that does not
@@ -199,25 +208,14 @@ DWORD CChangeRecorder::LoadedByRunningProgram(const std::string &path,
 
 BOOL CChangeRecorder::SetFileAttributesCall(LPCSTR path)
 {
-    std::string comparable = ComparablePath(path);
-    if (IsRemoved(comparable)) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return FALSE;
-    }
-    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES)
-        return FALSE;
-    return TRUE;
+    return AttributesUnlessRemoved(path, ComparablePath(path)) != INVALID_FILE_ATTRIBUTES;
 }
 
 BOOL CChangeRecorder::DeleteFileCall(LPCSTR path)
 {
     ReadLog();
     std::string comparable = ComparablePath(path);
-    if (IsRemoved(comparable)) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return FALSE;
-    }
-    DWORD attributes = GetFileAttributesA(path);
+    DWORD attributes = AttributesUnlessRemoved(path, comparable);
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return FALSE;
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
@@ -250,11 +248,7 @@ BOOL CChangeRecorder::RemoveDirectoryCall(LPCSTR path)
 {
     ReadLog();
     std::string comparable = ComparablePath(path);
-    if (IsRemoved(comparable)) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return FALSE;
-    }
-    DWORD attributes = GetFileAttributesA(path);
+    DWORD attributes = AttributesUnlessRemoved(path, comparable);
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return FALSE;
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -295,6 +289,13 @@ BOOL CChangeRecorder::RemoveDirectoryCall(LPCSTR path)
     return TRUE;
 }
 
+void CChangeRecorder::AddAtRestart(const char *path)
+{
+    DWORD attributes = GetFileAttributesA(path);
+    bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    Add(kChangeAtRestart, WithoutTrailingSeparators(path), "", folder, ComparablePath(path));
+}
+
 BOOL CChangeRecorder::MoveFileExCall(LPCSTR from, LPCSTR to, DWORD flags)
 {
     if (to != nullptr || !(flags & MOVEFILE_DELAY_UNTIL_REBOOT)) {
@@ -310,17 +311,13 @@ BOOL CChangeRecorder::MoveFileExCall(LPCSTR from, LPCSTR to, DWORD flags)
         return FALSE;
     }
     RegCloseKey(key);
-    DWORD attributes = GetFileAttributesA(from);
-    bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-    Add(kChangeAtRestart, WithoutTrailingSeparators(from), "", folder, ComparablePath(from));
+    AddAtRestart(from);
     return TRUE;
 }
 
 DWORD CChangeRecorder::AddWininitDeleteCall(const char *path)
 {
-    DWORD attributes = GetFileAttributesA(path);
-    bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-    Add(kChangeAtRestart, WithoutTrailingSeparators(path), "", folder, ComparablePath(path));
+    AddAtRestart(path);
     return 0;
 }
 

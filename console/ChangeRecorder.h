@@ -69,6 +69,11 @@ private:
     void Add(ChangeKind kind, const std::string &path, const std::string &detail,
              bool isFolder, const std::string &comparable);
     bool IsRemoved(const std::string &comparable) const;
+    // The path's attributes; INVALID_FILE_ATTRIBUTES with ERROR_FILE_NOT_FOUND once the path or
+    // a folder above it was recorded removed.
+    DWORD AttributesUnlessRemoved(LPCSTR path, const std::string &comparable) const;
+    // A file or folder queued for removal at the next start.
+    void AddAtRestart(const char *path);
     // 0 when nothing holds the file or folder against its deletion, else the Win32 error.
     DWORD DeletionBlocked(const std::string &path, bool folder) const;
     // 0 unless the file is loaded by a running process that the run does not stop first.

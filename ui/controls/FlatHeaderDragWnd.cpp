@@ -4,25 +4,14 @@
 #include "FlatHeaderCtrl.h"
 #include "Frame3d.h"
 #include "OffscreenDC.h"
-#include "ResourceException.h"
+#include "PopupWindowClass.h"
 
 const char* const CFlatHeaderDragWnd::className = "MFCFHDragWnd";
 
 CFlatHeaderDragWnd::CFlatHeaderDragWnd()
 {
-    HINSTANCE instance = ::GetModuleHandleA(nullptr);
-    WNDCLASSA existing = {};
-    if (::GetClassInfoA(instance, className, &existing))
-        return;
-    WNDCLASSA windowClass = {};
-    windowClass.style = CS_SAVEBITS;
-    windowClass.lpfnWndProc = ::DefWindowProcA;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-    windowClass.lpszClassName = className;
-    if (!::RegisterClassA(&windowClass))
-        throw CResourceException();
+    RegisterPopupWindowClass(className,
+                             reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1)));
 }
 
 BOOL CFlatHeaderDragWnd::Create(const RECT& rect, CFlatHeaderCtrl* owner, int index, HDITEMA* shown)

@@ -2,25 +2,13 @@
 #include "FlatHeaderDropWnd.h"
 
 #include "DropMarkerShape.h"
-#include "ResourceException.h"
+#include "PopupWindowClass.h"
 
 const char* const CFlatHeaderDropWnd::className = "MFCFHDropWnd";
 
 CFlatHeaderDropWnd::CFlatHeaderDropWnd(COLORREF colour) : brush(colour)
 {
-    HINSTANCE instance = ::GetModuleHandleA(nullptr);
-    WNDCLASSA existing = {};
-    if (::GetClassInfoA(instance, className, &existing))
-        return;
-    WNDCLASSA windowClass = {};
-    windowClass.style = CS_SAVEBITS;
-    windowClass.lpfnWndProc = ::DefWindowProcA;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = brush;
-    windowClass.lpszClassName = className;
-    if (!::RegisterClassA(&windowClass))
-        throw CResourceException();
+    RegisterPopupWindowClass(className, brush);
 }
 
 BOOL CFlatHeaderDropWnd::Create(int headerHeight)

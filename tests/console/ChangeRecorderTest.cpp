@@ -260,8 +260,8 @@ TEST_F(RecordedOperations, ShortcutsAreListedWithTheirTargets)
     testsupport::MakeFolder(links);
     std::string target = folder_ / "Product.exe";
     WriteFile(target, "x");
-    ASSERT_TRUE(enginetest::MakeShortcut(links + "\\Product.lnk", target));
-    ASSERT_TRUE(enginetest::MakeShortcut(links + "\\Other.lnk", folder_ / "Other.exe"));
+    ASSERT_TRUE(testsupport::MakeShortcut(links + "\\Product.lnk", target));
+    ASSERT_TRUE(testsupport::MakeShortcut(links + "\\Other.lnk", folder_ / "Other.exe"));
     EXPECT_EQ(operations_.DelShortcut(links.c_str(), "product.exe", 0), kResultDone);
     EXPECT_TRUE(Exists(links + "\\Product.lnk"));
     std::vector<RecordedChange> changes = Changes();

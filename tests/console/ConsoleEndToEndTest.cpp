@@ -230,8 +230,8 @@ protected:
                                  "Data\\a.dat", "Data\\b.dat", "Data\\Sub\\c.dat", "Logs\\x.log",
                                  "Logs\\busy.log"})
             WriteFile(product_ + "\\" + name, name);
-        enginetest::MakeShortcut(links_ + "\\Product.lnk", product_ + "\\Product.exe");
-        enginetest::MakeShortcut(links_ + "\\Other.lnk", root_ / "Other.exe");
+        testsupport::MakeShortcut(links_ + "\\Product.lnk", product_ + "\\Product.exe");
+        testsupport::MakeShortcut(links_ + "\\Other.lnk", root_ / "Other.exe");
         productKey_.SetString("InstallDir", product_);
         settingsKey_.SetString("Colour", "red");
         runKey_.SetString("ProductTray", "tray.exe");

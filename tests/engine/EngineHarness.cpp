@@ -1,8 +1,6 @@
 // The shared pieces of the engine tests.
 #include "EngineHarness.h"
 
-#include <objbase.h>
-#include <shlobj.h>
 #include <shlwapi.h>
 
 namespace enginetest {
@@ -157,28 +155,6 @@ bool ValueExists(HKEY root, const std::string &subKey, const std::string &name)
                  ERROR_SUCCESS;
     RegCloseKey(key);
     return found;
-}
-
-bool MakeShortcut(const std::string &shortcutPath, const std::string &target)
-{
-    bool saved = false;
-    HRESULT initialized = CoInitialize(nullptr);
-    IShellLinkA *link = nullptr;
-    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
-                                   IID_IShellLinkA, reinterpret_cast<void **>(&link)))) {
-        IPersistFile *file = nullptr;
-        if (SUCCEEDED(link->SetPath(target.c_str())) &&
-            SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void **>(&file)))) {
-            wchar_t wide[MAX_PATH];
-            if (MultiByteToWideChar(CP_ACP, 0, shortcutPath.c_str(), -1, wide, MAX_PATH) > 0)
-                saved = SUCCEEDED(file->Save(wide, TRUE));
-            file->Release();
-        }
-        link->Release();
-    }
-    if (SUCCEEDED(initialized))
-        CoUninitialize();
-    return saved;
 }
 
 }  // namespace enginetest

@@ -86,7 +86,4 @@ private:
 bool KeyExists(HKEY root, const std::string &subKey);
 bool ValueExists(HKEY root, const std::string &subKey, const std::string &name);
 
-// Writes a shortcut file pointing at the target through the shell-link object.
-bool MakeShortcut(const std::string &shortcutPath, const std::string &target);
-
 }  // namespace enginetest

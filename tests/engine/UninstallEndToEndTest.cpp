@@ -13,6 +13,7 @@
 
 using namespace enginetest;
 using testsupport::Exists;
+using testsupport::MakeShortcut;
 using testsupport::WriteFile;
 
 namespace {

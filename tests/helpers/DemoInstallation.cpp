@@ -96,9 +96,9 @@ void Install(int version, const std::string &programFolder)
     for (int csidl : {CSIDL_COMMON_PROGRAMS, CSIDL_PROGRAMS}) {
         std::string menu = ShellFolder(csidl) + "\\Corvantis " + n;
         MakeFolders(menu);
-        enginetest::MakeShortcut(menu + "\\Corvantis " + n + ".lnk", app + "\\Corvantis.exe");
+        testsupport::MakeShortcut(menu + "\\Corvantis " + n + ".lnk", app + "\\Corvantis.exe");
     }
-    enginetest::MakeShortcut(ShellFolder(CSIDL_COMMON_DESKTOPDIRECTORY) + "\\Corvantis " + n +
+    testsupport::MakeShortcut(ShellFolder(CSIDL_COMMON_DESKTOPDIRECTORY) + "\\Corvantis " + n +
                                  ".lnk",
                              app + "\\Corvantis.exe");
 

@@ -1,7 +1,5 @@
 // The dispatcher under Wine: op codes, folder keywords, what reaches each primitive, exec_tool.
 #include <windows.h>
-#include <objidl.h>
-#include <shlobj.h>
 #include <shlwapi.h>
 
 #include <gtest/gtest.h>
@@ -16,6 +14,7 @@
 
 using testsupport::Exists;
 using testsupport::MakeFolder;
+using testsupport::MakeShortcut;
 using testsupport::ReadFile;
 using testsupport::ScratchFolder;
 using testsupport::TraceCapture;
@@ -163,29 +162,6 @@ std::string ProgramFilesFolder()
     SHGetValueA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
                 "ProgramFilesDir", nullptr, folder, &size);
     return folder;
-}
-
-// A real shortcut file, made through the shell-link object.
-bool MakeShortcut(const std::string &shortcut, const std::string &target)
-{
-    bool saved = false;
-    HRESULT entered = CoInitialize(nullptr);
-    IShellLinkA *link = nullptr;
-    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                   reinterpret_cast<void **>(&link)))) {
-        IPersistFile *file = nullptr;
-        if (SUCCEEDED(link->SetPath(target.c_str())) &&
-            SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void **>(&file)))) {
-            wchar_t wide[MAX_PATH];
-            MultiByteToWideChar(CP_ACP, 0, shortcut.c_str(), -1, wide, MAX_PATH);
-            saved = SUCCEEDED(file->Save(wide, TRUE));
-            file->Release();
-        }
-        link->Release();
-    }
-    if (SUCCEEDED(entered))
-        CoUninitialize();
-    return saved;
 }
 
 bool StartsWith(const std::string &text, const std::string &prefix)

@@ -14,6 +14,8 @@
 
 using testsupport::Exists;
 using testsupport::MakeFolder;
+using testsupport::MakeFolderItemShortcut;
+using testsupport::MakeShortcut;
 using testsupport::ScratchFolder;
 using testsupport::TraceCapture;
 using testsupport::WriteFile;
@@ -22,56 +24,6 @@ namespace {
 
 const DWORD kLinkCommandWaitMilliseconds = 10000;
 const DWORD kLinkPollMilliseconds = 20;
-
-// Writes a shortcut file to the target the way the shell does, through the shell-link object.
-bool MakeShortcut(const std::string &path, const std::string &target)
-{
-    bool saved = false;
-    HRESULT entered = CoInitialize(nullptr);
-    IShellLinkA *link = nullptr;
-    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
-                                   IID_IShellLinkA, reinterpret_cast<void **>(&link)))) {
-        IPersistFile *file = nullptr;
-        if (SUCCEEDED(link->SetPath(target.c_str())) &&
-            SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void **>(&file)))) {
-            WCHAR widePath[MAX_PATH];
-            MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, widePath, MAX_PATH);
-            saved = SUCCEEDED(file->Save(widePath, TRUE));
-            file->Release();
-        }
-        link->Release();
-    }
-    if (SUCCEEDED(entered))
-        CoUninitialize();
-    return saved;
-}
-
-// A shortcut to a shell item that is no file (the computer folder): it has no target path.
-bool MakeItemShortcut(const std::string &path)
-{
-    bool saved = false;
-    HRESULT entered = CoInitialize(nullptr);
-    IShellLinkA *link = nullptr;
-    LPITEMIDLIST item = nullptr;
-    if (SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &item)) &&
-        SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
-                                   IID_IShellLinkA, reinterpret_cast<void **>(&link)))) {
-        IPersistFile *file = nullptr;
-        if (SUCCEEDED(link->SetIDList(item)) &&
-            SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void **>(&file)))) {
-            WCHAR widePath[MAX_PATH];
-            MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, widePath, MAX_PATH);
-            saved = SUCCEEDED(file->Save(widePath, TRUE));
-            file->Release();
-        }
-        link->Release();
-    }
-    if (item != nullptr)
-        CoTaskMemFree(item);
-    if (SUCCEEDED(entered))
-        CoUninitialize();
-    return saved;
-}
 
 std::string Upper(std::string text)
 {
@@ -227,7 +179,7 @@ TEST_F(ShortcutRemoval, UnreadableShortcutFileGivesAFailureAndAnEmptyTarget)
 TEST_F(ShortcutRemoval, ShortcutWithoutTargetPathMatchesOnlyAnEmptyWholeTarget)
 {
     std::string item = search_ + "\\Computer.lnk";
-    ASSERT_TRUE(MakeItemShortcut(item));
+    ASSERT_TRUE(MakeFolderItemShortcut(item, CSIDL_DRIVES));
     char target[MAX_PATH] = "left over";
     ASSERT_TRUE(SUCCEEDED(operations_.GetShortcutTarget(item.c_str(), target)));
     ASSERT_STREQ("", target);

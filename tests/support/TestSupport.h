@@ -1,4 +1,5 @@
-// What the tests under Wine share: unique names, scratch folders, files, and the trace log.
+// What the tests under Wine share: unique names, scratch folders, files, shortcuts, and the
+// trace log.
 #pragma once
 
 #include <windows.h>
@@ -49,6 +50,13 @@ private:
     int previousEnabled_;
     std::string previousPath_;
 };
+
+// Writes a real shortcut file to the target through the shell-link object; false when the
+// shell could not make or save it.
+bool MakeShortcut(const std::string &shortcutPath, const std::string &target);
+// A shortcut to a shell folder given by its CSIDL, such as the computer folder, that is no file
+// and so gives no target path.
+bool MakeFolderItemShortcut(const std::string &shortcutPath, int folderId);
 
 // Folder of the test programs, and the source tree, from the environment CTest sets.
 std::string TestBinFolder();

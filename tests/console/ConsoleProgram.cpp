@@ -52,19 +52,7 @@ std::string WithoutCarriageReturns(const std::string &text)
 
 std::vector<std::string> ConsoleResult::OutLines() const
 {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < out.size()) {
-        size_t end = out.find('\n', start);
-        std::string line = out.substr(start, end == std::string::npos ? end : end - start);
-        if (!line.empty() && line[line.size() - 1] == '\r')
-            line.erase(line.size() - 1);
-        lines.push_back(line);
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return lines;
+    return testsupport::SplitLines(out);
 }
 
 std::string DeliveredConsole()

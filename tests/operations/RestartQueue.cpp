@@ -10,23 +10,6 @@ namespace {
 const char kSessionManagerKey[] = "System\\CurrentControlSet\\Control\\Session Manager";
 const DWORD kRestartWaitMilliseconds = 60000;
 
-std::vector<std::string> SplitLines(const std::string &text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line[line.size() - 1] == '\r')
-            line.erase(line.size() - 1);
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
-
 }  // namespace
 
 std::vector<std::string> PendingDeletes()
@@ -81,7 +64,7 @@ std::string WininitPath()
 std::vector<std::string> WininitDeletes()
 {
     std::vector<std::string> paths;
-    for (const std::string &line : SplitLines(testsupport::ReadFile(WininitPath())))
+    for (const std::string &line : testsupport::SplitLines(testsupport::ReadFile(WininitPath())))
         if (line.compare(0, 4, "NUL=") == 0)
             paths.push_back(line.substr(4));
     return paths;

@@ -81,6 +81,23 @@ std::string ReadFile(const std::string &path)
     return bytes;
 }
 
+std::vector<std::string> SplitLines(const std::string &text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line[line.size() - 1] == '\r')
+            line.erase(line.size() - 1);
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
 bool Exists(const std::string &path)
 {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -111,19 +128,10 @@ TraceCapture::~TraceCapture()
 std::vector<std::string> TraceCapture::Lines() const
 {
     std::vector<std::string> lines;
-    std::string text = ReadFile(file_);
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line[line.size() - 1] == '\r')
-            line.erase(line.size() - 1);
+    for (const std::string &line : SplitLines(ReadFile(file_))) {
         // "hh:mm:ss.mmm [pid] message": the message starts after "] ".
         size_t mark = line.find("] ");
         lines.push_back(mark == std::string::npos ? line : line.substr(mark + 2));
-        start = end + 1;
     }
     return lines;
 }

@@ -30,6 +30,8 @@ private:
 void RemoveTree(const std::string &path);
 void WriteFile(const std::string &path, const std::string &bytes);
 std::string ReadFile(const std::string &path);
+// The text's lines without their line ends (LF or CR LF); a last line end starts no line.
+std::vector<std::string> SplitLines(const std::string &text);
 bool Exists(const std::string &path);
 void MakeFolder(const std::string &path);
 

@@ -137,6 +137,22 @@ void CScratchKey::SetString(const std::string &name, const std::string &text) co
     SetValue(name, REG_SZ, std::string(text.c_str(), text.size() + 1));
 }
 
+CMachineKeyHidden::CMachineKeyHidden(const std::string &standIn)
+    : standIn_(HKEY_CURRENT_USER, standIn), overridden_(false)
+{
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, standIn.c_str(), 0, KEY_ALL_ACCESS, &key) != 0)
+        return;
+    overridden_ = RegOverridePredefKey(HKEY_LOCAL_MACHINE, key) == ERROR_SUCCESS;
+    RegCloseKey(key);
+}
+
+CMachineKeyHidden::~CMachineKeyHidden()
+{
+    if (overridden_)
+        RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
+}
+
 bool KeyExists(HKEY root, const std::string &subKey)
 {
     HKEY key;

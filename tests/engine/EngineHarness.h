@@ -83,6 +83,22 @@ private:
     std::string subKey_;
 };
 
+// For the object's lifetime this process alone sees an empty key in place of
+// HKEY_LOCAL_MACHINE, so the system cannot tell it where Program Files is; nothing else in the
+// prefix notices.
+class CMachineKeyHidden {
+public:
+    explicit CMachineKeyHidden(const std::string &standIn);
+    ~CMachineKeyHidden();
+    CMachineKeyHidden(const CMachineKeyHidden &) = delete;
+    CMachineKeyHidden &operator=(const CMachineKeyHidden &) = delete;
+    bool Hidden() const { return overridden_; }
+
+private:
+    CScratchKey standIn_;
+    bool overridden_;
+};
+
 bool KeyExists(HKEY root, const std::string &subKey);
 bool ValueExists(HKEY root, const std::string &subKey, const std::string &name);
 

@@ -3,34 +3,9 @@
 
 #include "EngineHarness.h"
 
+using enginetest::CMachineKeyHidden;
+
 namespace {
-
-// For the object's lifetime this process sees an empty key in place of HKEY_LOCAL_MACHINE, so
-// Program Files cannot be looked up; nothing else in the prefix notices.
-class CMachineKeyHidden {
-public:
-    explicit CMachineKeyHidden(const std::string &standIn)
-        : standIn_(HKEY_CURRENT_USER, standIn), overridden_(false)
-    {
-        HKEY key;
-        if (RegOpenKeyExA(HKEY_CURRENT_USER, standIn.c_str(), 0, KEY_ALL_ACCESS, &key) != 0)
-            return;
-        overridden_ = RegOverridePredefKey(HKEY_LOCAL_MACHINE, key) == ERROR_SUCCESS;
-        RegCloseKey(key);
-    }
-    ~CMachineKeyHidden()
-    {
-        if (overridden_)
-            RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
-    }
-    CMachineKeyHidden(const CMachineKeyHidden &) = delete;
-    CMachineKeyHidden &operator=(const CMachineKeyHidden &) = delete;
-    bool Hidden() const { return overridden_; }
-
-private:
-    enginetest::CScratchKey standIn_;
-    bool overridden_;
-};
 
 TEST(SetAppPath, FallsBackToTheUsualFolderWhenProgramFilesIsUnknown)
 {

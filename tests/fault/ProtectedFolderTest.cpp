@@ -8,6 +8,7 @@
 
 #include "FaultSupport.h"
 
+using enginetest::CMachineKeyHidden;
 using enginetest::CRecordingEngine;
 using enginetest::ProgramFilesFolder;
 using enginetest::VersionRows;
@@ -60,33 +61,6 @@ DWORD GuardedWininitDelete(const char *path)
     Allowed(path);
     return ERROR_ACCESS_DENIED;
 }
-
-// For the object's lifetime this process alone sees an empty key in place of
-// HKEY_LOCAL_MACHINE, so the system cannot tell it where Program Files is.
-class CMachineKeyHidden {
-public:
-    explicit CMachineKeyHidden(const std::string &standIn)
-        : standIn_(HKEY_CURRENT_USER, standIn), overridden_(false)
-    {
-        HKEY key;
-        if (RegOpenKeyExA(HKEY_CURRENT_USER, standIn.c_str(), 0, KEY_ALL_ACCESS, &key) != 0)
-            return;
-        overridden_ = RegOverridePredefKey(HKEY_LOCAL_MACHINE, key) == ERROR_SUCCESS;
-        RegCloseKey(key);
-    }
-    ~CMachineKeyHidden()
-    {
-        if (overridden_)
-            RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
-    }
-    CMachineKeyHidden(const CMachineKeyHidden &) = delete;
-    CMachineKeyHidden &operator=(const CMachineKeyHidden &) = delete;
-    bool Hidden() const { return overridden_; }
-
-private:
-    enginetest::CScratchKey standIn_;
-    bool overridden_;
-};
 
 void GuardChanges(CUninstallOperations &operations)
 {

@@ -196,12 +196,8 @@ TEST_F(RecordedOperations, ARunningProcessIsNamedAndKeepsRunning)
     std::string program = folder_ / (testsupport::UniqueName("CvAgent") + ".exe");
     ASSERT_TRUE(CopyFileA((testsupport::TestBinFolder() + "\\SleepyProcess.exe").c_str(),
                           program.c_str(), FALSE));
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    std::string line = "\"" + program + "\"";
-    ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &startup, &process));
+    ASSERT_TRUE(testsupport::StartProcess("\"" + program + "\"", process));
     WaitForInputIdle(process.hProcess, 2000);
     Sleep(300);
     OperationRequest kill;

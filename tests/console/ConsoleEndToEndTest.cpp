@@ -303,12 +303,8 @@ protected:
 
     void StartAgent()
     {
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
         PROCESS_INFORMATION process = {};
-        std::string line = "\"" + agent_ + "\"";
-        ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr,
-                                   nullptr, &startup, &process));
+        ASSERT_TRUE(testsupport::StartProcess("\"" + agent_ + "\"", process));
         CloseHandle(process.hThread);
         agentProcess_ = process.hProcess;
         Sleep(500);

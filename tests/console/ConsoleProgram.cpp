@@ -140,11 +140,8 @@ CRunningProgram::CRunningProgram(const std::string &programFolder,
     std::string ready = testsupport::UniqueName("CvHostReady");
     HANDLE event = CreateEventA(nullptr, TRUE, FALSE, ready.c_str());
     std::string line = "\"" + program_ + "\" " + ready + " \"" + library_ + "\"";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    if (CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                       &process)) {
+    if (testsupport::StartProcess(line, process)) {
         CloseHandle(process.hThread);
         process_ = process.hProcess;
         HANDLE both[] = {event, process_};

@@ -279,13 +279,8 @@ private:
         std::string event = name + "_ready";
         HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, event.c_str());
         ASSERT_NE(nullptr, ready);
-        std::string command = "\"" + folder + "\\" + program + "\" " + event;
-        std::vector<char> line(command.begin(), command.end());
-        line.push_back('\0');
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                      nullptr, &startup, &process_);
+        bool started = testsupport::StartProcess(
+            "\"" + folder + "\\" + program + "\" " + event, process_);
         DWORD waited = started ? WaitForSingleObject(ready, kProcessWaitMilliseconds) : WAIT_FAILED;
         CloseHandle(ready);
         ASSERT_TRUE(started);

@@ -31,12 +31,9 @@ bool CHelperProcess::Start(const std::string &program, const std::string &argume
     if (!arguments.empty())
         command += arguments + " ";
     command += eventName_;
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION started = {};
     bool ok = false;
-    if (CreateProcessA(program.c_str(), &command[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                       nullptr, nullptr, &startup, &started)) {
+    if (testsupport::StartProcess(command, started, CREATE_NO_WINDOW, program.c_str())) {
         CloseHandle(started.hThread);
         process_ = started.hProcess;
         id_ = started.dwProcessId;

@@ -47,14 +47,8 @@ void SetString(HKEY root, const std::string &subKey, const std::string &name,
 bool StartProgram(const std::string &program)
 {
     HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, "CorvantisDemoReady");
-    std::string command = "\"" + program + "\" CorvantisDemoReady";
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back('\0');
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    bool started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                  nullptr, &startup, &process) != FALSE;
+    bool started = testsupport::StartProcess("\"" + program + "\" CorvantisDemoReady", process);
     if (started) {
         started = WaitForSingleObject(ready, kStartWaitMilliseconds) == WAIT_OBJECT_0;
         CloseHandle(process.hThread);

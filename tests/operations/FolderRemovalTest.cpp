@@ -262,13 +262,11 @@ const DWORD kHostProgramMilliseconds = 5000;
 // it is given can stay relative, and waits until `done` holds or the time is up.
 template <typename Done>
 bool RunHostProgram(const std::string &workingFolder, const std::string &program,
-                    std::string commandLine, Done done)
+                    const std::string &commandLine, Done done)
 {
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(("Z:" + program).c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0,
-                        nullptr, workingFolder.c_str(), &startup, &process))
+    if (!testsupport::StartProcess(commandLine, process, 0, ("Z:" + program).c_str(),
+                                   workingFolder.c_str()))
         return false;
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);

@@ -413,12 +413,8 @@ TEST(OperationDispatcher, KillProcessLogsTheNameAndReturnsZeroWhetherOrNotItRan)
     std::string copy = scratch / name;
     ASSERT_TRUE(CopyFileA(Probe::Program().c_str(), copy.c_str(), FALSE));
     Probe probe(scratch, 30000);
-    std::string commandLine = "\"" + copy + "\"";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION victim = {};
-    ASSERT_TRUE(CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                               nullptr, &startup, &victim));
+    ASSERT_TRUE(testsupport::StartProcess("\"" + copy + "\"", victim));
     // Wait until it runs its own code, so its module name is there to be found.
     for (int i = 0; i < 500 && !Exists(probe.Record()); ++i)
         Sleep(10);

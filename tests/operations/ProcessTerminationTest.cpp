@@ -100,11 +100,9 @@ protected:
         std::string command = "\"" + program_ + "\" " + eventName;
         if (!library.empty())
             command += " \"" + library + "\"";
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
         PROCESS_INFORMATION process = {};
-        BOOL created = CreateProcessA(program_.c_str(), &command[0], nullptr, nullptr, FALSE,
-                                      CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+        bool created =
+            testsupport::StartProcess(command, process, CREATE_NO_WINDOW, program_.c_str());
         EXPECT_TRUE(created) << command << " error " << GetLastError();
         if (created) {
             started_.push_back(process);
@@ -247,13 +245,9 @@ TEST_F(ProcessTermination, AProcessWithoutAModuleListDoesNotEndThe9xSearch)
     std::string other = folder_ / (UniqueName("starting") + ".exe");
     ASSERT_TRUE(CopyFileA(program_.c_str(), other.c_str(), FALSE));
     auto startSuspended = [&]() {
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
         PROCESS_INFORMATION process = {};
-        std::string command = "\"" + other + "\"";
-        EXPECT_TRUE(CreateProcessA(other.c_str(), &command[0], nullptr, nullptr, FALSE,
-                                   CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, nullptr, &startup,
-                                   &process));
+        EXPECT_TRUE(testsupport::StartProcess("\"" + other + "\"", process,
+                                              CREATE_SUSPENDED | CREATE_NO_WINDOW, other.c_str()));
         started_.push_back(process);
         return started_.size() - 1;
     };

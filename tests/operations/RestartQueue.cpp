@@ -90,12 +90,8 @@ std::string ShortPath(const std::string &path)
 
 bool RestartSession()
 {
-    char commandLine[] = "wineboot.exe -r";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process))
+    if (!testsupport::StartProcess("wineboot.exe -r", process))
         return false;
     DWORD waited = WaitForSingleObject(process.hProcess, kRestartWaitMilliseconds);
     CloseHandle(process.hThread);

@@ -75,11 +75,8 @@ bool MakeHostFolderLink(const std::string &link, const std::string &target)
     if (unixLink.empty() || unixTarget.empty())
         return false;
     std::string command = "/bin/ln -s \"" + unixTarget + "\" \"" + unixLink + "\"";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process))
+    if (!testsupport::StartProcess(command, process))
         return false;
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);

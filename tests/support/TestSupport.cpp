@@ -144,6 +144,21 @@ bool TraceCapture::Contains(const std::string &line) const
     return false;
 }
 
+bool StartProcess(const std::string &commandLine, PROCESS_INFORMATION &process, DWORD flags,
+                  const char *application, const char *workingFolder)
+{
+    // The system may write into the command line it is given.
+    std::string line = commandLine;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started = {};
+    if (!CreateProcessA(application, &line[0], nullptr, nullptr, FALSE, flags, nullptr,
+                        workingFolder, &startup, &started))
+        return false;
+    process = started;
+    return true;
+}
+
 std::string TestBinFolder()
 {
     char path[MAX_PATH];

@@ -60,6 +60,12 @@ bool MakeShortcut(const std::string &shortcutPath, const std::string &target);
 // and so gives no target path.
 bool MakeFolderItemShortcut(const std::string &shortcutPath, int folderId);
 
+// Starts the command line as a process with the default startup information; application,
+// when given, names the program file instead of the command line's first word. False, with the
+// system's error, when it cannot start; else the caller closes both handles of process.
+bool StartProcess(const std::string &commandLine, PROCESS_INFORMATION &process, DWORD flags = 0,
+                  const char *application = nullptr, const char *workingFolder = nullptr);
+
 // Folder of the test programs, and the source tree, from the environment CTest sets.
 std::string TestBinFolder();
 std::string SourceFolder();

@@ -16,6 +16,7 @@ using testsupport::Exists;
 using testsupport::MakeFolder;
 using testsupport::MakeShortcut;
 using testsupport::ReadFile;
+using testsupport::ScopedVariable;
 using testsupport::ScratchFolder;
 using testsupport::TraceCapture;
 using testsupport::UniqueName;
@@ -71,28 +72,6 @@ public:
 
 private:
     std::string subKey_;
-};
-
-// An environment variable set (or removed, for a null value) for one test, then put back.
-class ScopedVariable {
-public:
-    ScopedVariable(const char *name, const char *value) : name_(name)
-    {
-        char old[1024];
-        DWORD length = GetEnvironmentVariableA(name, old, sizeof old);
-        hadValue_ = length > 0 && length < sizeof old;
-        if (hadValue_)
-            old_ = old;
-        SetEnvironmentVariableA(name, value);
-    }
-    ~ScopedVariable() { SetEnvironmentVariableA(name_.c_str(), hadValue_ ? old_.c_str() : nullptr); }
-    ScopedVariable(const ScopedVariable &) = delete;
-    ScopedVariable &operator=(const ScopedVariable &) = delete;
-
-private:
-    std::string name_;
-    std::string old_;
-    bool hadValue_ = false;
 };
 
 // The probe tool beside the test program, told where to record and how long to linger.

@@ -11,6 +11,7 @@
 #include "TestSupport.h"
 #include "UninstallOperations.h"
 
+using testsupport::ScopedVariable;
 using testsupport::TraceCapture;
 using testsupport::UniqueName;
 
@@ -62,28 +63,6 @@ std::string SystemFolderLibrary()
     UINT length = GetSystemDirectoryA(folder, MAX_PATH);
     return std::string(folder, length) + "\\SHFolder.dll";
 }
-
-// Sets (or, with nullptr, removes) one variable of this process and puts it back afterwards.
-class ScopedVariable {
-public:
-    ScopedVariable(const char *name, const char *value) : name_(name)
-    {
-        char old[4096];
-        DWORD length = GetEnvironmentVariableA(name, old, sizeof old);
-        hadValue_ = length > 0 && length < sizeof old;
-        if (hadValue_)
-            old_.assign(old, length);
-        SetEnvironmentVariableA(name, value);
-    }
-    ~ScopedVariable() { SetEnvironmentVariableA(name_.c_str(), hadValue_ ? old_.c_str() : nullptr); }
-    ScopedVariable(const ScopedVariable &) = delete;
-    ScopedVariable &operator=(const ScopedVariable &) = delete;
-
-private:
-    std::string name_;
-    std::string old_;
-    bool hadValue_;
-};
 
 // Points this process's HKEY_LOCAL_MACHINE at a scratch key, so that the CurrentVersion values
 // can be made missing, unterminated or too long without touching the machine's own.

@@ -32,6 +32,21 @@ ScratchFolder::~ScratchFolder()
     RemoveTree(path_);
 }
 
+ScopedVariable::ScopedVariable(const char *name, const char *value) : name_(name)
+{
+    char old[4096];
+    DWORD length = GetEnvironmentVariableA(name, old, sizeof old);
+    hadValue_ = length > 0 && length < sizeof old;
+    if (hadValue_)
+        old_.assign(old, length);
+    SetEnvironmentVariableA(name, value);
+}
+
+ScopedVariable::~ScopedVariable()
+{
+    SetEnvironmentVariableA(name_.c_str(), hadValue_ ? old_.c_str() : nullptr);
+}
+
 void RemoveTree(const std::string &path)
 {
     WIN32_FIND_DATAA entry;

@@ -26,6 +26,21 @@ private:
     std::string path_;
 };
 
+// Sets (or, with a null value, removes) one environment variable of this process for the
+// object's lifetime, then puts back what it was.
+class ScopedVariable {
+public:
+    ScopedVariable(const char *name, const char *value);
+    ~ScopedVariable();
+    ScopedVariable(const ScopedVariable &) = delete;
+    ScopedVariable &operator=(const ScopedVariable &) = delete;
+
+private:
+    std::string name_;
+    std::string old_;
+    bool hadValue_;
+};
+
 // Removes a folder tree by force, without the code under test (attributes cleared first).
 void RemoveTree(const std::string &path);
 void WriteFile(const std::string &path, const std::string &bytes);

@@ -32,9 +32,11 @@ std::string KeyItem(const std::string &keyPath)
     return "<key name=\"" + Escaped(keyPath) + "\"/>";
 }
 
-// Creates the key and its parents one name at a time: the ANSI calls refuse a long subkey
-// path in one piece under Wine (234, more data), though every single name fits.
-bool MakeKeyByNames(const std::string &subKey)
+// Walks the key below HKEY_CURRENT_USER one name at a time, each one opened from its parent by
+// step: the ANSI calls refuse a long subkey path in one piece under Wine (234, more data),
+// though every single name fits. True when every name could be opened.
+template <typename Step>
+bool WalkByNames(const std::string &subKey, Step step)
 {
     HKEY parent = HKEY_CURRENT_USER;
     size_t start = 0;
@@ -44,8 +46,7 @@ bool MakeKeyByNames(const std::string &subKey)
         if (end == std::string::npos)
             end = subKey.size();
         HKEY key;
-        ok = RegCreateKeyExA(parent, subKey.substr(start, end - start).c_str(), 0, nullptr, 0,
-                             KEY_ALL_ACCESS, nullptr, &key, nullptr) == ERROR_SUCCESS;
+        ok = step(parent, subKey.substr(start, end - start).c_str(), &key) == ERROR_SUCCESS;
         if (parent != HKEY_CURRENT_USER)
             RegCloseKey(parent);
         parent = ok ? key : HKEY_CURRENT_USER;
@@ -56,27 +57,21 @@ bool MakeKeyByNames(const std::string &subKey)
     return ok;
 }
 
+// Creates the key and its parents one name at a time.
+bool MakeKeyByNames(const std::string &subKey)
+{
+    return WalkByNames(subKey, [](HKEY parent, const char *name, HKEY *key) {
+        return RegCreateKeyExA(parent, name, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key,
+                               nullptr);
+    });
+}
+
 // True when the key exists, looked for one name at a time like MakeKeyByNames.
 bool KeyExistsByNames(const std::string &subKey)
 {
-    HKEY parent = HKEY_CURRENT_USER;
-    size_t start = 0;
-    bool ok = true;
-    while (ok && start <= subKey.size()) {
-        size_t end = subKey.find('\\', start);
-        if (end == std::string::npos)
-            end = subKey.size();
-        HKEY key;
-        ok = RegOpenKeyExA(parent, subKey.substr(start, end - start).c_str(), 0, KEY_READ,
-                           &key) == ERROR_SUCCESS;
-        if (parent != HKEY_CURRENT_USER)
-            RegCloseKey(parent);
-        parent = ok ? key : HKEY_CURRENT_USER;
-        start = end + 1;
-    }
-    if (parent != HKEY_CURRENT_USER)
-        RegCloseKey(parent);
-    return ok;
+    return WalkByNames(subKey, [](HKEY parent, const char *name, HKEY *key) {
+        return RegOpenKeyExA(parent, name, 0, KEY_READ, key);
+    });
 }
 
 bool MakeKey(const std::string &subKey)

@@ -101,6 +101,17 @@ std::string FileItem(const std::string &path)
     return "<file name=\"" + path + "\" path=\"\"/>";
 }
 
+// A script in the folder whose one version removes the file; the file is made first.
+std::string FileRemovalScript(const ScratchFolder &folder, const std::string &file)
+{
+    WriteFile(file, "x");
+    std::string script = folder / "config.xml";
+    WriteFile(script, OneVersionScript("<version1>Product v.1</version1>", "",
+                                       "<special_files op_code=\"del_file\">" + FileItem(file) +
+                                           "</special_files>"));
+    return script;
+}
+
 std::vector<std::string> Rows(const ConsoleResult &result)
 {
     std::vector<std::string> rows;
@@ -123,11 +134,7 @@ TEST(ConsoleRun, DoneIsZeroWithTheRowsOfTheDialogAndTheLogAskedFor)
 {
     ScratchFolder folder("console-run");
     std::string file = folder / "gone.dll";
-    WriteFile(file, "x");
-    std::string script = folder / "config.xml";
-    WriteFile(script, OneVersionScript("<version1>Product v.1</version1>", "",
-                                       "<special_files op_code=\"del_file\">" + FileItem(file) +
-                                           "</special_files>"));
+    std::string script = FileRemovalScript(folder, file);
     std::string log = folder / "run.log";
     ConsoleResult result = RunConsole({"run", script, "--log", log});
     EXPECT_EQ(result.exitCode, 0u) << result.err;
@@ -141,11 +148,7 @@ TEST(ConsolePreview, WritesItsLogWhereAskedAndKeepsTheFile)
 {
     ScratchFolder folder("console-preview");
     std::string file = folder / "kept.dll";
-    WriteFile(file, "x");
-    std::string script = folder / "config.xml";
-    WriteFile(script, OneVersionScript("<version1>Product v.1</version1>", "",
-                                       "<special_files op_code=\"del_file\">" + FileItem(file) +
-                                           "</special_files>"));
+    std::string script = FileRemovalScript(folder, file);
     std::string log = folder / "preview.log";
     ConsoleResult result = RunConsole({"preview", script, "--log", log});
     EXPECT_EQ(result.exitCode, 0u) << result.err;
@@ -185,11 +188,7 @@ TEST(ConsoleRun, SomethingLeftForTheRestartIs3010AndNothingRestarts)
 {
     ScratchFolder folder("console-run");
     std::string file = folder / "busy.dll";
-    WriteFile(file, "x");
-    std::string script = folder / "config.xml";
-    WriteFile(script, OneVersionScript("<version1>Product v.1</version1>", "",
-                                       "<special_files op_code=\"del_file\">" + FileItem(file) +
-                                           "</special_files>"));
+    std::string script = FileRemovalScript(folder, file);
     ConsoleResult result;
     {
         restartqueue::CHeldOpen held(file);

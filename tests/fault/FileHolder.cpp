@@ -2,6 +2,8 @@
 // using the file would. Arguments: the file, then the name of an event set once it is held.
 #include <windows.h>
 
+#include "ReadySignal.h"
+
 namespace {
 const int kNeverExitsByItself = 7;
 }
@@ -14,11 +16,8 @@ int main(int argc, char **argv)
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return 3;
-    HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, argv[2]);
-    if (ready == nullptr)
+    if (!SignalReady(argv[2]))
         return 4;
-    SetEvent(ready);
-    CloseHandle(ready);
     Sleep(INFINITE);
     CloseHandle(file);
     return kNeverExitsByItself;

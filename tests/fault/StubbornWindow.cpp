@@ -3,6 +3,8 @@
 // is a message-only one titled with that name, so a test finds it without a display.
 #include <windows.h>
 
+#include "ReadySignal.h"
+
 namespace {
 
 const char kClassName[] = "FaultStubbornWindow";
@@ -34,11 +36,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
                                 instance, nullptr);
     if (window == nullptr)
         return 3;
-    HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, commandLine);
-    if (ready == nullptr)
+    if (!SignalReady(commandLine))
         return 4;
-    SetEvent(ready);
-    CloseHandle(ready);
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0)
         DispatchMessageA(&message);

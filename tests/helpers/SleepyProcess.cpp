@@ -5,6 +5,8 @@
 // ready, and the path of a library to load first (a process known by one of its libraries).
 #include <windows.h>
 
+#include "ReadySignal.h"
+
 namespace {
 const int kNeverExitsByItself = 7;
 }
@@ -13,13 +15,8 @@ int main(int argc, char **argv)
 {
     if (argc > 2 && LoadLibraryA(argv[2]) == nullptr)
         return 2;
-    if (argc > 1) {
-        HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, argv[1]);
-        if (ready == nullptr)
-            return 3;
-        SetEvent(ready);
-        CloseHandle(ready);
-    }
+    if (argc > 1 && !SignalReady(argv[1]))
+        return 3;
     Sleep(INFINITE);
     return kNeverExitsByItself;
 }

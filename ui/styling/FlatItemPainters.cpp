@@ -25,6 +25,18 @@ bool PointerInParentClient(HWND window, POINT screenPoint)
 
 }  // namespace
 
+bool CFlatItemPainter::HitChanged(POINT screenPoint)
+{
+    return window != FlatLook().hotWindow || ItemAt(screenPoint) != hotItem;
+}
+
+void CFlatItemPainter::GetFrameDC(HDC &dc, HWND &dcOwner, RECT &rect)
+{
+    GetClientRect(window, &rect);
+    dc = GetDC(window);
+    dcOwner = window;
+}
+
 int CFlatHeaderPainter::ItemAt(POINT screenPoint) const
 {
     POINT local = screenPoint;
@@ -44,18 +56,6 @@ int CFlatHeaderPainter::ItemAt(POINT screenPoint) const
         x += item.cxy;
     }
     return -1;
-}
-
-bool CFlatHeaderPainter::HitChanged(POINT screenPoint)
-{
-    return window != FlatLook().hotWindow || ItemAt(screenPoint) != hotItem;
-}
-
-void CFlatHeaderPainter::GetFrameDC(HDC &dc, HWND &dcOwner, RECT &rect)
-{
-    GetClientRect(window, &rect);
-    dc = GetDC(window);
-    dcOwner = window;
 }
 
 void CFlatHeaderPainter::PaintFrame(HDC dc, const RECT &rect)
@@ -108,7 +108,7 @@ LRESULT CFlatToolbarPainter::OnMessage(UINT message, WPARAM wParam, LPARAM lPara
     return CFlatPainter::OnMessage(message, wParam, lParam);
 }
 
-int CFlatToolbarPainter::ButtonAt(POINT screenPoint) const
+int CFlatToolbarPainter::ItemAt(POINT screenPoint) const
 {
     POINT local = screenPoint;
     ScreenToClient(window, &local);
@@ -127,25 +127,13 @@ int CFlatToolbarPainter::ButtonAt(POINT screenPoint) const
     return -1;
 }
 
-bool CFlatToolbarPainter::HitChanged(POINT screenPoint)
-{
-    return window != FlatLook().hotWindow || ButtonAt(screenPoint) != hotItem;
-}
-
-void CFlatToolbarPainter::GetFrameDC(HDC &dc, HWND &dcOwner, RECT &rect)
-{
-    GetClientRect(window, &rect);
-    dc = GetDC(window);
-    dcOwner = window;
-}
-
 void CFlatToolbarPainter::PaintFrame(HDC dc, const RECT &)
 {
     if (GetWindowLongA(window, GWL_STYLE) & TBSTYLE_FLAT)
         return;
     POINT pointer;
     GetCursorPos(&pointer);
-    hotItem = ButtonAt(pointer);
+    hotItem = ItemAt(pointer);
     int count = static_cast<int>(SendMessageA(window, TB_BUTTONCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
         TBBUTTON button = {};

@@ -50,23 +50,31 @@ public:
     void PaintFrame(HDC dc, const RECT &rect) override;
 };
 
-class CFlatHeaderPainter : public CFlatPainter {
+// A control made of items (header items, toolbar buttons): its frame is drawn in its client
+// area, and the pointer moving from one item to another changes what is hot.
+class CFlatItemPainter : public CFlatPainter {
 public:
     bool HitChanged(POINT screenPoint) override;
     void GetFrameDC(HDC &dc, HWND &dcOwner, RECT &rect) override;
-    void PaintFrame(HDC dc, const RECT &rect) override;
 
-private:
-    int ItemAt(POINT screenPoint) const;
+protected:
+    // The item under the screen point; -1 over none.
+    virtual int ItemAt(POINT screenPoint) const = 0;
 };
 
-class CFlatToolbarPainter : public CFlatPainter {
+class CFlatHeaderPainter : public CFlatItemPainter {
 public:
-    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-    bool HitChanged(POINT screenPoint) override;
-    void GetFrameDC(HDC &dc, HWND &dcOwner, RECT &rect) override;
     void PaintFrame(HDC dc, const RECT &rect) override;
 
 private:
-    int ButtonAt(POINT screenPoint) const;
+    int ItemAt(POINT screenPoint) const override;
+};
+
+class CFlatToolbarPainter : public CFlatItemPainter {
+public:
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void PaintFrame(HDC dc, const RECT &rect) override;
+
+private:
+    int ItemAt(POINT screenPoint) const override;
 };

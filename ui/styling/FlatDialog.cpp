@@ -70,7 +70,7 @@ void CFlatDialog::SetCaption(const std::string& text, int style, const CaptionFo
     }
 }
 
-void CFlatDialog::BuildCaptionFont(const CaptionFontSpec& spec, BOOL redrawNow)
+void CFlatDialog::BuildCaptionFont(const CaptionFontSpec& caption, BOOL redrawNow)
 {
     if (!hwnd)
         return;
@@ -78,17 +78,17 @@ void CFlatDialog::BuildCaptionFont(const CaptionFontSpec& spec, BOOL redrawNow)
     if (!dc)
         return;
     char face[32] = {};
-    for (size_t i = 0; i + 1 < sizeof(face) && spec.faceName[i]; ++i)
-        face[i] = spec.faceName[i];
-    HFONT font = ::CreateFontA(-::MulDiv(spec.pointSize, ::GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0,
-                               spec.bold ? FW_BOLD : FW_NORMAL, static_cast<BYTE>(spec.italic & 0xFF),
-                               static_cast<BYTE>(spec.underline & 0xFF), 0, DEFAULT_CHARSET, 0, 0, 0, 0, face);
+    for (size_t i = 0; i + 1 < sizeof(face) && caption.faceName[i]; ++i)
+        face[i] = caption.faceName[i];
+    HFONT font = ::CreateFontA(-::MulDiv(caption.pointSize, ::GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0,
+                               caption.bold ? FW_BOLD : FW_NORMAL, static_cast<BYTE>(caption.italic & 0xFF),
+                               static_cast<BYTE>(caption.underline & 0xFF), 0, DEFAULT_CHARSET, 0, 0, 0, 0, face);
     if (font)
         captionFont.Attach(font);
-    captionFormat = spec.format;
+    captionFormat = caption.format;
 
-    RECT spacing = {0, 0, 0, spec.spacing};
-    if (spec.fixedHeight == 0) {
+    RECT spacing = {0, 0, 0, caption.spacing};
+    if (caption.fixedHeight == 0) {
         int textHeight = 0;
         {
             CSelectObject selected(dc, captionFont.Get());
@@ -106,11 +106,11 @@ void CFlatDialog::BuildCaptionFont(const CaptionFontSpec& spec, BOOL redrawNow)
         ::MapDialogRect(hwnd, &spacing);
         captionHeight = textHeight + (spacing.bottom - spacing.top);
     } else {
-        RECT fixed = {0, 0, 0, spec.fixedHeight};
+        RECT fixed = {0, 0, 0, caption.fixedHeight};
         ::MapDialogRect(hwnd, &fixed);
         captionHeight = fixed.bottom - fixed.top;
     }
-    RECT margin = {0, 0, spec.margin, 0};
+    RECT margin = {0, 0, caption.margin, 0};
     ::MapDialogRect(hwnd, &margin);
     captionMargin = margin.right - margin.left;
     ::ReleaseDC(hwnd, dc);

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "BackgroundPainter.h"
-#include "CaptionFontSpec.h"
+#include "CaptionFont.h"
 #include "Dialog.h"
 #include "Gdi.h"
 
@@ -49,7 +49,7 @@ protected:
     void PaintBackground(HDC dc);
 
 private:
-    void BuildCaptionFont(const CaptionFontSpec& spec, BOOL redrawNow);
+    void BuildCaptionFont(const CaptionFontSpec& caption, BOOL redrawNow);
     void RecreateBackgroundBrush();
     HBRUSH OnCtlColorStatic(HDC dc, HWND control);
     void OnLButtonDown(LPARAM point);

@@ -132,7 +132,7 @@ std::string Entry(const char *keyword)
 
 }  // namespace
 
-TEST(SpecialFolders, ObjectCarriesTheFamilyThisProgramRunsAs)
+TEST(FolderKeywords, ObjectCarriesTheFamilyThisProgramRunsAs)
 {
     CUninstallOperations operations;
     EXPECT_EQ(RunsAsWindows98() ? 1 : 2, operations.platformId);
@@ -143,7 +143,7 @@ struct RegistryCase {
     const char *valueName;
 };
 
-TEST(SpecialFolders, RegistryKeywordsOnEveryFamily)
+TEST(FolderKeywords, RegistryKeywordsOnEveryFamily)
 {
     const RegistryCase cases[] = {
         {"common_files", "CommonFilesDir"},
@@ -179,7 +179,7 @@ const ShellCase kShellCases[] = {
     {"Start_Menu", CSIDL_STARTMENU, false},
 };
 
-TEST(SpecialFolders, ShellKeywordsOnEachFamily)
+TEST(FolderKeywords, ShellKeywordsOnEachFamily)
 {
     if (ShellFolderLibraryDisabled())
         GTEST_SKIP() << "the shell folder library is switched off for this run";
@@ -197,7 +197,7 @@ TEST(SpecialFolders, ShellKeywordsOnEachFamily)
     }
 }
 
-TEST(SpecialFolders, ShellFolderLibraryComesFromTheSystemFolderAndIsKept)
+TEST(FolderKeywords, ShellFolderLibraryComesFromTheSystemFolderAndIsKept)
 {
     if (ShellFolderLibraryDisabled())
         GTEST_SKIP() << "the shell folder library is switched off for this run";
@@ -213,7 +213,7 @@ TEST(SpecialFolders, ShellFolderLibraryComesFromTheSystemFolderAndIsKept)
     EXPECT_EQ(library, GetModuleHandleA("shfolder.dll"));
 }
 
-TEST(SpecialFolders, CommonKeywordsAreRefusedOutsideTheNtFamily)
+TEST(FolderKeywords, CommonKeywordsAreRefusedOutsideTheNtFamily)
 {
     struct Case {
         const char *keyword;
@@ -241,7 +241,7 @@ struct EnvironmentCase {
     const char *expected;
 };
 
-TEST(SpecialFolders, EnvironmentKeywordsAddTheirSubfolders)
+TEST(FolderKeywords, EnvironmentKeywordsAddTheirSubfolders)
 {
     const EnvironmentCase cases[] = {
         {2, "C:\\WINDOWS", "windows_system", "C:\\WINDOWS\\SYSTEM32"},
@@ -267,7 +267,7 @@ TEST(SpecialFolders, EnvironmentKeywordsAddTheirSubfolders)
     }
 }
 
-TEST(SpecialFolders, KeywordsFollowTheFamilyTheProgramRunsAs)
+TEST(FolderKeywords, KeywordsFollowTheFamilyTheProgramRunsAs)
 {
     // The machine's own variables first: Windows folder and system folder agree with it.
     CUninstallOperations operations;
@@ -298,7 +298,7 @@ TEST(SpecialFolders, KeywordsFollowTheFamilyTheProgramRunsAs)
     }
 }
 
-TEST(SpecialFolders, EnvironmentVariableMissingOrTooLongGives1018)
+TEST(FolderKeywords, EnvironmentVariableMissingOrTooLongGives1018)
 {
     const std::string fits(998, 'w');
     const std::string tooLong(999, 'w');
@@ -337,7 +337,7 @@ TEST(SpecialFolders, EnvironmentVariableMissingOrTooLongGives1018)
     EXPECT_EQ(fits + "\\SYSTEM32", longest.path);
 }
 
-TEST(SpecialFolders, EnvironmentKeywordsNeedAKnownFamily)
+TEST(FolderKeywords, EnvironmentKeywordsNeedAKnownFamily)
 {
     for (const char *keyword : {"windows_folder", "windows_system_drivers", "windows_system"}) {
         for (int platformId : {0, 3, 1008}) {
@@ -349,7 +349,7 @@ TEST(SpecialFolders, EnvironmentKeywordsNeedAKnownFamily)
     }
 }
 
-TEST(SpecialFolders, AppPathIsTheInstallationFolderOnceKnown)
+TEST(FolderKeywords, AppPathIsTheInstallationFolderOnceKnown)
 {
     CUninstallOperations operations;
     Resolved before = Resolve(operations, "app_path");
@@ -366,7 +366,7 @@ TEST(SpecialFolders, AppPathIsTheInstallationFolderOnceKnown)
     }
 }
 
-TEST(SpecialFolders, UnknownKeywordGives1017AndOnlyTheEntryLine)
+TEST(FolderKeywords, UnknownKeywordGives1017AndOnlyTheEntryLine)
 {
     for (const char *keyword : {"fonts", "", "program_files ", " app_path", "start-menu",
                                 "common_start_menu_program", "windows"}) {
@@ -377,7 +377,7 @@ TEST(SpecialFolders, UnknownKeywordGives1017AndOnlyTheEntryLine)
     }
 }
 
-TEST(SpecialFolders, RegistryValueIsTakenAsItsBytes)
+TEST(FolderKeywords, RegistryValueIsTakenAsItsBytes)
 {
     ScratchMachineRoot machine;
     if (!machine.Overridden())
@@ -405,7 +405,7 @@ TEST(SpecialFolders, RegistryValueIsTakenAsItsBytes)
     }
 }
 
-TEST(SpecialFolders, RegistryKeyOrValueMissingOrTooLongGives1018)
+TEST(FolderKeywords, RegistryKeyOrValueMissingOrTooLongGives1018)
 {
     ScratchMachineRoot machine;
     if (!machine.Overridden())
@@ -465,7 +465,7 @@ private:
     bool overridden_ = false;
 };
 
-TEST(SpecialFolders, ShellReportingTheFolderMissingGives1016)
+TEST(FolderKeywords, ShellReportingTheFolderMissingGives1016)
 {
     if (ShellFolderLibraryDisabled())
         GTEST_SKIP() << "the shell folder library is switched off for this run";

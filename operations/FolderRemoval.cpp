@@ -20,9 +20,6 @@ const char *const kProtectedKeywords[] = {
     "windows_system_drivers", "windows_system",
 };
 
-// Where SetAppPath puts an installation when the system cannot tell where Program Files is.
-const char kUsualProgramFiles[] = "c:\\program files";
-
 bool EndsWith(const std::string &text, const char *tail)
 {
     size_t length = strlen(tail);
@@ -96,8 +93,8 @@ public:
         // An installation folder then falls back to the usual Program Files (SetAppPath),
         // which must be as safe as the one the system names.
         if (!programFilesKnown) {
-            Add(FullForm(kUsualProgramFiles));
-            Add(ShortForm(kUsualProgramFiles));
+            Add(FullForm(kFallbackProgramFiles));
+            Add(ShortForm(kFallbackProgramFiles));
         }
     }
 

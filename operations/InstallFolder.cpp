@@ -3,14 +3,13 @@
 
 #include "UninstallOperations.h"
 
+const char kFallbackProgramFiles[] = "c:\\program files\\";
+
 namespace {
 
 // The value is read with a declared room of 999 bytes into a buffer one larger, so the text
 // always ends inside the buffer.
 const DWORD kRegistryValueRoom = 999;
-
-// Where the product goes when the system cannot tell where Program Files is.
-const char kDefaultProgramFiles[] = "c:\\program files\\";
 
 // Owns one open registry key.
 class CRegistryKey {
@@ -76,5 +75,5 @@ void CUninstallOperations::SetAppPath(const char *folder, int belowProgramFiles)
     if (GetSpecialFolder("program_files", programFiles) == kResultDone)
         appPath = JoinPath(programFiles, name);
     else
-        appPath = kDefaultProgramFiles + name;
+        appPath = kFallbackProgramFiles + name;
 }

@@ -20,6 +20,10 @@ struct OperationRequest {
 // 1 for the 9x family, 2 for the NT family, 1008 when the version cannot be read.
 int GetPlatformId();
 
+// Where an installation folder below Program Files is placed when the system cannot tell
+// where Program Files is.
+extern const char kFallbackProgramFiles[];
+
 // The folder, a backslash unless the folder already ends with one, then the name.
 std::string JoinPath(const std::string &folder, const std::string &name);
 

@@ -229,6 +229,39 @@ TEST_F(FlatLookTest, TimerRunsFromTheFirstPainterToTheLast)
     EXPECT_EQ(0u, FlatLook().timerId);
 }
 
+// A control created after the dialog is styled through the dialog's parent notification; a
+// toolbar outlines each button by its state, separators left out.
+TEST_F(FlatLookTest, ToolbarCreatedLaterIsStyledAndOutlinesEachButtonByItsState)
+{
+    HWND toolbar = CreateWindowExA(0, TOOLBARCLASSNAMEA, "",
+                                   WS_CHILD | WS_VISIBLE | CCS_NOPARENTALIGN | CCS_NORESIZE |
+                                       CCS_NODIVIDER,
+                                   5, 150, 200, 30, dialog, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(nullptr, toolbar);
+    ASSERT_NE(nullptr, FlatLook().PainterOf(toolbar));
+    SendMessageA(toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    TBBUTTON buttons[3] = {};
+    buttons[0] = {I_IMAGENONE, 1, TBSTATE_ENABLED | TBSTATE_CHECKED, BTNS_CHECK, {}, 0, 0};
+    buttons[1] = {0, 0, 0, BTNS_SEP, {}, 0, 0};
+    buttons[2] = {I_IMAGENONE, 2, TBSTATE_ENABLED, BTNS_BUTTON, {}, 0, 0};
+    SendMessageA(toolbar, TB_ADDBUTTONS, 3, reinterpret_cast<LPARAM>(buttons));
+    SetCursorPos(1000, 740);  // far from the toolbar: no button is hot
+    Pump();
+    FlatLook().PainterOf(toolbar)->Redraw();
+
+    RECT checked, plain, separator;
+    ASSERT_TRUE(SendMessageA(toolbar, TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&checked)));
+    ASSERT_TRUE(SendMessageA(toolbar, TB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&separator)));
+    ASSERT_TRUE(SendMessageA(toolbar, TB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&plain)));
+    HDC dc = GetDC(toolbar);
+    EXPECT_EQ(GetSysColor(COLOR_BTNSHADOW), GetPixel(dc, checked.left, checked.top));
+    EXPECT_EQ(GetSysColor(COLOR_BTNHIGHLIGHT), GetPixel(dc, checked.right - 1, checked.bottom - 1));
+    EXPECT_EQ(GetSysColor(COLOR_BTNHIGHLIGHT), GetPixel(dc, plain.left, plain.top));
+    EXPECT_EQ(GetSysColor(COLOR_BTNSHADOW), GetPixel(dc, plain.right - 1, plain.bottom - 1));
+    EXPECT_NE(GetSysColor(COLOR_BTNHIGHLIGHT), GetPixel(dc, separator.left, separator.top));
+    ReleaseDC(toolbar, dc);
+}
+
 struct ThumbCase {
     const char *what;
     int barLength;

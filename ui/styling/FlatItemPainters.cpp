@@ -23,6 +23,30 @@ bool PointerInParentClient(HWND window, POINT screenPoint)
     return PtInRect(&client, local) != 0;
 }
 
+// A toolbar button the painters deal with: not a separator, and with a rectangle.
+struct ToolbarButton {
+    int index;
+    TBBUTTON button;
+    RECT rect;
+};
+
+std::vector<ToolbarButton> ToolbarButtons(HWND toolbar)
+{
+    std::vector<ToolbarButton> buttons;
+    int count = static_cast<int>(SendMessageA(toolbar, TB_BUTTONCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        ToolbarButton each = {i, {}, {}};
+        SendMessageA(toolbar, TB_GETBUTTON, static_cast<WPARAM>(i),
+                     reinterpret_cast<LPARAM>(&each.button));
+        if (each.button.fsStyle & TBSTYLE_SEP)
+            continue;
+        if (SendMessageA(toolbar, TB_GETITEMRECT, static_cast<WPARAM>(i),
+                         reinterpret_cast<LPARAM>(&each.rect)))
+            buttons.push_back(each);
+    }
+    return buttons;
+}
+
 }  // namespace
 
 bool CFlatItemPainter::HitChanged(POINT screenPoint)
@@ -112,18 +136,9 @@ int CFlatToolbarPainter::ItemAt(POINT screenPoint) const
 {
     POINT local = screenPoint;
     ScreenToClient(window, &local);
-    int count = static_cast<int>(SendMessageA(window, TB_BUTTONCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        TBBUTTON button = {};
-        SendMessageA(window, TB_GETBUTTON, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&button));
-        if (button.fsStyle & TBSTYLE_SEP)
-            continue;
-        RECT itemRect;
-        if (SendMessageA(window, TB_GETITEMRECT, static_cast<WPARAM>(i),
-                         reinterpret_cast<LPARAM>(&itemRect)) &&
-            PtInRect(&itemRect, local))
-            return i;
-    }
+    for (const ToolbarButton &each : ToolbarButtons(window))
+        if (PtInRect(&each.rect, local))
+            return each.index;
     return -1;
 }
 
@@ -134,18 +149,11 @@ void CFlatToolbarPainter::PaintFrame(HDC dc, const RECT &)
     POINT pointer;
     GetCursorPos(&pointer);
     hotItem = ItemAt(pointer);
-    int count = static_cast<int>(SendMessageA(window, TB_BUTTONCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        TBBUTTON button = {};
-        SendMessageA(window, TB_GETBUTTON, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&button));
-        if (button.fsStyle & TBSTYLE_SEP)
-            continue;
-        RECT itemRect;
-        if (!SendMessageA(window, TB_GETITEMRECT, static_cast<WPARAM>(i),
-                          reinterpret_cast<LPARAM>(&itemRect)))
-            continue;
+    for (const ToolbarButton &each : ToolbarButtons(window)) {
+        const TBBUTTON &button = each.button;
+        const RECT &itemRect = each.rect;
         bool checked = (button.fsState & TBSTATE_CHECKED) != 0;
-        bool hot = i == hotItem && (button.fsState & TBSTATE_ENABLED) != 0;
+        bool hot = each.index == hotItem && (button.fsState & TBSTATE_ENABLED) != 0;
         if (checked && hot)
             flatdraw::DrawOutline(dc, itemRect, COLOR_3DDKSHADOW, COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW, COLOR_BTNSHADOW);
         else if (checked)

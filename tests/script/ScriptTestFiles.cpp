@@ -28,11 +28,7 @@ std::string UniqueFileName()
 TempFile::TempFile(const std::string &bytes)
 {
     path_ = (std::filesystem::temp_directory_path() / UniqueFileName()).string();
-    FILE *file = fopen(path_.c_str(), "wb");
-    if (file != nullptr) {
-        fwrite(bytes.data(), 1, bytes.size(), file);
-        fclose(file);
-    }
+    testsupport::WriteFile(path_, bytes);
 }
 
 TempFile::~TempFile()
@@ -62,19 +58,6 @@ std::string FixturePath(const std::string &name)
     return std::string(SCRIPT_FIXTURE_DIR) + "/" + name;
 }
 
-std::string ReadBytes(const std::string &path)
-{
-    std::string bytes;
-    FILE *file = fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return bytes;
-    char block[4096];
-    size_t got;
-    while ((got = fread(block, 1, sizeof block, file)) > 0)
-        bytes.append(block, got);
-    fclose(file);
-    return bytes;
-}
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "FileBytes.h"
 #include "XmlDocument.h"
 #include "XmlParser.h"
 
@@ -40,7 +41,6 @@ private:
 
 // The path of a file in tests/fixtures, in the form the test program's platform opens.
 std::string FixturePath(const std::string &name);
-std::string ReadBytes(const std::string &path);
 
 // Every element in document order, one line each: depth, name, attributes and contents, and
 // the child count. Walked with a loop, so deep trees are fine.

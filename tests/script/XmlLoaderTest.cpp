@@ -11,7 +11,7 @@
 using scripttest::DumpTree;
 using scripttest::FixturePath;
 using scripttest::ParsedScript;
-using scripttest::ReadBytes;
+using testsupport::ReadFile;
 using scripttest::TempFile;
 
 namespace {
@@ -144,7 +144,7 @@ TEST(XmlLoader, RandomBytesAreRejected)
 
 TEST(XmlLoader, Utf16WithByteOrderMarkLoadsAsUtf8)
 {
-    std::string little = ReadBytes(FixturePath("script-utf16le.xml"));
+    std::string little = ReadFile(FixturePath("script-utf16le.xml"));
     ASSERT_GT(little.size(), 4u);
     ASSERT_EQ(std::string("\xff\xfe", 2), little.substr(0, 2));
     std::string big = little;
@@ -214,7 +214,7 @@ TEST(XmlLoader, DeeplyChainedEntitiesDoNotExhaustTheStack)
 
 TEST(XmlLoader, EntityExpansionIsRefused)
 {
-    ParsedScript script(ReadBytes(FixturePath("script-billion-laughs.xml")));
+    ParsedScript script(ReadFile(FixturePath("script-billion-laughs.xml")));
     EXPECT_EQ(0, script.Loaded());
     EXPECT_EQ(XML_TREE_EXPAT_ERROR, GetXmlErrorCode());
     ASSERT_NE(nullptr, script.Parser());

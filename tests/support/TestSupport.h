@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "FileBytes.h"
+
 namespace testsupport {
 
 // A name no other test of this run uses: the prefix, the process id and a counter.
@@ -43,8 +45,6 @@ private:
 
 // Removes a folder tree by force, without the code under test (attributes cleared first).
 void RemoveTree(const std::string &path);
-void WriteFile(const std::string &path, const std::string &bytes);
-std::string ReadFile(const std::string &path);
 // The text's lines without their line ends (LF or CR LF); a last line end starts no line.
 std::vector<std::string> SplitLines(const std::string &text);
 bool Exists(const std::string &path);

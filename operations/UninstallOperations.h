@@ -5,17 +5,11 @@
 
 #include <string>
 
+#include "ItemObserver.h"
+#include "ItemReporting.h"
+#include "OperationRequest.h"
 #include "OperationResults.h"
 #include "SystemCalls.h"
-
-// One item of a script section as a walker read it; the meaning of the fields depends on the
-// op code (see ExecuteOperation).
-struct OperationRequest {
-    std::string first;
-    std::string second;
-    std::string third;
-    std::string fourth;
-};
 
 // 1 for the 9x family, 2 for the NT family, 1008 when the version cannot be read.
 int GetPlatformId();
@@ -64,6 +58,13 @@ public:
 
     // Deletes the two "Internal" keys of win.ini that the product leaves behind.
     void CleanWinIni();
+
+    // Those told what became of each item; nobody unless added (the dialog adds nobody). The
+    // observer must outlive the operations it watches, or be removed first.
+    void AddObserver(IItemObserver *observer) { reporting.AddObserver(observer); }
+    void RemoveObserver(IItemObserver *observer) { reporting.RemoveObserver(observer); }
+    // The primitives' side of the report.
+    CItemReporting reporting;
 
     std::string appPath;
     int platformId;

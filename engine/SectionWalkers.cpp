@@ -114,14 +114,17 @@ int WalkSection(CUninstallEngine &engine, const SectionLayout &layout)
         return 0;
 
     CXmlElement *section = engine.currentSection;
+    engine.operations.reporting.SetSection(layout.section);
     for (CXmlElement *item = section->NextChild(nullptr); item != nullptr;
          item = section->NextChild(item)) {
         OperationRequest request;
         if (!ReadItem(engine, layout, item, request))
             continue;
-        // The outcome of a single item reaches only the diagnostic log.
+        // The outcome of a single item reaches the diagnostic log and the operations'
+        // observers, never the row.
         engine.operations.ExecuteOperation(opCode, request);
     }
+    engine.operations.reporting.SetSection("");
     return 1;
 }
 

@@ -52,33 +52,70 @@ const DWORD kAttributesInTheWay =
 // DelFile's steps; a file from a listing comes with its attributes, else it is looked at here.
 int RemoveFile(CUninstallOperations &operations, const char *path, const DWORD *listedAttributes)
 {
+    CItemReporting &reporting = operations.reporting;
     std::string file = path;
     DebugTrace("Trying file %s", file.c_str());
 
+    RestartCause cause = kRestartInUse;
+    DWORD refused = 0;
     size_t marker = file.find(kRestartOnlyMarker);
     if (marker != std::string::npos) {
         // A marked file is never looked at or deleted now: it goes straight to the queue.
-        if (PrepareMarkedPath(file, marker) != kResultDone)
+        if (PrepareMarkedPath(file, marker) != kResultDone) {
+            reporting.Entry(kTargetFile, file, kOutcomeNotFound);
             return kResultNotFound;
+        }
+        cause = kRestartByName;
+        reporting.AboutToRemove(kTargetFile, file);
     } else {
-        if (listedAttributes == nullptr && PathIsDirectoryA(file.c_str()))
+        if (listedAttributes == nullptr && PathIsDirectoryA(file.c_str())) {
+            if (reporting.Watched()) {
+                EntryReport entry;
+                entry.path = file;
+                entry.outcome = kOutcomeFailed;
+                entry.reason = "a folder, not a file";
+                reporting.Entry(entry);
+            }
             return kResultIsAFolder;
+        }
+        reporting.AboutToRemove(kTargetFile, file);
         // Clearing costs as much as the deletion itself, so a listed file with none of those
         // attributes is spared it; a missing one then fails the deletion the same way.
         bool clear = listedAttributes == nullptr || (*listedAttributes & kAttributesInTheWay) != 0;
         if (clear &&
-            !operations.systemCalls.setFileAttributes(file.c_str(), FILE_ATTRIBUTE_NORMAL) &&
-            IsMissingOrInvalidPath(GetLastError()))
-            return kResultNotFound;
+            !operations.systemCalls.setFileAttributes(file.c_str(), FILE_ATTRIBUTE_NORMAL)) {
+            DWORD error = GetLastError();
+            if (IsMissingOrInvalidPath(error)) {
+                reporting.Entry(kTargetFile, file, kOutcomeNotFound, error);
+                return kResultNotFound;
+            }
+        }
         if (operations.systemCalls.deleteFile(file.c_str())) {
             DebugTrace("Succeeded deleting %s", file.c_str());
+            reporting.Entry(kTargetFile, file, kOutcomeRemoved);
             return kResultDone;
         }
-        if (IsMissingOrInvalidPath(GetLastError()))
+        refused = GetLastError();
+        if (IsMissingOrInvalidPath(refused)) {
+            reporting.Entry(kTargetFile, file, kOutcomeNotFound, refused);
             return kResultNotFound;
+        }
     }
     DebugTrace("Will delete %s the hard way after restart", file.c_str());
-    return operations.ScheduleRemovalAtRestart(file.c_str());
+    DWORD queueError = 0;
+    int queued = operations.ScheduleRemovalAtRestart(file.c_str(), &queueError);
+    if (queued == kResultScheduledAtRestart) {
+        reporting.Entry(kTargetFile, file, kOutcomeAtRestart, refused, cause);
+    } else if (reporting.Watched()) {
+        EntryReport entry;
+        entry.path = file;
+        entry.outcome = kOutcomeFailed;
+        entry.error = queueError;
+        if (queued == kResultUnknownPlatform)
+            entry.reason = "no restart-time removal on an unknown Windows family";
+        reporting.Entry(entry);
+    }
+    return queued;
 }
 
 }  // namespace
@@ -93,19 +130,27 @@ int DelListedFile(CUninstallOperations &operations, const char *path, DWORD list
     return RemoveFile(operations, path, &listedAttributes);
 }
 
-int CUninstallOperations::ScheduleRemovalAtRestart(const char *path)
+int CUninstallOperations::ScheduleRemovalAtRestart(const char *path, DWORD *error)
 {
+    bool queued = false;
+    DWORD failure = 0;
     switch (platformId) {
     case VER_PLATFORM_WIN32_WINDOWS:
-        if (AddWininitDelete(path) != 0)
-            return kResultScheduleFailed;
+        failure = AddWininitDelete(path);
+        queued = failure == 0;
         break;
     case VER_PLATFORM_WIN32_NT:
-        if (!systemCalls.moveFileEx(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT))
-            return kResultScheduleFailed;
+        queued = systemCalls.moveFileEx(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != FALSE;
+        if (!queued)
+            failure = GetLastError();
         break;
     default:
         return kResultUnknownPlatform;
+    }
+    if (!queued) {
+        if (error != nullptr)
+            *error = failure;
+        return kResultScheduleFailed;
     }
     restartNeeded = 1;
     return kResultScheduledAtRestart;

@@ -144,15 +144,51 @@ private:
     HANDLE handle_;
 };
 
+// The protected folders are matched whole, so the folder met is the one the path stands for.
+void ReportRefused(CUninstallOperations &operations, TargetKind kind, const std::string &path)
+{
+    if (!operations.reporting.Watched())
+        return;
+    EntryReport entry;
+    entry.kind = kind;
+    entry.path = WithoutTrailingSeparators(path);
+    entry.outcome = kOutcomeRefused;
+    std::string full = FullForm(path);
+    entry.protectedTarget = full.empty() ? entry.path : full.size() == 2 ? full + "\\" : full;
+    entry.reason = "a drive root or a system folder";
+    operations.reporting.Entry(entry);
+}
+
+// What DelDir met where a folder was expected.
+void ReportNotAFolder(CUninstallOperations &operations, const std::string &path)
+{
+    if (!operations.reporting.Watched())
+        return;
+    EntryReport entry;
+    entry.kind = kTargetFolder;
+    entry.path = path;
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        entry.error = GetLastError();
+    } else {
+        entry.outcome = kOutcomeFailed;
+        entry.reason = "a file, not a folder";
+    }
+    operations.reporting.Entry(entry);
+}
+
 // A junction or symbolic link goes as a link: what it points to lies outside the tree.
 void RemoveLink(CUninstallOperations &operations, const std::string &path, bool isFolder)
 {
     DebugTrace("Removing link %s without following it", path.c_str());
+    operations.reporting.AboutToRemove(kTargetLink, path);
     BOOL removed = isFolder ? operations.systemCalls.removeDirectory(path.c_str())
                             : operations.systemCalls.deleteFile(path.c_str());
+    DWORD error = removed ? 0 : GetLastError();
     if (!removed)
         DebugTrace("Failed to remove link %s because of error %d", path.c_str(),
-                   static_cast<int>(GetLastError()));
+                   static_cast<int>(error));
+    operations.reporting.Entry(kTargetLink, path, removed ? kOutcomeRemoved : kOutcomeFailed,
+                               error);
 }
 
 // The walk below a folder already logged and known to exist.
@@ -165,13 +201,17 @@ int RemoveFolderTree(CUninstallOperations &operations, const std::string &path,
     // Checked on what is really listed: a bare "C:" becomes the root of the drive here.
     if (protectedFolders.Contains(folder)) {
         DebugTrace("Refusing to remove %s: a drive root or a system folder", path.c_str());
+        ReportRefused(operations, kTargetFolder, folder);
         return kResultProtectedFolder;
     }
 
     WIN32_FIND_DATAA entry;
     CFolderListing listing(folder + "*.*", entry);
     if (!listing.IsOpen()) {
+        DWORD error = GetLastError();
         DebugTrace("Error listing directory %s", folder.c_str());
+        operations.reporting.Entry(kTargetFolder, WithoutTrailingSeparators(folder),
+                                   kOutcomeFailed, error);
         return kResultCannotListFolder;
     }
     do {
@@ -200,14 +240,17 @@ int CUninstallOperations::DelDir(const char *path)
 {
     std::string folder = path;
     DebugTrace("Trying dir %s", folder.c_str());
-    if (!PathIsDirectoryA(folder.c_str()))
+    if (!PathIsDirectoryA(folder.c_str())) {
+        ReportNotAFolder(*this, folder);
         return kResultNotAFolder;
+    }
 
     CProtectedFolders protectedFolders(*this);
     DWORD attributes = GetFileAttributesA(folder.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
         if (protectedFolders.Contains(folder)) {
             DebugTrace("Refusing to remove %s: a drive root or a system folder", folder.c_str());
+            ReportRefused(*this, kTargetLink, folder);
             return kResultProtectedFolder;
         }
         RemoveLink(*this, WithoutTrailingSeparators(folder), true);
@@ -220,40 +263,55 @@ int CUninstallOperations::DelEmptyDir(const char *path)
 {
     std::string folder = path;
     DebugTrace("Trying empty dir %s", folder.c_str());
+    std::string reported = WithoutTrailingSeparators(folder);
+    reporting.AboutToRemove(kTargetFolder, reported);
 
     if (!systemCalls.setFileAttributes(folder.c_str(), FILE_ATTRIBUTE_NORMAL) &&
         IsMissingOrInvalidPath(GetLastError())) {
+        DWORD error = GetLastError();
         DebugTrace("Failed in %s because of attributes", folder.c_str());
+        reporting.Entry(kTargetFolder, reported, kOutcomeNotFound, error);
         return kResultNotFound;
     }
     if (systemCalls.removeDirectory(folder.c_str())) {
         DebugTrace("Succeded deleting empty dir %s", folder.c_str());
+        reporting.Entry(kTargetFolder, reported, kOutcomeRemoved);
         return kResultDone;
     }
     DWORD error = GetLastError();
     if (IsMissingOrInvalidPath(error)) {
         DebugTrace("Failed in %s because of error %d", folder.c_str(), static_cast<int>(error));
+        reporting.Entry(kTargetFolder, reported, kOutcomeNotFound, error);
         return kResultEmptyFolderRemovalFailed;
     }
 
     // Not empty (something inside waits for the restart), in use, or refused: the folder
     // follows its content at the next restart.
+    DWORD queueError = 0;
     switch (platformId) {
     case VER_PLATFORM_WIN32_WINDOWS:
-        if (AddWininitDelete(folder.c_str()) != 0)
+        queueError = AddWininitDelete(folder.c_str());
+        if (queueError != 0) {
+            reporting.Entry(kTargetFolder, reported, kOutcomeFailed, queueError);
             return kResultScheduleFailed;
+        }
         break;
     case VER_PLATFORM_WIN32_NT:
         if (!systemCalls.moveFileEx(folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
+            queueError = GetLastError();
             DebugTrace("MoveFileEx FAILED !!!!!!");
+            reporting.Entry(kTargetFolder, reported, kOutcomeFailed, queueError);
             return kResultScheduleFailed;
         }
         break;
     default:
         DebugTrace("Wrong OS!!!!!!!");
+        reporting.Entry(kTargetFolder, reported, kOutcomeFailed);
         return kResultUnknownPlatform;
     }
     restartNeeded = 1;
     DebugTrace("Will delete empty dir %s after restart", folder.c_str());
+    reporting.Entry(kTargetFolder, reported, kOutcomeAtRestart, error,
+                    error == ERROR_DIR_NOT_EMPTY ? kRestartForContent : kRestartInUse);
     return kResultScheduledAtRestart;
 }

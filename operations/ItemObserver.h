@@ -87,7 +87,8 @@ struct ItemReport {
     EntryReport decisive;
     // Set when the item leaves anything for the restart, a service key included.
     bool restartNeeded = false;
-    // What went at once below a folder tree or a shortcut search, besides the target itself.
+    // What went at once below the target of a folder tree or a shortcut search (links count
+    // as files), the target itself aside.
     unsigned removedFiles = 0;
     unsigned removedFolders = 0;
     // Tools only.

@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "DebugTrace.h"
+#include "PathErrors.h"
 
 namespace {
 
 // The name alone, or the name below the folder its keyword stands for. A keyword that cannot
-// be resolved is logged here and its code returned, so the caller removes nothing.
-int ResolvePath(CUninstallOperations &operations, const std::string &name,
+// be resolved is logged and reported here and its code returned, so the caller removes nothing.
+int ResolvePath(CUninstallOperations &operations, TargetKind kind, const std::string &name,
                 const std::string &keyword, std::string &path)
 {
     if (keyword.empty()) {
@@ -19,8 +20,16 @@ int ResolvePath(CUninstallOperations &operations, const std::string &name,
     }
     std::string folder;
     int result = operations.GetSpecialFolder(keyword.c_str(), folder);
+    operations.reporting.KeywordResolved(keyword, result, folder);
     if (result != kResultDone) {
         DebugTrace("Error getting special folder:%s", keyword.c_str());
+        if (operations.reporting.Watched()) {
+            EntryReport entry;
+            entry.kind = kind;
+            entry.path = name;
+            entry.reason = "folder keyword " + keyword + " stands for no folder here";
+            operations.reporting.Entry(entry);
+        }
         return result;
     }
     path = JoinPath(folder, name);
@@ -43,100 +52,150 @@ bool EqualsIgnoringCase(const std::string &text, const char *word)
     return true;
 }
 
-}  // namespace
-
-int CUninstallOperations::ExecuteOperation(const char *opCode, const OperationRequest &request)
+// A tool of an exec_tool item: started, and waited for when the item says so.
+int StartTool(CUninstallOperations &operations, const OperationRequest &request)
 {
-    if (opCode == nullptr)
-        return kResultUnknownCode;
+    std::string command = "\"" + request.first + "\" " + request.second;
+    operations.reporting.SetTarget(kTargetTool, command);
+    // The call may write into its command line, so it gets a buffer of its own.
+    std::vector<char> commandLine(command.begin(), command.end());
+    commandLine.push_back('\0');
+    STARTUPINFOA startup;
+    memset(&startup, 0, sizeof startup);
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started;
+    memset(&started, 0, sizeof started);
+    if (!operations.systemCalls.createProcess(nullptr, commandLine.data(), nullptr, nullptr, FALSE,
+                                              0, nullptr, nullptr, &startup, &started)) {
+        DWORD error = GetLastError();
+        DebugTrace("CreateProcess(%s) Failed with %#x", command.c_str(),
+                   static_cast<unsigned>(error));
+        // A tool that is not there is an optional step this machine lacks, not a failure.
+        operations.reporting.Entry(kTargetTool, command,
+                                   IsMissingOrInvalidPath(error) ? kOutcomeNotFound
+                                                                 : kOutcomeFailed,
+                                   error);
+        return static_cast<int>(error);
+    }
+    DebugTrace("CreateProcess(%s) Succedeed", command.c_str());
+    operations.reporting.ToolStarted(command, started.dwProcessId);
+    // A preview's recording launch starts nothing and hands back no handles.
+    if (started.hProcess != nullptr && EqualsIgnoringCase(request.third, "yes")) {
+        DWORD waited = WaitForSingleObject(started.hProcess, operations.toolWaitMilliseconds);
+        if (operations.reporting.Watched()) {
+            DWORD exitCode = 0;
+            bool ended = waited == WAIT_OBJECT_0 && GetExitCodeProcess(started.hProcess, &exitCode);
+            operations.reporting.ToolEnded(command, ended ? kToolEnded : kToolStillRunning,
+                                           exitCode);
+        }
+    }
+    if (started.hProcess != nullptr)
+        CloseHandle(started.hProcess);
+    if (started.hThread != nullptr)
+        CloseHandle(started.hThread);
+    return kResultDone;
+}
 
+int CarryOut(CUninstallOperations &operations, const char *opCode,
+             const OperationRequest &request)
+{
+    CItemReporting &reporting = operations.reporting;
     if (strcmp(opCode, "del_regkey") == 0) {
-        int result = DelRegKey(request.first.c_str());
+        reporting.SetTarget(kTargetKey, request.first);
+        int result = operations.DelRegKey(request.first.c_str());
         DebugTrace("DelRegKey %s returned %d", request.first.c_str(), result);
         return result;
     }
 
     if (strcmp(opCode, "del_regvalue") == 0) {
+        reporting.SetTarget(kTargetValue, request.first, request.second);
         std::string valueName;
-        int resolved = ResolvePath(*this, request.second, request.third, valueName);
+        int resolved = ResolvePath(operations, kTargetValue, request.second, request.third,
+                                   valueName);
         if (resolved != kResultDone)
             return resolved;
-        int result = DelRegValue(request.first.c_str(), valueName.c_str());
+        reporting.SetTarget(kTargetValue, request.first, valueName);
+        int result = operations.DelRegValue(request.first.c_str(), valueName.c_str());
         DebugTrace("DelRegValue %s %s returned %d", request.first.c_str(), valueName.c_str(),
                    result);
         return result;
     }
 
     if (strcmp(opCode, "del_file") == 0) {
+        reporting.SetTarget(kTargetFile, request.first);
         std::string path;
-        int resolved = ResolvePath(*this, request.first, request.second, path);
+        int resolved = ResolvePath(operations, kTargetFile, request.first, request.second, path);
         if (resolved != kResultDone)
             return resolved;
-        int result = DelFile(path.c_str());
+        reporting.SetTarget(kTargetFile, path);
+        int result = operations.DelFile(path.c_str());
         DebugTrace("DelFile %s returned %d", path.c_str(), result);
         return result;
     }
 
     if (strcmp(opCode, "del_folder") == 0) {
+        reporting.SetTarget(kTargetFolder, request.first);
         std::string path;
-        int resolved = ResolvePath(*this, request.first, request.second, path);
+        int resolved = ResolvePath(operations, kTargetFolder, request.first, request.second, path);
         if (resolved != kResultDone)
             return resolved;
-        int result = DelDir(path.c_str());
+        reporting.SetTarget(kTargetFolder, path);
+        int result = operations.DelDir(path.c_str());
         DebugTrace("DelDir %s returned %d", path.c_str(), result);
         return result;
     }
 
     if (strcmp(opCode, "del_shortcut") == 0) {
+        reporting.SetTarget(kTargetShortcut, request.first, request.second);
         std::string path;
-        int resolved = ResolvePath(*this, request.first, request.third, path);
+        int resolved = ResolvePath(operations, kTargetShortcut, request.first, request.third,
+                                   path);
         if (resolved != kResultDone)
             return resolved;
+        reporting.SetTarget(kTargetShortcut, path, request.second);
         std::string target;
-        resolved = ResolvePath(*this, request.second, request.fourth, target);
+        resolved = ResolvePath(operations, kTargetShortcut, request.second, request.fourth,
+                               target);
         if (resolved != kResultDone)
             return resolved;
+        reporting.SetTarget(kTargetShortcut, path, target);
         // A target built below a keyword's folder is a whole path; a bare one is only its end.
         int exact = request.fourth.empty() ? 0 : 1;
-        int result = DelShortcut(path.c_str(), target.c_str(), exact);
+        int result = operations.DelShortcut(path.c_str(), target.c_str(), exact);
         DebugTrace("DelShortcut %s %s %d returned %d", path.c_str(), target.c_str(), exact, result);
         return result;
     }
 
     if (strcmp(opCode, "kill_process") == 0) {
+        reporting.SetTarget(kTargetProcess, request.first);
         DebugTrace("Calling kill process for %s", request.first.c_str());
-        KillProcess(request.first.c_str());
+        operations.KillProcess(request.first.c_str());
         // Whether the program was running or not, the phase goes on the same way.
         return kResultDone;
     }
 
-    if (strcmp(opCode, "exec_tool") == 0) {
-        std::string command = "\"" + request.first + "\" " + request.second;
-        // The call may write into its command line, so it gets a buffer of its own.
-        std::vector<char> commandLine(command.begin(), command.end());
-        commandLine.push_back('\0');
-        STARTUPINFOA startup;
-        memset(&startup, 0, sizeof startup);
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION started;
-        memset(&started, 0, sizeof started);
-        if (!systemCalls.createProcess(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0,
-                                       nullptr, nullptr, &startup, &started)) {
-            DWORD error = GetLastError();
-            DebugTrace("CreateProcess(%s) Failed with %#x", command.c_str(),
-                       static_cast<unsigned>(error));
-            return static_cast<int>(error);
-        }
-        DebugTrace("CreateProcess(%s) Succedeed", command.c_str());
-        // A preview's recording launch starts nothing and hands back no handles.
-        if (started.hProcess != nullptr && EqualsIgnoringCase(request.third, "yes"))
-            WaitForSingleObject(started.hProcess, toolWaitMilliseconds);
-        if (started.hProcess != nullptr)
-            CloseHandle(started.hProcess);
-        if (started.hThread != nullptr)
-            CloseHandle(started.hThread);
-        return kResultDone;
-    }
+    if (strcmp(opCode, "exec_tool") == 0)
+        return StartTool(operations, request);
 
+    reporting.SetTarget(kTargetNothing, request.first);
+    if (reporting.Watched()) {
+        EntryReport entry;
+        entry.kind = kTargetNothing;
+        entry.path = request.first;
+        entry.reason = std::string("op code \"") + opCode + "\" names no operation";
+        reporting.Entry(entry);
+    }
     return kResultUnknownCode;
+}
+
+}  // namespace
+
+int CUninstallOperations::ExecuteOperation(const char *opCode, const OperationRequest &request)
+{
+    if (opCode == nullptr)
+        return kResultUnknownCode;
+    reporting.BeginItem(opCode, request);
+    int result = CarryOut(*this, opCode, request);
+    reporting.EndItem(result);
+    return result;
 }

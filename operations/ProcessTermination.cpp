@@ -22,12 +22,32 @@ std::string Uppered(const char *text)
 }
 
 // Opens the process for termination and stops it with exit code 0: 1 when it was stopped.
-int Terminate(const SystemCalls &calls, DWORD processId)
+// name is the module name as the item gives it, for the report.
+int Terminate(CUninstallOperations &operations, DWORD processId, const char *name)
 {
     COwnedHandle process(OpenProcess(PROCESS_TERMINATE, FALSE, processId));
-    if (!process.Valid())
-        return 0;
-    return calls.terminateProcess(process.Get(), 0) ? 1 : 0;
+    if (process.Valid() && operations.systemCalls.terminateProcess(process.Get(), 0)) {
+        operations.reporting.ProcessStopped(name, processId);
+        return 1;
+    }
+    // Found and still running: the files it holds stay for the restart.
+    operations.reporting.Entry(kTargetProcess, name, kOutcomeFailed, GetLastError());
+    return 0;
+}
+
+// Without a list of the processes, whether the program runs cannot be told.
+int ListUnreadable(CUninstallOperations &operations, const char *name)
+{
+    if (operations.reporting.Watched()) {
+        EntryReport entry;
+        entry.kind = kTargetProcess;
+        entry.path = name;
+        entry.outcome = kOutcomeFailed;
+        entry.error = GetLastError();
+        entry.reason = "the list of running processes cannot be read";
+        operations.reporting.Entry(entry);
+    }
+    return 0;
 }
 
 // Without the debug privilege the processes of other users cannot be opened to read their
@@ -63,18 +83,21 @@ std::string ProgramFileName(const CProcessStatusLibrary &psapi, DWORD processId)
 }
 
 // The NT family: the process status library lists the processes and names their program files.
-int KillByProgramFile(const SystemCalls &calls, const std::string &wanted)
+int KillByProgramFile(CUninstallOperations &operations, const char *name,
+                      const std::string &wanted)
 {
     CProcessStatusLibrary psapi;
     if (psapi.enumProcesses == nullptr || psapi.enumProcessModules == nullptr ||
         psapi.moduleBaseName == nullptr)
-        return 0;
+        return ListUnreadable(operations, name);
 
     DWORD ids[kMaxProcessIds];
     DWORD returned = 0;
     if (!psapi.enumProcesses(ids, sizeof ids, &returned)) {
+        DWORD error = GetLastError();
         DebugTrace("Enum Processes failed");
-        return 0;
+        SetLastError(error);
+        return ListUnreadable(operations, name);
     }
     EnableDebugPrivilege();
 
@@ -82,26 +105,27 @@ int KillByProgramFile(const SystemCalls &calls, const std::string &wanted)
     if (count > kMaxProcessIds)
         count = kMaxProcessIds;
     for (DWORD index = 0; index < count; ++index) {
-        std::string name = ProgramFileName(psapi, ids[index]);
-        if (!name.empty() && name == wanted)
-            return Terminate(calls, ids[index]);
+        std::string found = ProgramFileName(psapi, ids[index]);
+        if (!found.empty() && found == wanted)
+            return Terminate(operations, ids[index], name);
     }
     return 0;
 }
 
 // The 9x family: Toolhelp lists the processes and every module each one has loaded.
-int KillByAnyModule(const SystemCalls &calls, const std::string &wanted)
+int KillByAnyModule(CUninstallOperations &operations, const char *name,
+                    const std::string &wanted)
 {
     CLoadedLibrary kernel("Kernel32.DLL");
     if (kernel.Get() == nullptr)
-        return 0;
+        return ListUnreadable(operations, name);
     ToolhelpFunctions toolhelp = LookupToolhelp(kernel.Get());
     if (!toolhelp.Complete())
-        return 0;
+        return ListUnreadable(operations, name);
 
     COwnedHandle processes(toolhelp.createSnapshot(TH32CS_SNAPPROCESS, 0));
     if (!processes.Valid())
-        return 0;
+        return ListUnreadable(operations, name);
     PROCESSENTRY32 process;
     process.dwSize = kProcessEntrySize;
     for (BOOL more = toolhelp.processFirst(processes.Get(), &process); more;
@@ -119,7 +143,7 @@ int KillByAnyModule(const SystemCalls &calls, const std::string &wanted)
                   moreModules = toolhelp.moduleNext(modules.Get(), &module)) {
             module.szModule[sizeof module.szModule - 1] = '\0';
             if (Uppered(module.szModule) == wanted)
-                return Terminate(calls, process.th32ProcessID);
+                return Terminate(operations, process.th32ProcessID, name);
         }
     }
     return 0;
@@ -131,6 +155,6 @@ int CUninstallOperations::KillProcess(const char *moduleName)
 {
     std::string wanted = Uppered(moduleName);
     if (GetPlatformId() == VER_PLATFORM_WIN32_NT)
-        return KillByProgramFile(systemCalls, wanted);
-    return KillByAnyModule(systemCalls, wanted);
+        return KillByProgramFile(*this, moduleName, wanted);
+    return KillByAnyModule(*this, moduleName, wanted);
 }

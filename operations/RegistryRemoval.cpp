@@ -61,6 +61,46 @@ bool SplitKeyPath(const char *keyPath, std::string &rootName, std::string &subKe
     return true;
 }
 
+// A value's deletion, or the opening of its key, as the registry answered it: a key or value
+// that is not there is not found, any other refusal a failure.
+void ReportValue(CUninstallOperations &operations, const char *keyPath, const char *valueName,
+                 LONG answer)
+{
+    if (!operations.reporting.Watched())
+        return;
+    EntryReport entry;
+    entry.kind = kTargetValue;
+    entry.path = keyPath;
+    entry.name = valueName;
+    entry.error = static_cast<DWORD>(answer);
+    entry.outcome = answer == ERROR_SUCCESS          ? kOutcomeRemoved
+                    : answer == ERROR_FILE_NOT_FOUND ? kOutcomeNotFound
+                                                     : kOutcomeFailed;
+    operations.reporting.Entry(entry);
+}
+
+// What a key path that names nothing, or a whole root, comes to for the observers.
+void ReportPathProblem(CUninstallOperations &operations, TargetKind kind, const char *keyPath,
+                       const char *valueName, int result)
+{
+    if (!operations.reporting.Watched())
+        return;
+    EntryReport entry;
+    entry.kind = kind;
+    entry.path = keyPath != nullptr ? keyPath : "";
+    entry.name = valueName != nullptr ? valueName : "";
+    if (result == kResultRegPathIsRoot) {
+        entry.outcome = kOutcomeRefused;
+        entry.protectedTarget = entry.path;
+        entry.reason = "a whole registry root";
+    } else {
+        entry.reason = result == kResultRegPathWithoutSeparator
+                           ? "not a registry path: no \\ after the root name"
+                           : "no registry root of that name";
+    }
+    operations.reporting.Entry(entry);
+}
+
 }  // namespace
 
 int CUninstallOperations::ParseRegistryPath(const char *keyPath, HKEY &root, std::string &subKey)
@@ -84,34 +124,44 @@ int CUninstallOperations::DelRegKey(const char *keyPath)
     HKEY root = nullptr;
     std::string subKey;
     int parsed = ParseRegistryPath(keyPath, root, subKey);
-    if (parsed == kResultRegPathWithoutSeparator)
+    if (parsed == kResultRegPathWithoutSeparator) {
+        ReportPathProblem(*this, kTargetKey, keyPath, nullptr, parsed);
         return parsed;
+    }
     if (parsed == kResultRegRootUnknown) {
         std::string rootName;
         SplitKeyPath(keyPath, rootName, subKey);
         DebugTrace("Did not find root key %s", rootName.c_str());
+        ReportPathProblem(*this, kTargetKey, keyPath, nullptr, parsed);
         return parsed;
     }
     if (NamesWholeRoot(subKey)) {
         DebugTrace("Refused to delete a whole root key: %s", keyPath);
+        ReportPathProblem(*this, kTargetKey, keyPath, nullptr, kResultRegPathIsRoot);
         return kResultRegPathIsRoot;
     }
+    reporting.AboutToRemove(kTargetKey, keyPath, "", root, subKey);
     DWORD deleted = systemCalls.shDeleteKey(root, subKey.c_str());
     if (deleted == ERROR_FILE_NOT_FOUND) {
         DebugTrace("Did not find key %d %s", HandleValue(root), subKey.c_str());
+        reporting.Entry(kTargetKey, keyPath, kOutcomeNotFound, deleted);
         return kResultRegKeyNotFound;
     }
     if (deleted != ERROR_SUCCESS) {
         DebugTrace("Could not delete key %s", subKey.c_str());
+        reporting.Entry(kTargetKey, keyPath, kOutcomeFailed, deleted);
         return kResultRegKeyDeleteRefused;
     }
     // A removed driver or service stays registered with the service manager until Windows
     // starts again.
     std::string lower = AsciiLowered(subKey);
-    if (lower.find(kServicesPath) != std::string::npos) {
+    bool service = lower.find(kServicesPath) != std::string::npos;
+    if (service) {
         DebugTrace("We have a service: %s", lower.c_str());
         restartNeeded = 1;
     }
+    reporting.Entry(kTargetKey, keyPath, kOutcomeRemoved, 0,
+                    service ? kRestartForService : kRestartNotNeeded);
     return kResultDone;
 }
 
@@ -120,16 +170,25 @@ int CUninstallOperations::DelRegValue(const char *keyPath, const char *valueName
     HKEY root = nullptr;
     std::string subKey;
     int parsed = ParseRegistryPath(keyPath, root, subKey);
-    if (parsed != kResultDone)
+    if (parsed != kResultDone) {
+        ReportPathProblem(*this, kTargetValue, keyPath, valueName, parsed);
         return parsed;
+    }
     if (NamesWholeRoot(subKey)) {
         DebugTrace("Refused to delete a value of a whole root key: %s", keyPath);
+        ReportPathProblem(*this, kTargetValue, keyPath, valueName, kResultRegPathIsRoot);
         return kResultRegPathIsRoot;
     }
+    const char *name = valueName != nullptr ? valueName : "";
     HKEY key = nullptr;
-    if (RegOpenKeyExA(root, subKey.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+    LONG opened = RegOpenKeyExA(root, subKey.c_str(), 0, KEY_ALL_ACCESS, &key);
+    if (opened != ERROR_SUCCESS) {
+        ReportValue(*this, keyPath, name, opened);
         return kResultRegKeyNotFound;
-    LONG deleted = systemCalls.regDeleteValue(key, valueName != nullptr ? valueName : "");
+    }
+    reporting.AboutToRemove(kTargetValue, keyPath, name, root, subKey);
+    LONG deleted = systemCalls.regDeleteValue(key, name);
     RegCloseKey(key);
+    ReportValue(*this, keyPath, name, deleted);
     return deleted == ERROR_SUCCESS ? kResultDone : kResultRegValueDeleteRefused;
 }

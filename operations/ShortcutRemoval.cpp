@@ -38,6 +38,15 @@ int RemoveMatchingShortcuts(CUninstallOperations &operations, const std::string 
     // empty a whole start menu.
     if (target.empty() && exact == 0) {
         DebugTrace("Refusing to delete every shortcut in %s: no target given", path.c_str());
+        if (operations.reporting.Watched()) {
+            EntryReport entry;
+            entry.kind = kTargetShortcut;
+            entry.path = path;
+            entry.outcome = kOutcomeRefused;
+            entry.protectedTarget = path;
+            entry.reason = "no target given: every shortcut there would match";
+            operations.reporting.Entry(entry);
+        }
         return kResultShortcutTargetEmpty;
     }
 
@@ -48,8 +57,9 @@ int RemoveMatchingShortcuts(CUninstallOperations &operations, const std::string 
     WIN32_FIND_DATAA entry;
     HANDLE listing = FindFirstFileA(pattern.c_str(), &entry);
     if (listing == INVALID_HANDLE_VALUE) {
-        DebugTrace("Error listing directory %s = %d", pattern.c_str(),
-                   static_cast<int>(GetLastError()));
+        DWORD error = GetLastError();
+        DebugTrace("Error listing directory %s = %d", pattern.c_str(), static_cast<int>(error));
+        operations.reporting.Entry(kTargetShortcut, path, kOutcomeFailed, error);
         return kResultCannotListFolder;
     }
     do {
@@ -78,11 +88,13 @@ int RemoveMatchingShortcuts(CUninstallOperations &operations, const std::string 
         if (exact == 1) {
             if (foundLowered == target) {
                 DebugTrace("Deleting shortcut : %s to %s", full.c_str(), found);
+                operations.reporting.ShortcutMatched(full, found);
                 operations.DelFile(full.c_str());
             }
         } else if (EndsWith(foundLowered, target)) {
             DebugTrace("Deleting shortcut : %s to %s, target %s", full.c_str(), found,
                        target.c_str());
+            operations.reporting.ShortcutMatched(full, found);
             operations.DelFile(full.c_str());
         }
     } while (FindNextFileA(listing, &entry));

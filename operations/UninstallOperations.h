@@ -30,7 +30,8 @@ public:
 
     // Files and restart-time removal.
     int DelFile(const char *path);
-    int ScheduleRemovalAtRestart(const char *path);
+    // error, when given, receives the system's answer to a refusal.
+    int ScheduleRemovalAtRestart(const char *path, DWORD *error = nullptr);
     DWORD AddWininitDelete(const char *path);
 
     // Folders.

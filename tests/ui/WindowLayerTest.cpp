@@ -308,6 +308,68 @@ TEST(WindowLayer, ModalDialogFromATemplateInMemory)
     EXPECT_FALSE(dialog.InitModalIndirect(nullptr));
 }
 
+// Ends its modal loop when another thread's message asks it to, as the worker does.
+class EndedBySentMessage : public CDialog {
+public:
+    static const UINT kEnd = WM_APP + 2;
+    EndedBySentMessage() : CDialog(IDD_TEST_PLAIN) {}
+    HANDLE shown = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    ~EndedBySentMessage() override { ::CloseHandle(shown); }
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        ::SetEvent(shown);
+        return CDialog::OnInitDialog();
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == kEnd) {
+            EndDialog(static_cast<int>(wParam));
+            return 0;
+        }
+        return CDialog::WindowProc(message, wParam, lParam);
+    }
+};
+
+struct EndRequest {
+    EndedBySentMessage* dialog;
+    DWORD sentAt;
+    HANDLE returned;
+};
+
+UINT SendEndWhenIdle(LPVOID parameter)
+{
+    auto* request = static_cast<EndRequest*>(parameter);
+    if (::WaitForSingleObject(request->dialog->shown, 5000) != WAIT_OBJECT_0)
+        return 1;
+    // Long enough for the loop to have nothing left but to wait.
+    ::Sleep(300);
+    request->sentAt = ::GetTickCount();
+    ::SendMessageA(*request->dialog, EndedBySentMessage::kEnd, 17, 0);
+    // Without a wake-up the loop would sleep on: wake it so the test can fail rather than hang.
+    if (::WaitForSingleObject(request->returned, 3000) == WAIT_TIMEOUT)
+        ::PostMessageA(*request->dialog, WM_NULL, 0, 0);
+    return 0;
+}
+
+// No timer and no input here: nothing but the end itself can wake the loop.
+TEST(WindowLayer, EndRequestedByAnotherThreadEndsTheModalLoopAtOnce)
+{
+    EndedBySentMessage dialog;
+    EndRequest request = {&dialog, 0, ::CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+    auto sender = BeginThread(&SendEndWhenIdle, &request);
+    ASSERT_NE(nullptr, sender);
+    INT_PTR result = dialog.DoModal();
+    DWORD returnedAt = ::GetTickCount();
+    ::SetEvent(request.returned);
+    ::WaitForSingleObject(sender->Handle(), 10000);
+    ::CloseHandle(request.returned);
+    EXPECT_EQ(17, result);
+    ASSERT_NE(0u, request.sentAt);
+    EXPECT_LT(returnedAt - request.sentAt, 100u);
+}
+
 TEST(WindowLayer, QuitRequestEndsTheModalLoopAndIsKept)
 {
     TestDialog dialog;

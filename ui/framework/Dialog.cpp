@@ -138,8 +138,12 @@ void CDialog::EndDialog(int endResult)
 {
     result = endResult;
     ended = true;
-    if (hwnd)
+    if (hwnd) {
         ::ShowWindow(hwnd, SW_HIDE);
+        // The loop sees the flag only once GetMessage returns, and a sent message (the way the
+        // worker ends the dialog) is handled inside GetMessage without making it return.
+        ::PostMessageA(hwnd, WM_NULL, 0, 0);
+    }
 }
 
 BOOL CDialog::UpdateData(BOOL saveAndValidate)

@@ -4,6 +4,7 @@
 #include "Button.h"
 #include "Dc.h"
 #include "Dialog.h"
+#include "FailingAllocation.h"
 #include "Gdi.h"
 #include "Static.h"
 #include "Thread.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -99,6 +101,38 @@ TEST(WindowLayer, HandleMapIsPerThread)
 TEST(WindowLayer, BeginThreadRefusesAMissingFunction)
 {
     EXPECT_EQ(nullptr, BeginThread(nullptr, nullptr));
+}
+
+UINT SetEventAndReturn(LPVOID event)
+{
+    ::SetEvent(static_cast<HANDLE>(event));
+    return 0;
+}
+
+// A thread start whose own allocations fail reports it before anything runs: a caller told
+// "no thread" frees what it gave the thread.
+TEST(WindowLayer, BeginThreadThatCannotAllocateRunsNothing)
+{
+    for (int failing : {1, 2}) {
+        SCOPED_TRACE("allocation " + std::to_string(failing) + " fails");
+        HANDLE ran = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        ASSERT_NE(nullptr, ran);
+        std::unique_ptr<CWorkerThread> thread;
+        {
+            uitest::FailingAllocation fail(failing);
+            thread = BeginThread(&SetEventAndReturn, ran);
+            EXPECT_TRUE(fail.Failed());
+        }
+        EXPECT_EQ(nullptr, thread);
+        EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), ::WaitForSingleObject(ran, 300));
+        ::CloseHandle(ran);
+    }
+    HANDLE ran = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    auto thread = BeginThread(&SetEventAndReturn, ran);
+    ASSERT_NE(nullptr, thread);
+    EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(ran, 5000)) << "with memory it runs";
+    ::WaitForSingleObject(thread->Handle(), 5000);
+    ::CloseHandle(ran);
 }
 
 // A control that takes over what it is offered, and a parent that records what reaches it.

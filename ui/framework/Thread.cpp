@@ -1,4 +1,4 @@
-// BeginThread: _beginthreadex, started suspended so the priority is set before it runs.
+// BeginThread: _beginthreadex, started suspended so that it runs only once nothing can fail.
 #include "Thread.h"
 
 #include <process.h>
@@ -30,21 +30,27 @@ std::unique_ptr<CWorkerThread> BeginThread(ThreadFunction function, LPVOID param
 {
     if (!function)
         return nullptr;
-    auto* record = new (std::nothrow) StartRecord{function, parameter};
-    if (!record)
+    // Whatever can fail is done before the thread may run: a caller told there is no thread
+    // frees what it handed the thread.
+    std::unique_ptr<StartRecord> record(new (std::nothrow) StartRecord{function, parameter});
+    std::unique_ptr<CWorkerThread> thread(new (std::nothrow) CWorkerThread(nullptr, 0));
+    if (!record || !thread)
         return nullptr;
     unsigned id = 0;
     auto handle = reinterpret_cast<HANDLE>(
-        _beginthreadex(nullptr, stackSize, &ThreadStart, record, CREATE_SUSPENDED, &id));
-    if (!handle) {
-        delete record;
+        _beginthreadex(nullptr, stackSize, &ThreadStart, record.get(), CREATE_SUSPENDED, &id));
+    if (!handle)
         return nullptr;
-    }
+    thread->handle = handle;
+    thread->id = id;
     ::SetThreadPriority(handle, priority);
-    std::unique_ptr<CWorkerThread> thread(new (std::nothrow) CWorkerThread(handle, id));
-    ::ResumeThread(handle);
-    if (!thread) {
-        ::CloseHandle(handle);
+    StartRecord* handedOver = record.release();
+    if (::ResumeThread(handle) == static_cast<DWORD>(-1)) {
+        // It never ran a step of its own, so nothing of the caller's is in use; the owner
+        // closes the handle.
+        ::TerminateThread(handle, 0);
+        ::WaitForSingleObject(handle, INFINITE);
+        delete handedOver;
         return nullptr;
     }
     return thread;

@@ -24,7 +24,8 @@ private:
 };
 
 // Starts function(parameter) on a new thread at the given priority; null when the thread
-// cannot be created. Dropping the object closes the handle; the thread runs on.
+// cannot be started, and then function never runs. Dropping the object closes the handle;
+// the thread runs on.
 std::unique_ptr<CWorkerThread> BeginThread(ThreadFunction function, LPVOID parameter,
                                            int priority = THREAD_PRIORITY_NORMAL,
                                            unsigned stackSize = 0);

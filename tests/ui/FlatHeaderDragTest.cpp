@@ -297,4 +297,24 @@ TEST_F(HeaderDrag, HotDividerMessageMovesTheMarker)
     EXPECT_EQ(Marker(), nullptr);
 }
 
+// The marker's class outlives every marker: a brush of one marker, deleted with it, would be
+// a dead handle in the class.
+TEST_F(HeaderDrag, TheMarkerClassKeepsNoBrushOfAMarkerThatWent)
+{
+    MakeColumns(HDS_DRAGDROP);
+    header.SendMessage(HDM_SETHOTDIVIDER, FALSE, 1);
+    ExpectMarkerAt(99);
+    header.SendMessage(HDM_SETHOTDIVIDER, FALSE, 5);
+    ASSERT_EQ(Marker(), nullptr);
+    WNDCLASSA info = {};
+    ASSERT_TRUE(::GetClassInfoA(::GetModuleHandleA(nullptr), CFlatHeaderDropWnd::className, &info));
+    EXPECT_TRUE(info.hbrBackground == nullptr ||
+                ::GetObjectType(info.hbrBackground) == static_cast<DWORD>(OBJ_BRUSH))
+        << "a deleted brush stays in the class";
+    // The next marker still paints its own red.
+    header.SendMessage(HDM_SETHOTDIVIDER, FALSE, 2);
+    ExpectMarkerAt(219);
+    header.SendMessage(HDM_SETHOTDIVIDER, FALSE, 5);
+}
+
 }  // namespace

@@ -8,7 +8,8 @@ const char* const CFlatHeaderDropWnd::className = "MFCFHDropWnd";
 
 CFlatHeaderDropWnd::CFlatHeaderDropWnd(COLORREF colour) : brush(colour)
 {
-    RegisterPopupWindowClass(className, brush);
+    // No class brush: the class outlives this marker's brush, and the marker fills itself.
+    RegisterPopupWindowClass(className, nullptr);
 }
 
 BOOL CFlatHeaderDropWnd::Create(int headerHeight)

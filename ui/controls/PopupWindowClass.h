@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
-// Registers the class once per program, with the background of its first registration;
-// CResourceException when that fails.
+// Registers the class once per program, with the background of its first registration, which
+// must live as long as the program (a system colour, or none); CResourceException when that
+// fails.
 void RegisterPopupWindowClass(const char* className, HBRUSH background);

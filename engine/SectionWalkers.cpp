@@ -1,8 +1,7 @@
 // The seven section walkers: one skeleton, and a table saying what each section's items hold.
-#include <cstring>
-
 #include "DebugTrace.h"
 #include "ScriptQueries.h"
+#include "ScriptText.h"
 #include "UninstallEngine.h"
 
 namespace {
@@ -72,8 +71,7 @@ const SectionLayout kRegValues = {
      {}}};
 
 // Fills the request from the item; false at the first required attribute it lacks, and for
-// an item with a value longer than the limit: cut short, a path or key names one of its own
-// ancestors, which would then be removed whole.
+// an item with a value the system cannot be given as it is written (ScriptValueForSystem).
 bool ReadItem(CUninstallEngine &engine, const SectionLayout &layout, CXmlElement *item,
               OperationRequest &request)
 {
@@ -87,13 +85,13 @@ bool ReadItem(CUninstallEngine &engine, const SectionLayout &layout, CXmlElement
                 return false;
             continue;
         }
-        if (strlen(value) > ScriptBufferSize - 1) {
-            DebugTrace("Skipping a %s item: its %s is longer than %d bytes", layout.section,
-                       attribute.name, ScriptBufferSize - 1);
+        std::string &field = request.*attribute.field;
+        ScriptValueFit fit = ScriptValueForSystem(value, engine.operations.platformId, field);
+        if (fit != kValueFits) {
+            DebugTrace("Skipping a %s item: its %s %s", layout.section, attribute.name,
+                       ScriptValueFault(fit).c_str());
             return false;
         }
-        std::string &field = request.*attribute.field;
-        field = value;
         if (layout.inToolsFolder && attribute.field == &OperationRequest::first)
             field = engine.toolsFolder + field;
     }

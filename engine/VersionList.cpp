@@ -1,6 +1,30 @@
 // The versions the script lists, and where each of them was installed.
+#include "DebugTrace.h"
 #include "ScriptQueries.h"
+#include "ScriptText.h"
 #include "UninstallEngine.h"
+
+namespace {
+
+// An attribute of the version's app_path or install_folder element as the system takes it; a
+// value that does not fit (ScriptValueForSystem) counts as absent. Read without
+// GetPathAttribute, which cuts every value it copies to 1023 bytes.
+bool ReadFolderValue(CUninstallEngine &engine, const char *element, const char *attribute,
+                     std::string &value)
+{
+    char buffer[ScriptBufferSize + 1];
+    CXmlElement *holder = engine.FindSection(engine.versionKey.c_str(), element);
+    if (!engine.GetAttribute(holder, attribute, buffer, sizeof buffer))
+        return false;
+    ScriptValueFit fit = ScriptValueForSystem(buffer, engine.operations.platformId, value);
+    if (fit == kValueFits)
+        return true;
+    DebugTrace("Ignoring the %s of version %s: its %s %s", element, engine.versionKey.c_str(),
+               attribute, ScriptValueFault(fit).c_str());
+    return false;
+}
+
+}  // namespace
 
 int CUninstallEngine::ReadVersionList()
 {
@@ -18,7 +42,7 @@ int CUninstallEngine::ReadVersionList()
     for (CXmlElement *child = list->NextChild(nullptr); child != nullptr;
          child = list->NextChild(child)) {
         VersionEntry entry;
-        entry.displayName = child->Contents() != nullptr ? child->Contents() : "";
+        entry.displayName = ScriptTextForDisplay(child->Contents(), operations.platformId);
         entry.key = child->Name() != nullptr ? child->Name() : "";
         versions.push_front(entry);
         ++counted;
@@ -31,13 +55,12 @@ int CUninstallEngine::FindAppPath()
     registryAppPath.clear();
     if (versionKey.empty())
         return 0;
-    char keyPath[ScriptBufferSize];
-    if (!GetPathAttribute(versionKey.c_str(), "app_path", "key", keyPath, sizeof keyPath))
+    std::string keyPath;
+    std::string valueName;
+    if (!ReadFolderValue(*this, "app_path", "key", keyPath) ||
+        !ReadFolderValue(*this, "app_path", "name", valueName))
         return 0;
-    char valueName[ScriptBufferSize];
-    if (!GetPathAttribute(versionKey.c_str(), "app_path", "name", valueName, sizeof valueName))
-        return 0;
-    registryAppPath = operations.ReadRegistryString(keyPath, valueName);
+    registryAppPath = operations.ReadRegistryString(keyPath.c_str(), valueName.c_str());
     return registryAppPath.empty() ? 0 : 1;
 }
 
@@ -45,8 +68,8 @@ int CUninstallEngine::FindInstallFolder()
 {
     if (versionKey.empty())
         return 0;
-    char name[ScriptBufferSize];
-    if (!GetPathAttribute(versionKey.c_str(), "install_folder", "name", name, sizeof name))
+    std::string name;
+    if (!ReadFolderValue(*this, "install_folder", "name", name))
         return 0;
     // An empty name is still a folder: Program Files itself.
     installFolder = name;

@@ -144,6 +144,13 @@ std::vector<RowsCase> RowsCases()
                             "</va></uninstall_information>"),
                      tools, VersionRows("Product A", 0, {1, 1, 0, 1, 1, 1, 1})});
 
+    // Rows are ANSI text: the script's UTF-8 would show "CafÃ©" in code page 1252.
+    cases.push_back({"display names beyond ASCII in the code page's own bytes",
+                     Script("<version_list><va>Caf\xc3\xa9 f\xc3\xbcr \xc3\x86r\xc3\xb8</va>"
+                            "</version_list><uninstall_information><va>" +
+                            Branch(own, EmptySections()) + "</va></uninstall_information>"),
+                     tools, VersionRows("Caf\xe9 f\xfcr \xc6r\xf8", 0, AllPhases(1))});
+
     cases.push_back({"a version element without text",
                      Script("<version_list><va/></version_list><uninstall_information><va>" +
                             Branch(own, EmptySections()) + "</va></uninstall_information>"),

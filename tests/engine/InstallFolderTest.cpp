@@ -168,8 +168,14 @@ TEST(InstallationFolder, WhatTheVersionElementYields)
     key.SetString("Dir", "C:\\FromRegistry");
     key.SetValue("Expand", REG_EXPAND_SZ, std::string("%ProgramFiles%\\X\0", 17));
     key.SetString("Empty", "");
+    key.SetString("Verzeichnis \xe9", "C:\\FromANamedValue");
     const std::string programFiles = ProgramFilesFolder();
     const std::string hkcu = "HKCU\\" + subKey;
+    // Values past 1023 bytes that, cut there, name something else: a value named by the cut
+    // name's 1023 bytes, and a folder name whose cut ends in separators.
+    const std::string cutName(1023, 'v');
+    key.SetString(cutName, "C:\\FromTheCutName");
+    const std::string folderTooLong = "Vendor" + std::string(1100, '\\') + "Prod";
     const std::vector<AppPathCase> cases = {
         {"registry value", "<app_path key=\"" + hkcu + "\" name=\"Dir\"/>", 1, "C:\\FromRegistry"},
         {"attribute names in capitals", "<app_path KEY=\"" + hkcu + "\" Name=\"Dir\"/>", 1,
@@ -185,6 +191,16 @@ TEST(InstallationFolder, WhatTheVersionElementYields)
         {"install_folder without name keeps the folder", "<install_folder/>", 0, "untouched"},
         {"element in another case is not the one", "<App_Path key=\"" + hkcu + "\" name=\"Dir\"/>",
          0, "untouched"},
+        {"value name beyond ASCII", "<app_path key=\"" + hkcu + "\" name=\"Verzeichnis \xc3\xa9\"/>", 1,
+         "C:\\FromANamedValue"},
+        {"install_folder beyond ASCII", "<install_folder name=\"Fabrik \xc3\x86r\xc3\xb8\"/>", 0,
+         programFiles + "\\Fabrik \xc6r\xf8"},
+        {"value name too long counts as absent", "<app_path key=\"" + hkcu + "\" name=\"" + cutName +
+         "ending\"/><install_folder name=\"P\"/>", 0, programFiles + "\\P"},
+        {"install_folder too long counts as absent", "<install_folder name=\"" + folderTooLong + "\"/>",
+         0, "untouched"},
+        {"install_folder the code page lacks counts as absent",
+         "<install_folder name=\"Mi\xc5\x82osz\"/>", 0, "untouched"},
     };
     for (const AppPathCase &test : cases) {
         SCOPED_TRACE(test.what);

@@ -207,40 +207,41 @@ TEST(FileFaults, AFolderThatCannotBeListedKeepsEverythingInItThroughTheRestart)
     RemoveDirectoryW(Widened(unlistable).c_str());
 }
 
-// "Café_ü.txt" and the others in code page 1252.
+// "Café_ü.txt" and the others in code page 1252, and the same names as the script writes them.
 const char kCafe[] = "Caf\xe9_\xfc.txt";
+const char kCafeInScript[] = "Caf\xc3\xa9_\xc3\xbc.txt";
 const char kFolderName[] = "\xc6r\xf8_\xf1";
+const char kFolderNameInScript[] = "\xc3\x86r\xc3\xb8_\xc3\xb1";
 const char kInFolder[] = "na\xefve.txt";
+// "Miłosz.txt": code page 1252 has no "ł", and its best fit "l" would name another file.
+const char kMiloszInScript[] = "Mi\xc5\x82osz.txt";
 
-TEST(FileFaults, NamesBeyondAsciiGoWithTheirTreeAndAScriptNamesThemByItsOwnBytes)
+TEST(FileFaults, NamesBeyondAsciiReachTheSystemInItsCodePageAndNoLookAlikeGoes)
 {
     ASSERT_EQ(1252u, GetACP());
     ScratchFolder folder("fault ansi");
-    std::string tree = folder / "tree";
-    faulttest::MakeFolders(tree + "\\" + kFolderName);
-    WriteFile(tree + "\\" + kCafe, "target");
-    WriteFile(tree + "\\" + kFolderName + "\\" + kInFolder, "target");
+    const std::string tree = folder / kFolderName;
+    faulttest::MakeFolders(tree);
+    WriteFile(tree + "\\" + kInFolder, "target");
+    WriteFile(folder / kCafe, "target");
     // The host must store such names: under a locale whose character set is ASCII it cannot.
-    ASSERT_TRUE(Exists(tree + "\\" + kCafe)) << "the host's locale cannot hold this name";
-    ASSERT_TRUE(Exists(tree + "\\" + kFolderName + "\\" + kInFolder));
-
-    // A script's text reaches the system as its UTF-8 bytes: written as ISO-8859-1, the name
-    // "Café_ü.txt" arrives as the bytes that read "CafÃ©_Ã¼.txt" in this code page.
-    std::string utf8Bytes = "Caf\xc3\xa9_\xc3\xbc.txt";
-    WriteFile(folder / utf8Bytes, "target");
-    ASSERT_TRUE(Exists(folder / utf8Bytes));
+    ASSERT_TRUE(Exists(folder / kCafe)) << "the host's locale cannot hold this name";
+    ASSERT_TRUE(Exists(tree + "\\" + kInFolder));
     CDecoys decoys;
-    decoys.File(folder / kCafe);
+    // The script's own bytes read in this code page: "CafÃ©_Ã¼.txt".
+    decoys.File(folder / kCafeInScript);
     decoys.File(folder / "Cafe_u.txt");
+    decoys.File(folder / "Milosz.txt");
 
-    std::string script = OneVersionScript(
-        Sections({{"special_files", FileItem(folder / kCafe)},
-                  {"special_folders", FolderItem(tree)}}));
-    script.replace(0, script.find("?>"), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"");
+    testsupport::TraceCapture trace;
     CRecordingEngine run;
-    RunExpectingAllOk(run, script);
+    RunExpectingAllOk(run, OneVersionScript(Sections(
+        {{"special_files", FileItem(folder / kCafeInScript) + FileItem(folder / kMiloszInScript)},
+         {"special_folders", FolderItem(folder / kFolderNameInScript)}})));
+    EXPECT_FALSE(Exists(folder / kCafe));
     EXPECT_FALSE(Exists(tree));
-    EXPECT_FALSE(Exists(folder / utf8Bytes));
+    EXPECT_TRUE(trace.Contains("Skipping a special_files item: its name has a character that "
+                               "code page 1252 lacks"));
     EXPECT_EQ(0, run.engine.restartNeeded);
     EXPECT_EQ(std::vector<std::string>(), decoys.Damage());
 }

@@ -11,6 +11,7 @@
 #include "PreviewReport.h"
 #include "ScriptLocation.h"
 #include "ScriptQueries.h"
+#include "ScriptText.h"
 #include "SectionRules.h"
 #include "UninstallEngine.h"
 #include "XmlDocument.h"
@@ -107,9 +108,13 @@ private:
         const std::string &folder = engine_.operations.appPath;
         if (heldOk_)
             return "installation folder (from the registry): " + folder;
-        char name[ScriptBufferSize];
-        if (engine_.GetPathAttribute(heldVersionKey_.c_str(), "install_folder", "name", name,
-                                     sizeof name))
+        // The name counts as a run counts it: one the system cannot be given is no folder.
+        char name[ScriptBufferSize + 1];
+        std::string folderName;
+        CXmlElement *installFolder =
+            engine_.FindSection(heldVersionKey_.c_str(), "install_folder");
+        if (engine_.GetAttribute(installFolder, "name", name, sizeof name) &&
+            ScriptValueForSystem(name, engine_.operations.platformId, folderName) == kValueFits)
             return "installation folder (below Program Files): " + folder;
         if (folder.empty())
             return "installation folder: none found; app_path items remove nothing";

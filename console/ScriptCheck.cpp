@@ -13,6 +13,7 @@
 #include "ElementLines.h"
 #include "NameSuggestion.h"
 #include "ScriptQueries.h"
+#include "ScriptText.h"
 #include "SectionRules.h"
 #include "UninstallEngine.h"
 #include "XmlDocument.h"
@@ -89,6 +90,24 @@ private:
                                   sizeof buffer))
             return false;
         value = buffer;
+        return true;
+    }
+
+    int PlatformId() const { return engine_.operations.platformId; }
+
+    // A value of app_path or install_folder that a run treats as absent is reported; value
+    // becomes what the system would be given.
+    bool FolderValueFits(const CXmlElement *element, const char *attribute, std::string &value,
+                         const char *consequence)
+    {
+        std::string text;
+        ScriptValueFit fit = ScriptValueForSystem(value.c_str(), PlatformId(), text);
+        if (fit != kValueFits) {
+            Report(element, Tag(element) + " counts as absent: its " + attribute + " " +
+                                ScriptValueFault(fit) + ", so " + consequence);
+            return false;
+        }
+        value = text;
         return true;
     }
 
@@ -190,15 +209,22 @@ private:
         CXmlElement *installFolder = install->FindChild("install_folder");
         std::string value;
         if (appPath != nullptr) {
+            const char *notAsked = "the registry is not asked";
             if (!Attribute(appPath, "key", value))
-                Report(appPath, "<app_path> has no key attribute: the registry is not asked");
-            else
+                Report(appPath, std::string("<app_path> has no key attribute: ") + notAsked);
+            else if (FolderValueFits(appPath, "key", value, notAsked))
                 CheckRegistryPath(appPath, "key", value);
             if (!Attribute(appPath, "name", value))
-                Report(appPath, "<app_path> has no name attribute: the registry is not asked");
+                Report(appPath, std::string("<app_path> has no name attribute: ") + notAsked);
+            else
+                FolderValueFits(appPath, "name", value, notAsked);
         }
-        if (installFolder != nullptr && !Attribute(installFolder, "name", value))
-            Report(installFolder, "<install_folder> has no name attribute: it is ignored");
+        if (installFolder != nullptr) {
+            if (!Attribute(installFolder, "name", value))
+                Report(installFolder, "<install_folder> has no name attribute: it is ignored");
+            else
+                FolderValueFits(installFolder, "name", value, "it is ignored");
+        }
         if (appPath == nullptr && installFolder == nullptr)
             Report(install, "element <" + key + "> holds neither <app_path> nor "
                                                 "<install_folder>: " + noFolder);
@@ -301,13 +327,14 @@ private:
                 }
                 continue;
             }
-            if (value.size() > ScriptBufferSize - 1 && !skipped) {
-                Report(item, "item " + Tag(item) + " in <" + rule.name + "> has a " +
-                                 attribute.name + " longer than " +
-                                 std::to_string(ScriptBufferSize - 1) + " bytes: it is skipped");
+            std::string text;
+            ScriptValueFit fit = ScriptValueForSystem(value.c_str(), PlatformId(), text);
+            if (fit != kValueFits && !skipped) {
+                Report(item, "item " + Tag(item) + " in <" + rule.name + "> is skipped: its " +
+                                 attribute.name + " " + ScriptValueFault(fit));
                 skipped = true;
             }
-            values[attribute.name] = value;
+            values[attribute.name] = text;
         }
         if (skipped)
             return;

@@ -85,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "version-listed-twice.xml", "shortcut-empty-target.xml",
                       "no-version-list.xml", "version-list-empty.xml",
                       "stray-root-element.xml", "root-information-stray.xml",
-                      "value-too-long.xml"),
+                      "value-too-long.xml", "value-not-in-code-page.xml", "app-path-too-long.xml",
+                      "install-folder-not-in-code-page.xml"),
     [](const ::testing::TestParamInfo<const char *> &testInfo) {
         std::string name;
         for (const char *c = testInfo.param; *c != '.'; ++c)
@@ -93,9 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST(CleanScript, PassesInBothLayouts)
+TEST(CleanScript, PassesInBothLayoutsAndWithNamesTheCodePageHolds)
 {
-    for (const char *name : {"clean.xml", "clean-root-information.xml"}) {
+    for (const char *name : {"clean.xml", "clean-root-information.xml", "clean-beyond-ascii.xml"}) {
         std::vector<ScriptFinding> findings = Check(FixtureFolder() + name);
         EXPECT_TRUE(findings.empty()) << name << ": " << findings[0].text << " at line "
                                       << findings[0].line;

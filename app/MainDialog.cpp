@@ -1,7 +1,9 @@
 // CMainDialog: set-up, the rows, the run on its worker thread, the end texts and the boxes.
 #include "MainDialog.h"
 
+#include "AnsiText.h"
 #include "App.h"
+#include "BuildYear.h"
 #include "FlatMessageBox.h"
 #include "MessageBoxSettings.h"
 #include "UninstallApp.h"
@@ -16,7 +18,6 @@ const COLORREF kFrame = 0x787878;
 const COLORREF kText = 0x000000;
 const COLORREF kCaptionFill = RGB(204, 0, 0);
 const COLORREF kCaptionText = 0xFFFFFF;
-const int kCopyrightYear = 2026;
 
 const char kWorking[] = "Performing uninstall ... please wait                             ";
 const char kFinishedOk[] = "Uninstall finished successfully ... Press <Close> to exit";
@@ -58,9 +59,13 @@ void CentreOnWorkArea(HWND window)
 
 }  // namespace
 
-std::string FooterText(const std::string &company)
+std::string FooterText(const std::string &company, int year, UINT codePage)
 {
-    return "Copyright \xA9 " + std::to_string(kCopyrightYear) + " " + company;
+    std::string sign;
+    // Byte 0xA9 is another character where the code page has no copyright sign.
+    if (!WideToCodePage(L"\u00a9", codePage, GetPlatformId(), sign))
+        sign = "(c)";
+    return "Copyright " + sign + " " + std::to_string(year) + " " + company;
 }
 
 CMainDialog::CMainDialog(HWND parent) : CFlatDialog(IDD_MAIN_DIALOG, parent)
@@ -121,7 +126,7 @@ BOOL CMainDialog::OnInitDialog()
     std::string company = LoadText(IDS_COMPANY);
     SetCaption(Fill("%s Uninstall Tool", productName), 1, nullptr, FALSE);
     statusLabel.SetWindowText(Fill("Please press <<Uninstall>> to uninstall %s", productName));
-    footerLabel.SetWindowText(FooterText(company));
+    footerLabel.SetWindowText(FooterText(company, UNINSTALL_BUILD_YEAR, CP_ACP));
     descriptionLabel.SetWindowText(LoadText(IDS_DESCRIPTION));
 
     statusImages.Create(16, 16, ILC_COLOR8, 10, 10);

@@ -72,5 +72,6 @@ private:
     bool imagesGiven = false;
 };
 
-// The footer: the copyright year and the company name.
-std::string FooterText(const std::string &company);
+// The footer: the copyright sign in the code page (CP_ACP for the system's), or "(c)" where it
+// has none, the year and the company name.
+std::string FooterText(const std::string &company, int year, UINT codePage);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildYear.h"
 #include "EngineHarness.h"
 #include "FlatLook.h"
 #include "MainDialog.h"
@@ -279,6 +280,28 @@ public:
     testsupport::ScratchFolder installFolder;
 };
 
+// The copyright sign is written only where the code page has one: elsewhere its byte 0xA9 is
+// another character.
+TEST(FooterText, TheSignWhereTheCodePageHasItAndTheYearOfTheBuild)
+{
+    const struct {
+        UINT codePage;
+        const char *footer;
+    } kCases[] = {
+        {1252, "Copyright \xA9 2031 Halvorn S.R.L"},
+        {1251, "Copyright \xA9 2031 Halvorn S.R.L"},
+        {932, "Copyright (c) 2031 Halvorn S.R.L"},
+        {874, "Copyright (c) 2031 Halvorn S.R.L"},
+    };
+    for (const auto &test : kCases)
+        EXPECT_EQ(test.footer, FooterText("Halvorn S.R.L", 2031, test.codePage)) << test.codePage;
+
+    SYSTEMTIME now = {};
+    ::GetSystemTime(&now);
+    EXPECT_LE(UNINSTALL_BUILD_YEAR, now.wYear) << "the year of the build, not one set by hand";
+    EXPECT_GE(UNINSTALL_BUILD_YEAR, now.wYear - 1);
+}
+
 TEST_F(MainDialogTest, ShowsTheProductItsControlsAndColours)
 {
     CMainDialog dialog;
@@ -296,7 +319,7 @@ TEST_F(MainDialogTest, ShowsTheProductItsControlsAndColours)
             {IDC_STATUS_TEXT, kIdle},
             {IDC_DESCRIPTION,
              "Corvantis Uninstall Tool. Supported versions:\r\nCorvantis v.7.x, Corvantis v.8.x, Corvantis v.9.x"},
-            {IDC_FOOTER, "Copyright \xA9 2026 Halvorn S.R.L"},
+            {IDC_FOOTER, "Copyright \xA9 " + std::to_string(UNINSTALL_BUILD_YEAR) + " Halvorn S.R.L"},
         };
         for (const auto &expected : kTexts)
             EXPECT_EQ(expected.text, Text(::GetDlgItem(window, expected.id))) << "control " << expected.id;

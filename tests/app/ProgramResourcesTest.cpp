@@ -1,5 +1,6 @@
-// The main dialog's template as the resource compiler wrote it, in the delivered program and in
-// this test program: every control with its class, id and rectangle in dialog units.
+// The program's resources as the resource compiler wrote them: the main dialog's template in
+// the delivered program and in this test program, every control with its class, id and
+// rectangle in dialog units; and the year of the version's copyright.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildYear.h"
 #include "resource.h"
 
 namespace {
@@ -185,6 +187,22 @@ TEST(MainDialogTemplate, TheDeliveredProgramHoldsEveryControlAtItsPlace)
 TEST(MainDialogTemplate, TheTestProgramsCopyIsTheSame)
 {
     ExpectMainDialog(MainDialogItems(GetModuleHandleA(nullptr)));
+}
+
+TEST(VersionResource, TheCopyrightCarriesTheYearOfTheBuild)
+{
+    const std::string tool = DeliveredTool();
+    DWORD ignored = 0;
+    DWORD size = GetFileVersionInfoSizeA(tool.c_str(), &ignored);
+    ASSERT_NE(0u, size) << tool;
+    std::vector<char> block(size);
+    ASSERT_TRUE(GetFileVersionInfoA(tool.c_str(), 0, size, block.data()));
+    void *text = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(block.data(), "\\StringFileInfo\\040904E4\\LegalCopyright", &text,
+                               &length));
+    EXPECT_STREQ(("Copyright (C) " + std::to_string(UNINSTALL_BUILD_YEAR) + " Halvorn S.R.L").c_str(),
+                 static_cast<const char *>(text));
 }
 
 }  // namespace

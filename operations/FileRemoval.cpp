@@ -91,6 +91,7 @@ int RemoveFile(CUninstallOperations &operations, const char *path, const DWORD *
             }
         }
         if (operations.systemCalls.deleteFile(file.c_str())) {
+            operations.shortcutTargets.Forget(file);
             DebugTrace("Succeeded deleting %s", file.c_str());
             reporting.Entry(kTargetFile, file, kOutcomeRemoved);
             return kResultDone;

@@ -184,7 +184,9 @@ void RemoveLink(CUninstallOperations &operations, const std::string &path, bool 
     BOOL removed = isFolder ? operations.systemCalls.removeDirectory(path.c_str())
                             : operations.systemCalls.deleteFile(path.c_str());
     DWORD error = removed ? 0 : GetLastError();
-    if (!removed)
+    if (removed)
+        operations.shortcutTargets.Forget(path);
+    else
         DebugTrace("Failed to remove link %s because of error %d", path.c_str(),
                    static_cast<int>(error));
     operations.reporting.Entry(kTargetLink, path, removed ? kOutcomeRemoved : kOutcomeFailed,

@@ -1,8 +1,6 @@
 // Shortcut removal: one .lnk file, or every .lnk below a folder whose target matches.
 #include "UninstallOperations.h"
 
-#include <objbase.h>
-#include <shlobj.h>
 #include <shlwapi.h>
 
 #include "DebugTrace.h"
@@ -107,44 +105,13 @@ int RemoveMatchingShortcuts(CUninstallOperations &operations, const std::string 
 int CUninstallOperations::DelShortcut(const char *path, const char *target, int exact)
 {
     std::string wanted = target;
+    // One apartment and one shell-link object serve every file of the search: making them for
+    // each file cost more than reading it.
+    CShortcutSearchReads reads(shortcutTargets);
     return RemoveMatchingShortcuts(*this, path, wanted, exact);
 }
 
 HRESULT CUninstallOperations::GetShortcutTarget(const char *shortcutPath, char target[MAX_PATH])
 {
-    target[0] = '\0';
-    HRESULT entered = CoInitialize(nullptr);
-    // A thread already in the multithreaded apartment can still use the object; it just must
-    // not leave an apartment it did not enter here.
-    if (FAILED(entered) && entered != RPC_E_CHANGED_MODE)
-        return entered;
-
-    IShellLinkA *link = nullptr;
-    IPersistFile *file = nullptr;
-    HRESULT result = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
-                                      IID_IShellLinkA, reinterpret_cast<void **>(&link));
-    if (SUCCEEDED(result))
-        result = link->QueryInterface(IID_IPersistFile, reinterpret_cast<void **>(&file));
-    if (SUCCEEDED(result)) {
-        WCHAR widePath[MAX_PATH];
-        if (MultiByteToWideChar(CP_ACP, 0, shortcutPath, -1, widePath, MAX_PATH) == 0) {
-            DWORD error = GetLastError();
-            result = error != 0 ? HRESULT_FROM_WIN32(error) : E_FAIL;
-        }
-        if (SUCCEEDED(result))
-            result = file->Load(widePath, STGM_READ);
-        if (SUCCEEDED(result)) {
-            WIN32_FIND_DATAA data;
-            result = link->GetPath(target, MAX_PATH, &data, 0);
-            target[MAX_PATH - 1] = '\0';
-            DebugTrace("Found target:%s from %s", target, shortcutPath);
-        }
-    }
-    if (file != nullptr)
-        file->Release();
-    if (link != nullptr)
-        link->Release();
-    if (SUCCEEDED(entered))
-        CoUninitialize();
-    return result;
+    return shortcutTargets.Read(shortcutPath, target);
 }

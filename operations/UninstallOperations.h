@@ -9,6 +9,7 @@
 #include "ItemReporting.h"
 #include "OperationRequest.h"
 #include "OperationResults.h"
+#include "ShortcutTargets.h"
 #include "SystemCalls.h"
 
 // 1 for the 9x family, 2 for the NT family, 1008 when the version cannot be read.
@@ -72,6 +73,8 @@ public:
     int restartNeeded;
     // What changes the system; replaced only by a preview or by a test that needs a refusal.
     SystemCalls systemCalls;
+    // The shortcut files read so far, so that a run reads each once.
+    CShortcutTargets shortcutTargets;
 
     // How long an exec_tool item marked "yes" is waited for, in milliseconds.
     static const DWORD kToolWaitMilliseconds = 60000;

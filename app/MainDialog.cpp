@@ -6,6 +6,7 @@
 #include "BuildYear.h"
 #include "FlatMessageBox.h"
 #include "MessageBoxSettings.h"
+#include "RunTexts.h"
 #include "UninstallApp.h"
 #include "resource.h"
 
@@ -148,8 +149,8 @@ BOOL CMainDialog::OnInitDialog()
 void CMainDialog::AddStatusRow(const char *text, int ok)
 {
     int index = statusList.GetItemCount();
-    index = statusList.InsertItem(index, ok ? "Ok" : "Failed", ok ? 0 : 1);
-    statusList.SetItemText(index, 0, ok ? "Ok" : "Failed");
+    index = statusList.InsertItem(index, RowStatusText(ok), ok ? 0 : 1);
+    statusList.SetItemText(index, 0, RowStatusText(ok));
     statusList.SetItemText(index, 1, text ? text : "");
     // The newest row is the one the user waits for.
     statusList.EnsureVisible(index, FALSE);
@@ -180,12 +181,11 @@ int CMainDialog::StartUninstall()
     engine.SetStatusCallback(&CMainDialog::OnEngineStatus, this);
     engine.SetToolsFolder(folder.c_str());
     if (engine.LoadScript(script.c_str()) != 1) {
-        ShowError(("An error occured while loading the configuration script\n" +
-                   std::string(engine.GetErrorText())).c_str());
+        ShowError((kLoadFailedText + std::string(engine.GetErrorText())).c_str());
         SetStatusText(kFinishedErrors);
         return 0;
     }
-    AddStatusRow("Loaded configuration file", 1);
+    AddStatusRow(kLoadedRowText, 1);
     busy = 1;
     workerThread = BeginThread(&CMainDialog::UninstallWorker, this, THREAD_PRIORITY_NORMAL);
     if (!workerThread) {
@@ -205,8 +205,7 @@ UINT CMainDialog::UninstallWorker(LPVOID context)
         return 0;
     int ok = dialog->engine.Run();
     if (ok == 0)
-        dialog->ShowError(("An error occured while uninstalling the product \n" +
-                           std::string(dialog->engine.GetErrorText())).c_str());
+        dialog->ShowError((kRunFailedText + std::string(dialog->engine.GetErrorText())).c_str());
     dialog->engine.UnloadScript();
     dialog->busy = 0;
     dialog->SetStatusText(ok == 1 ? kFinishedOk : kFinishedErrors);

@@ -9,18 +9,16 @@
 #include "ConsoleCommands.h"
 #include "DebugTrace.h"
 #include "PreviewReport.h"
+#include "RunTexts.h"
+#include "ScriptBranch.h"
 #include "ScriptLocation.h"
 #include "ScriptQueries.h"
 #include "ScriptText.h"
-#include "SectionRules.h"
+#include "SectionTable.h"
 #include "UninstallEngine.h"
 #include "XmlDocument.h"
 
 namespace {
-
-const char kLoadFailed[] = "An error occured while loading the configuration script\n";
-const char kRunFailed[] = "An error occured while uninstalling the product \n";
-const int kRowsPerVersion = 10;
 
 // A log file of the preview's own when none was asked for; removed at the end.
 class CTemporaryLog {
@@ -93,10 +91,10 @@ private:
         if (!held_)
             return;
         held_ = false;
-        bool pathRow = heldIndex_ % kRowsPerVersion == 0;
+        bool pathRow = heldIndex_ % kRowsPerVersion == kInstallPathRow;
         if (pathRow)
             printf("Version %s (%s)\n", heldVersionName_.c_str(), heldVersionKey_.c_str());
-        printf("%s\t%s\n", heldOk_ ? "Ok" : "Failed", heldText_.c_str());
+        printf("%s\t%s\n", RowStatusText(heldOk_), heldText_.c_str());
         if (pathRow)
             printf("\t%s\n", FolderNote().c_str());
         PrintLines(DescribeChanges(heldChanges_));
@@ -149,15 +147,14 @@ std::set<std::string> KeywordsInUse(CUninstallEngine &engine, const std::string 
         return keywords;
     for (CXmlElement *version = list->NextChild(nullptr); version != nullptr;
          version = list->NextChild(version)) {
-        std::string branch =
-            std::string("uninstall_information\\") + version->Name() + "\\" + branchName;
-        for (const SectionRule &rule : kSectionRules) {
-            CXmlElement *section = engine.FindSection(branch.c_str(), rule.name);
+        std::string branch = BranchPath(version->Name(), branchName);
+        for (const SectionLayout &layout : kSections) {
+            CXmlElement *section = engine.FindSection(branch.c_str(), layout.name);
             if (section == nullptr)
                 continue;
             for (CXmlElement *item = section->NextChild(nullptr); item != nullptr;
                  item = section->NextChild(item)) {
-                for (const AttributeRule &attribute : rule.attributes) {
+                for (const ItemAttribute &attribute : layout.attributes) {
                     char value[ScriptBufferSize];
                     if (attribute.name == nullptr || attribute.use != kUseFolderKeyword ||
                         !engine.GetAttribute(item, attribute.name, value, sizeof value) ||
@@ -175,8 +172,7 @@ std::set<std::string> KeywordsInUse(CUninstallEngine &engine, const std::string 
 
 void PrintKeywords(CUninstallEngine &engine)
 {
-    std::string branch = GetPlatformId() == VER_PLATFORM_WIN32_NT ? "win_nt" : "win_9x";
-    for (const std::string &keyword : KeywordsInUse(engine, branch)) {
+    for (const std::string &keyword : KeywordsInUse(engine, BranchFor(GetPlatformId()))) {
         std::string folder;
         int result = engine.operations.GetSpecialFolder(keyword.c_str(), folder);
         if (result == kResultDone)
@@ -208,11 +204,11 @@ int RunPreviewCommand(const ConsoleArguments &arguments)
     engine.SetStatusCallback(OnStatus, &printer);
     engine.SetToolsFolder(ScriptFolder(script).c_str());
     if (!engine.LoadScript(script.c_str())) {
-        fprintf(stderr, "%s%s", kLoadFailed, engine.GetErrorText());
+        fprintf(stderr, "%s%s", kLoadFailedText, engine.GetErrorText());
         return kRunScriptError;
     }
     printf("Preview of %s: nothing is removed, stopped or started.\n", script.c_str());
-    printf("Ok\tLoaded configuration file\n");
+    printf("%s\t%s\n", RowStatusText(1), kLoadedRowText);
     PrintKeywords(engine);
     int completed = engine.Run();
     printer.Finish();
@@ -220,7 +216,7 @@ int RunPreviewCommand(const ConsoleArguments &arguments)
     logEnabled = 0;
     if (!completed) {
         fflush(stdout);
-        fprintf(stderr, "%s%s\n", kRunFailed, engine.GetErrorText());
+        fprintf(stderr, "%s%s\n", kRunFailedText, engine.GetErrorText());
         return kRunScriptError;
     }
     printf(engine.restartNeeded ? "A run would need a restart.\n"

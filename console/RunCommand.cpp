@@ -4,19 +4,16 @@
 
 #include "ConsoleCommands.h"
 #include "DebugTrace.h"
+#include "RunTexts.h"
 #include "ScriptLocation.h"
 #include "UninstallEngine.h"
 
 namespace {
 
-const char kLoadedRow[] = "Loaded configuration file";
-const char kLoadFailed[] = "An error occured while loading the configuration script\n";
-const char kRunFailed[] = "An error occured while uninstalling the product \n";
-
 // The two columns of the dialog's status list, separated by a tab.
 void PrintRow(const char *text, int ok)
 {
-    printf("%s\t%s\n", ok ? "Ok" : "Failed", text);
+    printf("%s\t%s\n", RowStatusText(ok), text);
     // A deployment system may read the rows while the run goes on, or after killing it.
     fflush(stdout);
 }
@@ -42,14 +39,14 @@ int RunRunCommand(const ConsoleArguments &arguments)
     engine.SetStatusCallback(OnStatus, &context);
     engine.SetToolsFolder(ScriptFolder(script).c_str());
     if (!engine.LoadScript(script.c_str())) {
-        fprintf(stderr, "%s%s", kLoadFailed, engine.GetErrorText());
+        fprintf(stderr, "%s%s", kLoadFailedText, engine.GetErrorText());
         return kRunScriptError;
     }
-    PrintRow(kLoadedRow, 1);
+    PrintRow(kLoadedRowText, 1);
     int completed = engine.Run();
     engine.UnloadScript();
     if (!completed) {
-        fprintf(stderr, "%s%s\n", kRunFailed, engine.GetErrorText());
+        fprintf(stderr, "%s%s\n", kRunFailedText, engine.GetErrorText());
         return kRunScriptError;
     }
     return engine.restartNeeded ? kRunDoneRestartNeeded : kRunDone;

@@ -12,9 +12,11 @@
 #include "AsciiCase.h"
 #include "ElementLines.h"
 #include "NameSuggestion.h"
+#include "RunTexts.h"
+#include "ScriptBranch.h"
 #include "ScriptQueries.h"
 #include "ScriptText.h"
-#include "SectionRules.h"
+#include "SectionTable.h"
 #include "UninstallEngine.h"
 #include "XmlDocument.h"
 
@@ -27,6 +29,9 @@ const char kRootNames[] =
 // The shell folders shared by all users exist only on the NT family.
 const char *const kNtOnlyKeywords[] = {"common_desktop", "common_start_menu",
                                        "common_start_menu_programs"};
+
+// The findings below speak of the phases and op codes in words.
+static_assert(kSectionCount == 7, "the findings say \"seven\"");
 
 std::string Quoted(const std::string &text)
 {
@@ -42,12 +47,14 @@ class CScriptChecker {
 public:
     CScriptChecker(CUninstallEngine &engine, const CElementLines &lines,
                    const std::string &toolsFolder)
-        : engine_(engine), lines_(lines), toolsFolder_(toolsFolder)
+        : engine_(engine), lines_(lines)
     {
-        for (const SectionRule &rule : kSectionRules)
-            sectionNames_.push_back(rule.name);
-        for (const char *code : kOpCodes)
-            opCodes_.push_back(code);
+        // Items are read by the run's own reader, which finds the tools in the engine's folder.
+        engine_.SetToolsFolder(toolsFolder.c_str());
+        for (const SectionLayout &layout : kSections) {
+            sectionNames_.push_back(layout.name);
+            opCodes_.push_back(layout.opCode);
+        }
     }
 
     std::vector<ScriptFinding> Check()
@@ -58,7 +65,7 @@ public:
             return findings_;
         }
         root_ = document->Root();
-        information_ = engine_.FindTopElement("uninstall_information");
+        information_ = engine_.FindTopElement(kInformationElement);
         std::vector<std::string> keys = CheckVersionList();
         std::vector<CXmlElement *> entries = entries_;
         if (information_ == nullptr)
@@ -116,11 +123,10 @@ private:
     {
         std::vector<std::string> keys;
         CXmlElement *list = engine_.FindTopElement("version_list");
-        const char *stop =
-            "a run stops at once with \"No versions are supported. Probably a faulty "
-            "configuration script\"";
+        const std::string stop =
+            std::string("a run stops at once with ") + Quoted(kNoVersionsText);
         if (list == nullptr) {
-            Report(root_, std::string("no <version_list> element: ") + stop);
+            Report(root_, "no <version_list> element: " + stop);
             return keys;
         }
         int counted = 0;
@@ -134,18 +140,17 @@ private:
                 continue;
             }
             if (entry->Contents() == nullptr)
-                Report(entry, "version " + key +
-                                  " has no display name: its last row reads \"Uninstalled \"");
+                Report(entry, "version " + key + " has no display name: its last row reads " +
+                                  Quoted(kUninstalledRowPrefix));
             keys.push_back(key);
             entries_.push_back(entry);
         }
         if (counted == 0)
-            Report(list, std::string("<version_list> holds no version: ") + stop);
+            Report(list, "<version_list> holds no version: " + stop);
         else if (counted != list->ChildCount())
             Report(list, "<version_list> counts " + std::to_string(list->ChildCount()) +
                              " children but holds " + std::to_string(counted) +
-                             ": a run stops with \"Mismatched number of versions in the "
-                             "configuration script\"");
+                             ": a run stops with " + Quoted(kVersionCountMismatchText));
         return keys;
     }
 
@@ -162,8 +167,8 @@ private:
                                      "phases read Failed");
             return;
         }
-        CXmlElement *nt = version->FindChild("win_nt");
-        CXmlElement *nineX = version->FindChild("win_9x");
+        CXmlElement *nt = version->FindChild(kNtBranch);
+        CXmlElement *nineX = version->FindChild(kNineXBranch);
         if (nt == nullptr && nineX == nullptr)
             Report(version, "version " + key + " has neither <win_nt> nor <win_9x>: its seven "
                                                "removal phases read Failed on every Windows");
@@ -180,10 +185,10 @@ private:
             if ((name == "app_path" || name == "install_folder") &&
                 version == engine_.FindTopElement(key.c_str()))
                 continue;
-            if (name != "win_nt" && name != "win_9x") {
+            if (name != kNtBranch && name != kNineXBranch) {
                 Report(child, "element " + Tag(child) + " of version " + key +
                                   " is ignored: only <win_nt> and <win_9x> are read" +
-                                  Suggestion(name, {"win_nt", "win_9x"}));
+                                  Suggestion(name, {kNtBranch, kNineXBranch}));
                 continue;
             }
             if (!seenBranches.insert(name).second) {
@@ -191,7 +196,7 @@ private:
                                   " is ignored: only the first is read");
                 continue;
             }
-            CheckBranch(child, name == "win_nt");
+            CheckBranch(child, name == kNtBranch);
         }
     }
 
@@ -248,7 +253,7 @@ private:
     {
         if (information_ == nullptr)
             return nullptr;
-        return engine_.FindSection("uninstall_information", key.c_str());
+        return engine_.FindSection(kInformationElement, key.c_str());
     }
 
     void CheckBranch(CXmlElement *branch, bool ntFamily)
@@ -256,23 +261,23 @@ private:
         std::set<std::string> seen;
         for (CXmlElement *section = branch->NextChild(nullptr); section != nullptr;
              section = branch->NextChild(section)) {
-            const SectionRule *rule = FindSectionRule(section->Name());
-            if (rule == nullptr) {
+            const SectionLayout *layout = FindSectionLayout(section->Name());
+            if (layout == nullptr) {
                 Report(section, "unknown section " + Tag(section) + " in <" + branch->Name() +
                                     ">: it is ignored" +
                                     Suggestion(section->Name(), sectionNames_));
                 continue;
             }
-            if (!seen.insert(rule->name).second) {
+            if (!seen.insert(layout->name).second) {
                 Report(section, "second " + Tag(section) + " in <" + branch->Name() +
                                     "> is ignored: only the first is walked");
                 continue;
             }
-            CheckSection(section, *rule, ntFamily);
+            CheckSection(section, *layout, ntFamily);
         }
     }
 
-    void CheckSection(CXmlElement *section, const SectionRule &rule, bool ntFamily)
+    void CheckSection(CXmlElement *section, const SectionLayout &layout, bool ntFamily)
     {
         std::string opCode;
         if (!Attribute(section, "op_code", opCode)) {
@@ -283,20 +288,20 @@ private:
                                 " is not one of the seven op codes (compared exactly): every "
                                 "item does nothing while the phase reads Ok" +
                                 Suggestion(opCode, opCodes_));
-        } else if (!OpCodeFits(rule, opCode.c_str())) {
+        } else if (!OpCodeFits(layout, opCode.c_str())) {
             Report(section, "op_code " + opCode + " does not fit " + Tag(section) +
                                 ": its items' attributes do not line up with what " + opCode +
-                                " reads (use " + rule.fittingCodes[0] + ")");
+                                " reads (use " + layout.opCode + ")");
         }
         for (CXmlElement *item = section->NextChild(nullptr); item != nullptr;
              item = section->NextChild(item))
-            CheckItem(item, rule, ntFamily);
+            CheckItem(item, layout, ntFamily);
     }
 
-    void CheckItem(CXmlElement *item, const SectionRule &rule, bool ntFamily)
+    void CheckItem(CXmlElement *item, const SectionLayout &layout, bool ntFamily)
     {
         std::vector<std::string> known;
-        for (const AttributeRule &attribute : rule.attributes) {
+        for (const ItemAttribute &attribute : layout.attributes) {
             if (attribute.name == nullptr)
                 break;
             known.push_back(attribute.name);
@@ -309,60 +314,58 @@ private:
                     isKnown = true;
             if (!isKnown)
                 Report(item, "attribute " + std::string(attribute->Name()) + " of item " +
-                                 Tag(item) + " in <" + rule.name + "> is ignored" +
+                                 Tag(item) + " in <" + layout.name + "> is ignored" +
                                  Suggestion(attribute->Name(), known));
         }
 
-        std::map<std::string, std::string> values;
-        bool skipped = false;
-        for (const AttributeRule &attribute : rule.attributes) {
-            if (attribute.name == nullptr)
-                break;
-            std::string value;
-            if (!Attribute(item, attribute.name, value)) {
-                if (attribute.required && !skipped) {
-                    Report(item, "item " + Tag(item) + " in <" + rule.name +
-                                     "> has no " + attribute.name + " attribute: it is skipped");
-                    skipped = true;
-                }
-                continue;
-            }
-            std::string text;
-            ScriptValueFit fit = ScriptValueForSystem(value.c_str(), PlatformId(), text);
-            if (fit != kValueFits && !skipped) {
-                Report(item, "item " + Tag(item) + " in <" + rule.name + "> is skipped: its " +
-                                 attribute.name + " " + ScriptValueFault(fit));
-                skipped = true;
-            }
-            values[attribute.name] = text;
-        }
-        if (skipped)
+        // What the run would hand to the operations, read by the run's own reader.
+        OperationRequest request;
+        ItemReading reading = ReadItem(engine_, layout, item, request);
+        if (reading.outcome == kItemAttributeMissing) {
+            Report(item, "item " + Tag(item) + " in <" + layout.name + "> has no " +
+                             reading.attribute + " attribute: it is skipped");
             return;
-        for (const AttributeRule &attribute : rule.attributes) {
+        }
+        if (reading.outcome == kItemValueUnfit) {
+            Report(item, "item " + Tag(item) + " in <" + layout.name + "> is skipped: its " +
+                             reading.attribute + " " + ScriptValueFault(reading.fit));
+            return;
+        }
+        for (const ItemAttribute &attribute : layout.attributes) {
             if (attribute.name == nullptr)
                 break;
-            std::map<std::string, std::string>::const_iterator found =
-                values.find(attribute.name);
-            if (found == values.end())
-                continue;
+            const std::string &value = request.*attribute.field;
             switch (attribute.use) {
             case kUseFolderKeyword:
-                CheckKeyword(item, attribute.name, found->second, ntFamily);
+                CheckKeyword(item, attribute.name, value, ntFamily);
                 break;
             case kUseRegistryPath:
-                CheckRegistryPath(item, attribute.name, found->second);
+                if (attribute.required || !value.empty())
+                    CheckRegistryPath(item, attribute.name, value);
                 break;
             case kUseToolName:
-                CheckTool(item, found->second);
+                CheckTool(item, value.substr(engine_.toolsFolder.size()), value);
                 break;
             case kUsePlain:
                 break;
             }
         }
-        if (strcmp(rule.name, "shortcuts") == 0 && values["target_name"].empty() &&
-            values["rel_target"].empty())
+        if (strcmp(layout.name, "shortcuts") == 0 &&
+            Value(layout, request, "target_name").empty() &&
+            Value(layout, request, "rel_target").empty())
             Report(item, "item " + Tag(item) + " in <shortcuts> has an empty target_name: a "
                                                "search of a folder for it is refused");
+    }
+
+    // The request field the named attribute fills.
+    static const std::string &Value(const SectionLayout &layout, const OperationRequest &request,
+                                    const char *name)
+    {
+        for (const ItemAttribute &attribute : layout.attributes)
+            if (attribute.name != nullptr && strcmp(attribute.name, name) == 0)
+                return request.*attribute.field;
+        static const std::string none;
+        return none;
     }
 
     void CheckKeyword(const CXmlElement *item, const char *attribute, const std::string &keyword,
@@ -414,9 +417,8 @@ private:
                                 " names a whole registry root: the tool refuses it");
     }
 
-    void CheckTool(const CXmlElement *item, const std::string &toolName)
+    void CheckTool(const CXmlElement *item, const std::string &toolName, const std::string &path)
     {
-        std::string path = toolsFolder_ + toolName;
         DWORD attributes = GetFileAttributesA(path.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
             Report(item, "tool " + Quoted(toolName) +
@@ -463,7 +465,6 @@ private:
 
     CUninstallEngine &engine_;
     const CElementLines &lines_;
-    std::string toolsFolder_;
     std::vector<std::string> sectionNames_;
     std::vector<std::string> opCodes_;
     std::map<std::string, bool> keywords_;

@@ -13,6 +13,7 @@ struct ScriptFinding {
 };
 
 // Checks the script the engine has loaded. Tools of exec_tools items are looked for in
-// toolsFolder (ending with "\"). The findings come sorted by line.
+// toolsFolder (ending with "\"), which becomes the engine's tools folder as in a run. The
+// findings come sorted by line.
 std::vector<ScriptFinding> CheckLoadedScript(CUninstallEngine &engine, const CElementLines &lines,
                                              const std::string &toolsFolder);

@@ -1,35 +1,13 @@
-// The main loop: every version the script lists, last-listed first, through the ten phases.
+// The main loop: every version the script lists, last-listed first, through its rows.
+#include "RunTexts.h"
+#include "ScriptBranch.h"
+#include "SectionTable.h"
 #include "UninstallEngine.h"
-
-namespace {
-
-const char kNoScript[] = "No configuration script was loaded...";
-const char kNoVersions[] = "No versions are supported. Probably a faulty configuration script";
-const char kVersionCountMismatch[] = "Mismatched number of versions in the configuration script";
-
-struct RemovalPhase {
-    const char *text;
-    int (CUninstallEngine::*walker)();
-};
-
-// The order matters: tools and processes first, so nothing holds the files that follow.
-const RemovalPhase kRemovalPhases[] = {
-    {"Executing additional tools", &CUninstallEngine::RunExecTools},
-    {"Terminating processes", &CUninstallEngine::RunKillProcesses},
-    {"Delete the application files", &CUninstallEngine::RunSpecialFiles},
-    {"Delete the application folders", &CUninstallEngine::RunSpecialFolders},
-    {"Deleting shortcuts", &CUninstallEngine::RunShortcuts},
-    {"Delete main registry keys", &CUninstallEngine::RunRegKeys},
-    {"Delete remaining registry values", &CUninstallEngine::RunRegValues},
-};
-
-}  // namespace
 
 void CUninstallEngine::DetectSystemType()
 {
-    statusText = "Checking the system type";
-    // An undetermined platform is treated as the older family.
-    systemType = GetPlatformId() == VER_PLATFORM_WIN32_NT ? "win_nt" : "win_9x";
+    statusText = kSystemTypeRowText;
+    systemType = BranchFor(GetPlatformId());
     Report(1);
 }
 
@@ -39,17 +17,17 @@ int CUninstallEngine::Run()
     operations.CleanWinIni();
 
     if (!scriptLoaded) {
-        errorText = kNoScript;
+        errorText = kNoScriptText;
         return 0;
     }
     versions.clear();
     int count = ReadVersionList();
     if (count == 0) {
-        errorText = kNoVersions;
+        errorText = kNoVersionsText;
         return 0;
     }
     if (count == -1) {
-        errorText = kVersionCountMismatch;
+        errorText = kVersionCountMismatchText;
         return 0;
     }
 
@@ -59,7 +37,7 @@ int CUninstallEngine::Run()
 
         // The row reads "Failed" whenever the registry gave nothing, even if the script's
         // folder name is used instead; with neither, the previous version's folder stays.
-        statusText = "Look for the instalation path";
+        statusText = kInstallPathRowText;
         if (FindAppPath()) {
             Report(1);
             operations.SetAppPath(registryAppPath.c_str(), 0);
@@ -71,12 +49,12 @@ int CUninstallEngine::Run()
 
         DetectSystemType();
 
-        for (const RemovalPhase &phase : kRemovalPhases) {
-            statusText = phase.text;
-            Report((this->*phase.walker)());
+        for (const SectionLayout &layout : kSections) {
+            statusText = layout.rowText;
+            Report(RunSection(layout));
         }
 
-        statusText = "Uninstalled " + versionName;
+        statusText = kUninstalledRowPrefix + versionName;
         Report(1);
 
         versionKey.clear();

@@ -10,6 +10,7 @@
 class CXmlDocument;
 class CXmlParser;
 class CXmlElement;
+struct SectionLayout;
 
 struct VersionEntry {
     std::string displayName;
@@ -46,14 +47,9 @@ public:
     int FindAppPath();
     int FindInstallFolder();
 
-    // The section walkers, one per removal phase, in the order Run calls them.
-    int RunExecTools();
-    int RunKillProcesses();
-    int RunSpecialFiles();
-    int RunSpecialFolders();
-    int RunShortcuts();
-    int RunRegKeys();
-    int RunRegValues();
+    // The walker of one section in the current version's branch: 1 when the section was there
+    // with an op code, whatever its items came to; 0 otherwise. Run calls it in table order.
+    int RunSection(const SectionLayout &layout);
 
     // Every version, last-listed first: 1 when the phases ran, 0 on a script-level error.
     int Run();

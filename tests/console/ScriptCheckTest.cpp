@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ElementLines.h"
+#include "EngineHarness.h"
 #include "NameSuggestion.h"
 #include "ScriptCheck.h"
 #include "TestSupport.h"
@@ -117,6 +118,57 @@ TEST(CleanScript, ToolsAreLookedForInTheGivenFolder)
         EXPECT_NE(finding.text.find("\"placeholder-tool.exe\" is not beside the script"),
                   std::string::npos);
     EXPECT_LT(findings[0].line, findings[1].line);
+}
+
+TEST(CheckAndRun, SkipTheSameItems)
+{
+    // Each item names a file of its own on a line of its own: the check calls an item skipped
+    // exactly when the run leaves its file.
+    testsupport::ScratchFolder folder("check-and-run");
+    const struct {
+        const char *what;
+        const char *format;  // %s: the file
+        bool skipped;
+    } cases[] = {
+        {"complete", "<f name=\"%s\" path=\"\"/>", false},
+        {"attribute names in capitals", "<f NAME=\"%s\" Path=\"\"/>", false},
+        {"an unknown attribute besides", "<f name=\"%s\" path=\"\" wait=\"yes\"/>", false},
+        {"without its path", "<f name=\"%s\"/>", true},
+        {"its name misspelt", "<f nmae=\"%s\" path=\"\"/>", true},
+    };
+    const size_t count = sizeof cases / sizeof cases[0];
+    std::string items;
+    std::vector<std::string> files;
+    for (size_t index = 0; index < count; ++index) {
+        files.push_back(folder / ("item" + std::to_string(index) + ".txt"));
+        testsupport::WriteFile(files.back(), "x");
+        char item[512];
+        snprintf(item, sizeof item, cases[index].format, files.back().c_str());
+        items += std::string(item) + "\n";
+    }
+    const std::string branch = enginetest::OwnBranch();
+    const std::string header = "<r><version_list><v>V</v></version_list><v><install_folder "
+                               "name=\"V\"/></v><uninstall_information><v><" + branch +
+                               "><special_files op_code=\"del_file\">\n";
+    const std::string script = header + items + "</special_files></" + branch +
+                               "></v></uninstall_information></r>\n";
+    const std::string path = folder / "config.xml";
+    testsupport::WriteFile(path, script);
+    std::vector<ScriptFinding> findings = Check(path);
+
+    enginetest::CRecordingEngine run;
+    ASSERT_EQ(1, run.Load(script));
+    ASSERT_EQ(1, run.RunAndUnload());
+    for (size_t index = 0; index < count; ++index) {
+        SCOPED_TRACE(cases[index].what);
+        int line = static_cast<int>(index) + 2;
+        bool calledSkipped = false;
+        for (const ScriptFinding &finding : findings)
+            if (finding.line == line && finding.text.find("it is skipped") != std::string::npos)
+                calledSkipped = true;
+        EXPECT_EQ(cases[index].skipped, calledSkipped);
+        EXPECT_EQ(cases[index].skipped, testsupport::Exists(files[index]));
+    }
 }
 
 TEST(ElementLines, PairsEveryElementWithItsStartTag)

@@ -1,0 +1,68 @@
+// The removal sections as the engine reads them: their names, op codes, phase rows, the
+// attributes of their items and the order a run walks them. Whatever must read a script as a
+// run does (the console's check and preview) reads it from here.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "ScriptText.h"
+#include "UninstallOperations.h"
+
+class CUninstallEngine;
+class CXmlElement;
+
+// How a run uses an attribute's value.
+enum AttributeUse {
+    kUsePlain,          // a name, a path or a text handed on as it is
+    kUseFolderKeyword,  // a folder keyword, or empty for none
+    kUseRegistryPath,   // a root name, "\", a subkey path
+    kUseToolName,       // a program in the tools folder, whose path is put in front of it
+};
+
+struct ItemAttribute {
+    const char *name;
+    std::string OperationRequest::*field;
+    bool required;
+    AttributeUse use;
+};
+
+struct SectionLayout {
+    const char *name;
+    // The op code the section's items are written for.
+    const char *opCode;
+    // The status row of the section's phase.
+    const char *rowText;
+    // At most four attributes per item, read in this order; an unused slot has no name.
+    ItemAttribute attributes[4];
+};
+
+const size_t kSectionCount = 7;
+// In the order a run walks them.
+extern const SectionLayout kSections[kSectionCount];
+
+// The section of that name, compared exactly as a branch's children are looked up; or null.
+const SectionLayout *FindSectionLayout(const char *name);
+// One of the sections' op codes, compared exactly as the dispatcher compares them.
+bool IsOpCode(const char *text);
+// True when the op code reads the request fields the section's items fill, each for the same
+// use: such an op code carries the items out as the section's own would.
+bool OpCodeFits(const SectionLayout &layout, const char *opCode);
+
+// Whether an item becomes a request, and otherwise the attribute that kept it from being one.
+enum ItemReadOutcome {
+    kItemRead,
+    kItemAttributeMissing,  // a required attribute is absent
+    kItemValueUnfit,        // a value the system cannot be given as it is written
+};
+
+struct ItemReading {
+    ItemReadOutcome outcome;
+    const char *attribute;  // null when the item was read
+    ScriptValueFit fit;     // why the value does not fit, for kItemValueUnfit
+};
+
+// Reads the item into the request as the section's walker does, tool names joined to the
+// engine's tools folder; a skipped item leaves the request partly filled.
+ItemReading ReadItem(CUninstallEngine &engine, const SectionLayout &layout, CXmlElement *item,
+                     OperationRequest &request);

@@ -5,6 +5,8 @@
 #include "MainDialog.h"
 #include "ModuleFolder.h"
 #include "SystemLibrary.h"
+#include "TokenPrivilege.h"
+#include "WindowsVersion.h"
 
 namespace {
 // SHTDN_REASON_FLAG_PLANNED | SHTDN_REASON_MAJOR_OTHER | SHTDN_REASON_MINOR_INSTALLATION
@@ -41,20 +43,9 @@ BOOL CUninstallApp::InitInstance()
 
 BOOL CUninstallApp::RestartWindows()
 {
-    OSVERSIONINFOA version = {};
-    version.dwOSVersionInfoSize = sizeof version;
-    ::GetVersionExA(&version);
-    if (version.dwPlatformId == VER_PLATFORM_WIN32_NT) {
-        HANDLE token = nullptr;
-        if (::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) {
-            TOKEN_PRIVILEGES privileges = {};
-            privileges.PrivilegeCount = 1;
-            privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-            ::LookupPrivilegeValueA(nullptr, "SeShutdownPrivilege", &privileges.Privileges[0].Luid);
-            ::AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr);
-            ::CloseHandle(token);
-        }
-    }
+    // The NT family restarts only for a process that holds this privilege enabled.
+    if (IsNtFamily())
+        CTokenPrivilege("SeShutdownPrivilege").Enable();
     return ::ExitWindowsEx(EWX_REBOOT, kRestartReason);
 }
 

@@ -10,6 +10,7 @@
 #include "ComparablePaths.h"
 #include "LoadingProcesses.h"
 #include "LogFollower.h"
+#include "OwnedHandles.h"
 #include "RecordingTable.h"
 
 namespace {
@@ -165,11 +166,10 @@ DWORD CChangeRecorder::DeletionBlocked(const std::string &path, bool folder) con
     DWORD access = ntFamily ? DELETE : GENERIC_READ;
     DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | (ntFamily ? FILE_SHARE_DELETE : 0);
     DWORD flags = folder ? FILE_FLAG_BACKUP_SEMANTICS : FILE_ATTRIBUTE_NORMAL;
-    HANDLE handle = CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING, flags,
-                                nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
+    COwnedHandle handle(CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING, flags,
+                                    nullptr));
+    if (!handle.Valid())
         return GetLastError();
-    CloseHandle(handle);
     return 0;
 }
 
@@ -184,12 +184,10 @@ DWORD CChangeRecorder::LoadedByRunningProgram(const std::string &path,
         return 0;
     bool ntFamily = operations_.platformId == VER_PLATFORM_WIN32_NT;
     DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | (ntFamily ? FILE_SHARE_DELETE : 0);
-    HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, share, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) {
-        CloseHandle(handle);
+    COwnedHandle handle(CreateFileA(path.c_str(), GENERIC_WRITE, share, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (handle.Valid())
         return 0;
-    }
     if (GetLastError() != ERROR_SHARING_VIOLATION)
         return 0;
     // Someone holds it against writing only: deletion still works. Otherwise it waits unless
@@ -264,16 +262,17 @@ BOOL CChangeRecorder::RemoveDirectoryCall(LPCSTR path)
 
     std::string folder = WithoutTrailingSeparators(path);
     WIN32_FIND_DATAA entry;
-    HANDLE listing = FindFirstFileA((folder + "\\*.*").c_str(), &entry);
-    if (listing != INVALID_HANDLE_VALUE) {
+    COwnedListing listing(FindFirstFileA((folder + "\\*.*").c_str(), &entry));
+    if (listing.Valid()) {
         bool empty = true;
         do {
             if (strcmp(entry.cFileName, ".") == 0 || strcmp(entry.cFileName, "..") == 0)
                 continue;
             if (!IsRemoved(ComparablePath(folder + "\\" + entry.cFileName)))
                 empty = false;
-        } while (empty && FindNextFileA(listing, &entry));
-        FindClose(listing);
+        } while (empty && FindNextFileA(listing.Get(), &entry));
+        // The folder is opened for deletion next; the listing must not hold it then.
+        listing.Close();
         if (!empty) {
             SetLastError(ERROR_DIR_NOT_EMPTY);
             return FALSE;
@@ -304,13 +303,13 @@ BOOL CChangeRecorder::MoveFileExCall(LPCSTR from, LPCSTR to, DWORD flags)
     }
     // The queue is a value of the session manager's key: without the right to write it the
     // real call fails.
-    HKEY key = nullptr;
-    LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0, KEY_SET_VALUE, &key);
+    COwnedKey key;
+    LONG opened =
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0, KEY_SET_VALUE, key.Receive());
     if (opened != ERROR_SUCCESS) {
         SetLastError(static_cast<DWORD>(opened));
         return FALSE;
     }
-    RegCloseKey(key);
     AddAtRestart(from);
     return TRUE;
 }
@@ -327,12 +326,11 @@ DWORD CChangeRecorder::DeleteKeyCall(HKEY root, LPCSTR subKey)
     if (IsRemoved(comparable))
         return ERROR_FILE_NOT_FOUND;
     // What the real deletion needs: to list the key's subkeys and values and to delete it.
-    HKEY key = nullptr;
+    COwnedKey key;
     LONG opened = RegOpenKeyExA(root, subKey, 0, DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE,
-                                &key);
+                                key.Receive());
     if (opened != ERROR_SUCCESS)
         return static_cast<DWORD>(opened);
-    RegCloseKey(key);
     Add(kChangeDeleteKey, RootLabel(root) + "\\" + subKey, "", false, comparable);
     removed_.insert(comparable);
     return ERROR_SUCCESS;

@@ -3,6 +3,7 @@
 
 #include "AsciiCase.h"
 #include "DebugTrace.h"
+#include "OwnedHandles.h"
 #include "SystemLibrary.h"
 #include "UninstallOperations.h"
 
@@ -53,8 +54,9 @@ HMODULE shellFolderLibrary = nullptr;
 
 int FromRegistry(const FolderKeyword &entry, const char *keyword, std::string &folder)
 {
-    HKEY key = nullptr;
-    LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kCurrentVersionKey, 0, KEY_QUERY_VALUE, &key);
+    COwnedKey key;
+    LONG opened =
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, kCurrentVersionKey, 0, KEY_QUERY_VALUE, key.Receive());
     if (opened != ERROR_SUCCESS) {
         DebugTrace("<<-- GetSpecialFolder(%s) ERROR open %d", keyword, static_cast<int>(opened));
         return kResultFolderUnavailable;
@@ -62,8 +64,8 @@ int FromRegistry(const FolderKeyword &entry, const char *keyword, std::string &f
     BYTE value[kValueBufferSize];
     DWORD size = kValueBufferSize;
     DWORD type = 0;
-    LONG queried = RegQueryValueExA(key, entry.valueName, nullptr, &type, value, &size);
-    RegCloseKey(key);
+    LONG queried = RegQueryValueExA(key.Get(), entry.valueName, nullptr, &type, value, &size);
+    key.Close();
     if (queried != ERROR_SUCCESS) {
         DebugTrace("<<-- GetSpecialFolder(%s) ERROR query %d", keyword, static_cast<int>(queried));
         return kResultFolderUnavailable;

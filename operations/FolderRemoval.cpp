@@ -7,6 +7,7 @@
 
 #include "DebugTrace.h"
 #include "ListedFile.h"
+#include "OwnedHandles.h"
 #include "PathErrors.h"
 #include "UninstallOperations.h"
 
@@ -123,27 +124,6 @@ private:
     std::vector<std::string> folders_;
 };
 
-// Owns one listing handle.
-class CFolderListing {
-public:
-    CFolderListing(const std::string &pattern, WIN32_FIND_DATAA &entry)
-        : handle_(FindFirstFileA(pattern.c_str(), &entry))
-    {
-    }
-    ~CFolderListing()
-    {
-        if (IsOpen())
-            FindClose(handle_);
-    }
-    CFolderListing(const CFolderListing &) = delete;
-    CFolderListing &operator=(const CFolderListing &) = delete;
-    bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
-    bool Next(WIN32_FIND_DATAA &entry) { return FindNextFileA(handle_, &entry) != FALSE; }
-
-private:
-    HANDLE handle_;
-};
-
 // The protected folders are matched whole, so the folder met is the one the path stands for.
 void ReportRefused(CUninstallOperations &operations, TargetKind kind, const std::string &path)
 {
@@ -208,8 +188,8 @@ int RemoveFolderTree(CUninstallOperations &operations, const std::string &path,
     }
 
     WIN32_FIND_DATAA entry;
-    CFolderListing listing(folder + "*.*", entry);
-    if (!listing.IsOpen()) {
+    COwnedListing listing(FindFirstFileA((folder + "*.*").c_str(), &entry));
+    if (!listing.Valid()) {
         DWORD error = GetLastError();
         DebugTrace("Error listing directory %s", folder.c_str());
         operations.reporting.Entry(kTargetFolder, WithoutTrailingSeparators(folder),
@@ -230,7 +210,7 @@ int RemoveFolderTree(CUninstallOperations &operations, const std::string &path,
         } else {
             DelListedFile(operations, child.c_str(), entry.dwFileAttributes);
         }
-    } while (listing.Next(entry));
+    } while (FindNextFileA(listing.Get(), &entry));
 
     operations.DelEmptyDir(folder.c_str());
     return kResultDone;

@@ -1,6 +1,7 @@
 // Reading the installation folder from the registry, and storing the folder the engine found.
 #include <cstring>
 
+#include "OwnedHandles.h"
 #include "UninstallOperations.h"
 
 const char kFallbackProgramFiles[] = "c:\\program files\\";
@@ -10,27 +11,6 @@ namespace {
 // The value is read with a declared room of 999 bytes into a buffer one larger, so the text
 // always ends inside the buffer.
 const DWORD kRegistryValueRoom = 999;
-
-// Owns one open registry key.
-class CRegistryKey {
-public:
-    CRegistryKey() : key_(nullptr) {}
-    ~CRegistryKey()
-    {
-        if (key_ != nullptr)
-            RegCloseKey(key_);
-    }
-    CRegistryKey(const CRegistryKey &) = delete;
-    CRegistryKey &operator=(const CRegistryKey &) = delete;
-    bool Open(HKEY root, const char *subKey, REGSAM access)
-    {
-        return RegOpenKeyExA(root, subKey, 0, access, &key_) == ERROR_SUCCESS;
-    }
-    HKEY Get() const { return key_; }
-
-private:
-    HKEY key_;
-};
 
 }  // namespace
 
@@ -43,8 +23,8 @@ std::string CUninstallOperations::ReadRegistryString(const char *keyPath, const 
 
     // Full access, as the product's own installer opened it; a key the user may only read
     // therefore gives no folder.
-    CRegistryKey key;
-    if (!key.Open(root, subKey.c_str(), KEY_ALL_ACCESS))
+    COwnedKey key;
+    if (RegOpenKeyExA(root, subKey.c_str(), 0, KEY_ALL_ACCESS, key.Receive()) != ERROR_SUCCESS)
         return std::string();
 
     char data[kRegistryValueRoom + 1];

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DebugTrace.h"
+#include "OwnedHandles.h"
 #include "PathErrors.h"
 
 namespace {
@@ -77,22 +78,20 @@ int StartTool(CUninstallOperations &operations, const OperationRequest &request)
                                    error);
         return static_cast<int>(error);
     }
+    COwnedHandle process(started.hProcess);
+    COwnedHandle thread(started.hThread);
     DebugTrace("CreateProcess(%s) Succedeed", command.c_str());
     operations.reporting.ToolStarted(command, started.dwProcessId);
     // A preview's recording launch starts nothing and hands back no handles.
-    if (started.hProcess != nullptr && EqualsIgnoringCase(request.third, "yes")) {
-        DWORD waited = WaitForSingleObject(started.hProcess, operations.toolWaitMilliseconds);
+    if (process.Valid() && EqualsIgnoringCase(request.third, "yes")) {
+        DWORD waited = WaitForSingleObject(process.Get(), operations.toolWaitMilliseconds);
         if (operations.reporting.Watched()) {
             DWORD exitCode = 0;
-            bool ended = waited == WAIT_OBJECT_0 && GetExitCodeProcess(started.hProcess, &exitCode);
+            bool ended = waited == WAIT_OBJECT_0 && GetExitCodeProcess(process.Get(), &exitCode);
             operations.reporting.ToolEnded(command, ended ? kToolEnded : kToolStillRunning,
                                            exitCode);
         }
     }
-    if (started.hProcess != nullptr)
-        CloseHandle(started.hProcess);
-    if (started.hThread != nullptr)
-        CloseHandle(started.hThread);
     return kResultDone;
 }
 

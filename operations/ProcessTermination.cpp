@@ -3,6 +3,7 @@
 
 #include "DebugTrace.h"
 #include "ProcessLibraries.h"
+#include "TokenPrivilege.h"
 
 namespace {
 
@@ -54,17 +55,11 @@ int ListUnreadable(CUninstallOperations &operations, const char *name)
 // names. Whether it could be enabled is not checked: the search goes on with what we have.
 void EnableDebugPrivilege()
 {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token))
-        return;
-    COwnedHandle ownedToken(token);
-    TOKEN_PRIVILEGES privileges = {};
-    if (!LookupPrivilegeValueA(nullptr, "SeDebugPrivilege", &privileges.Privileges[0].Luid))
+    CTokenPrivilege debug("SeDebugPrivilege");
+    if (!debug.Found())
         return;
     DebugTrace("Preparing to ajust privileges");
-    privileges.PrivilegeCount = 1;
-    privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-    AdjustTokenPrivileges(token, FALSE, &privileges, sizeof privileges, nullptr, nullptr);
+    debug.Enable();
 }
 
 // The name of the process's program file in upper case; empty when it cannot be read.

@@ -5,6 +5,7 @@
 
 #include "AsciiCase.h"
 #include "DebugTrace.h"
+#include "OwnedHandles.h"
 #include "UninstallOperations.h"
 
 namespace {
@@ -180,15 +181,15 @@ int CUninstallOperations::DelRegValue(const char *keyPath, const char *valueName
         return kResultRegPathIsRoot;
     }
     const char *name = valueName != nullptr ? valueName : "";
-    HKEY key = nullptr;
-    LONG opened = RegOpenKeyExA(root, subKey.c_str(), 0, KEY_ALL_ACCESS, &key);
+    COwnedKey key;
+    LONG opened = RegOpenKeyExA(root, subKey.c_str(), 0, KEY_ALL_ACCESS, key.Receive());
     if (opened != ERROR_SUCCESS) {
         ReportValue(*this, keyPath, name, opened);
         return kResultRegKeyNotFound;
     }
     reporting.AboutToRemove(kTargetValue, keyPath, name, root, subKey);
-    LONG deleted = systemCalls.regDeleteValue(key, name);
-    RegCloseKey(key);
+    LONG deleted = systemCalls.regDeleteValue(key.Get(), name);
+    key.Close();
     ReportValue(*this, keyPath, name, deleted);
     return deleted == ERROR_SUCCESS ? kResultDone : kResultRegValueDeleteRefused;
 }

@@ -4,6 +4,7 @@
 #include <shlwapi.h>
 
 #include "DebugTrace.h"
+#include "OwnedHandles.h"
 
 namespace {
 
@@ -53,8 +54,8 @@ int RemoveMatchingShortcuts(CUninstallOperations &operations, const std::string 
         folder += '\\';
     std::string pattern = folder + "*.*";
     WIN32_FIND_DATAA entry;
-    HANDLE listing = FindFirstFileA(pattern.c_str(), &entry);
-    if (listing == INVALID_HANDLE_VALUE) {
+    COwnedListing listing(FindFirstFileA(pattern.c_str(), &entry));
+    if (!listing.Valid()) {
         DWORD error = GetLastError();
         DebugTrace("Error listing directory %s = %d", pattern.c_str(), static_cast<int>(error));
         operations.reporting.Entry(kTargetShortcut, path, kOutcomeFailed, error);
@@ -95,8 +96,7 @@ int RemoveMatchingShortcuts(CUninstallOperations &operations, const std::string 
             operations.reporting.ShortcutMatched(full, found);
             operations.DelFile(full.c_str());
         }
-    } while (FindNextFileA(listing, &entry));
-    FindClose(listing);
+    } while (FindNextFileA(listing.Get(), &entry));
     return kResultDone;
 }
 

@@ -5,6 +5,8 @@
 #include <new>
 #include <string>
 
+#include "OwnedHandles.h"
+
 namespace {
 
 const char kSectionHeader[] = "[rename]\r\n";
@@ -12,26 +14,6 @@ const DWORD kSectionHeaderLength = sizeof kSectionHeader - 1;
 const char kLineBreak[] = "\r\n";
 const DWORD kLineBreakLength = sizeof kLineBreak - 1;
 const DWORD kPathRoom = MAX_PATH;
-
-// Owns one kernel handle; INVALID_HANDLE_VALUE and NULL both mean "none".
-class CKernelHandle {
-public:
-    explicit CKernelHandle(HANDLE handle) : handle_(handle) {}
-    ~CKernelHandle() { Close(); }
-    CKernelHandle(const CKernelHandle &) = delete;
-    CKernelHandle &operator=(const CKernelHandle &) = delete;
-    bool IsValid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const { return handle_; }
-    void Close()
-    {
-        if (IsValid())
-            CloseHandle(handle_);
-        handle_ = nullptr;
-    }
-
-private:
-    HANDLE handle_;
-};
 
 // Owns one mapped view.
 class CMappedView {
@@ -138,9 +120,9 @@ void CutAt(HANDLE file, DWORD size)
 
 DWORD AddEntry(const std::string &fileName, const std::string &entry)
 {
-    CKernelHandle file(CreateFileA(fileName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+    COwnedHandle file(CreateFileA(fileName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.IsValid())
+    if (!file.Valid())
         return FailureReason(ERROR_OPEN_FAILED);
 
     SetLastError(ERROR_SUCCESS);
@@ -155,9 +137,9 @@ DWORD AddEntry(const std::string &fileName, const std::string &entry)
         return ERROR_NOT_ENOUGH_MEMORY;
     const DWORD mappedSize = size + entryLength + spare;
 
-    CKernelHandle mapping(
+    COwnedHandle mapping(
         CreateFileMappingA(file.Get(), nullptr, PAGE_READWRITE, 0, mappedSize, nullptr));
-    if (!mapping.IsValid())
+    if (!mapping.Valid())
         return FailureReason(ERROR_OPEN_FAILED);
     CMappedView view(MapViewOfFile(mapping.Get(), FILE_MAP_WRITE, 0, 0, 0));
     if (view.Get() == nullptr) {

@@ -6,6 +6,7 @@
 #include "Dc.h"
 #include "HandCursor.h"
 #include "Messages.h"
+#include "WindowsVersion.h"
 
 namespace {
 HICON LoadIconImage(HINSTANCE module, WORD id)
@@ -52,9 +53,7 @@ void CFlatButton::SetHandCursor(BOOL useHand)
     handCursorOwned = false;
     if (!useHand)
         return;
-    OSVERSIONINFOA version = {};
-    version.dwOSVersionInfoSize = sizeof(version);
-    if (::GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT && version.dwMajorVersion >= 5)
+    if (IsNtFiveOrLater())
         handCursor = ::LoadCursor(nullptr, IDC_HAND);
     if (!handCursor) {
         handCursor = CreateBuiltInHandCursor();

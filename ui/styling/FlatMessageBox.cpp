@@ -4,6 +4,7 @@
 
 #include "App.h"
 #include "Dc.h"
+#include "WindowsVersion.h"
 
 #include <cstdlib>
 
@@ -46,9 +47,7 @@ RECT ChildRect(HWND parent, HWND child)
 
 UINT MessageBoxCodePage()
 {
-    OSVERSIONINFOA version = {};
-    version.dwOSVersionInfoSize = sizeof(version);
-    if (::GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT && version.dwMajorVersion >= 5)
+    if (IsNtFiveOrLater())
         return CP_THREAD_ACP;
     char number[8] = {};
     if (::GetLocaleInfoA(::GetThreadLocale(), LOCALE_IDEFAULTANSICODEPAGE, number, sizeof(number)) > 0) {

@@ -19,12 +19,6 @@ unsigned __stdcall ThreadStart(void* argument)
 }
 }
 
-CWorkerThread::~CWorkerThread()
-{
-    if (handle)
-        ::CloseHandle(handle);
-}
-
 std::unique_ptr<CWorkerThread> BeginThread(ThreadFunction function, LPVOID parameter, int priority,
                                            unsigned stackSize)
 {
@@ -41,7 +35,7 @@ std::unique_ptr<CWorkerThread> BeginThread(ThreadFunction function, LPVOID param
         _beginthreadex(nullptr, stackSize, &ThreadStart, record.get(), CREATE_SUSPENDED, &id));
     if (!handle)
         return nullptr;
-    thread->handle = handle;
+    thread->handle = COwnedHandle(handle);
     thread->id = id;
     ::SetThreadPriority(handle, priority);
     StartRecord* handedOver = record.release();

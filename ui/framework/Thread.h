@@ -5,21 +5,22 @@
 
 #include <memory>
 
+#include "OwnedHandles.h"
+
 using ThreadFunction = UINT (*)(LPVOID parameter);
 
 class CWorkerThread {
 public:
-    ~CWorkerThread();
     CWorkerThread(const CWorkerThread&) = delete;
     CWorkerThread& operator=(const CWorkerThread&) = delete;
 
-    HANDLE Handle() const { return handle; }
+    HANDLE Handle() const { return handle.Get(); }
     unsigned Id() const { return id; }
 
 private:
     friend std::unique_ptr<CWorkerThread> BeginThread(ThreadFunction, LPVOID, int, unsigned);
     CWorkerThread(HANDLE thread, unsigned threadId) : handle(thread), id(threadId) {}
-    HANDLE handle;
+    COwnedHandle handle;
     unsigned id;
 };
 

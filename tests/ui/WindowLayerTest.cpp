@@ -7,6 +7,7 @@
 #include "FailingAllocation.h"
 #include "Gdi.h"
 #include "Static.h"
+#include "TestSupport.h"
 #include "Thread.h"
 #include "UiTestResources.h"
 #include "UiTestSupport.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -246,6 +248,80 @@ TEST(WindowLayer, CreatedWindowsSeeTheirFirstMessageAndDeleteThemselvesLast)
     std::vector<std::string> expected = {"nccreate", "unbound inside the handler", "post-nc-destroy", "deleted"};
     EXPECT_EQ(expected, Events()) << "deleted only after its own handler returned";
     EXPECT_EQ(nullptr, CWnd::FromHandlePermanent(window));
+}
+
+// Throws from its handling of chosen messages, and records its last step.
+class ThrowingWnd : public CWnd {
+public:
+    bool throwWhilePreparing = false;
+    bool postNcDestroyed = false;
+
+protected:
+    void PreSubclassWindow() override
+    {
+        if (throwWhilePreparing)
+            throw std::runtime_error("thrown while preparing");
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_APP)
+            return 1234;
+        if (message == WM_APP + 1)
+            throw std::runtime_error("thrown on purpose");
+        if (message == WM_APP + 2)
+            throw 42;
+        if (message == WM_NCDESTROY)
+            throw std::runtime_error("thrown while going");
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    void PostNcDestroy() override { postNcDestroyed = true; }
+};
+
+TEST(WindowLayer, AnExceptionFromAWindowProcedureIsTracedAndTheWindowLivesOn)
+{
+    testsupport::TraceCapture trace;
+    ThrowingWnd object;
+    ASSERT_TRUE(object.CreateEx(0, "STATIC", "thrower", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    HWND window = object.GetSafeHwnd();
+    const struct {
+        UINT message;
+        const char *traced;
+    } cases[] = {
+        {WM_APP + 1, "CWnd::WindowProc swallowed an exception at message 0x8001: thrown on purpose"},
+        {WM_APP + 2, "CWnd::WindowProc swallowed an exception at message 0x8002: not a std::exception"},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.traced);
+        EXPECT_EQ(0, ::SendMessageA(window, test.message, 0, 0));
+        EXPECT_TRUE(trace.Contains(test.traced));
+        EXPECT_TRUE(::IsWindow(window));
+        EXPECT_EQ(&object, CWnd::FromHandlePermanent(window));
+        EXPECT_EQ(1234, ::SendMessageA(window, WM_APP, 0, 0)) << "the window still answers";
+    }
+
+    // Its last message throws too, and the window still lets go of its object.
+    ::DestroyWindow(window);
+    EXPECT_FALSE(::IsWindow(window));
+    EXPECT_TRUE(trace.Contains("CWnd::WindowProc swallowed an exception at message 0x82: thrown while going"));
+    EXPECT_EQ(nullptr, CWnd::FromHandlePermanent(window));
+    EXPECT_EQ(nullptr, object.GetSafeHwnd());
+    EXPECT_TRUE(object.postNcDestroyed);
+}
+
+TEST(WindowLayer, AnObjectThatThrowsWhileItIsBoundStaysUnbound)
+{
+    testsupport::TraceCapture trace;
+    ThrowingWnd object;
+    object.throwWhilePreparing = true;
+    const std::string title = testsupport::UniqueName("unprepared");
+    EXPECT_FALSE(object.CreateEx(0, "STATIC", title.c_str(), WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    EXPECT_TRUE(trace.Contains("CWnd::CreationHook swallowed an exception at message 0: thrown while preparing"));
+    HWND window = ::FindWindowA("STATIC", title.c_str());
+    ASSERT_NE(nullptr, window) << "the system made the window all the same";
+    EXPECT_EQ(nullptr, CWnd::FromHandlePermanent(window));
+    EXPECT_EQ(nullptr, object.GetSafeHwnd());
+    ::DestroyWindow(window);
+    EXPECT_FALSE(object.postNcDestroyed);
 }
 
 TEST(WindowLayer, CreateExFailsForAnUnknownClass)

@@ -3,6 +3,7 @@
 
 #include "App.h"
 #include "CommonControls.h"
+#include "ExceptionBoundary.h"
 #include "HandleMap.h"
 
 void DDX_Control(CDataExchange* exchange, int id, CWnd& control)
@@ -39,9 +40,16 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND window, UINT message, WPARAM wParam, L
     auto* dialog = reinterpret_cast<CDialog*>(lParam);
     if (!dialog || !dialog->Bind(window))
         return TRUE;
-    dialog->PreSubclassWindow();
-    dialog->previousProc = reinterpret_cast<WNDPROC>(
-        ::SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CWnd::StaticWindowProc)));
+    // As in the creation hook: a dialog whose preparation failed is left unbound.
+    if (!CallGuarded("CDialog::DialogProc", message, false, [&] {
+            dialog->PreSubclassWindow();
+            dialog->previousProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrA(
+                window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CWnd::StaticWindowProc)));
+            return true;
+        })) {
+        dialog->Unbind();
+        return TRUE;
+    }
     return static_cast<INT_PTR>(dialog->Dispatch(WM_INITDIALOG, wParam, lParam));
 }
 

@@ -1,6 +1,7 @@
 // CWnd: binding, dispatch, reflection and unbinding of our window objects.
 #include "Wnd.h"
 
+#include "ExceptionBoundary.h"
 #include "HandleMap.h"
 
 #include <vector>
@@ -104,11 +105,15 @@ LRESULT CALLBACK CWnd::CreationHook(int code, WPARAM wParam, LPARAM lParam)
         CWnd* object = creatingObject;
         creatingObject = nullptr;
         HWND window = reinterpret_cast<HWND>(wParam);
-        if (object->Bind(window)) {
-            object->PreSubclassWindow();
-            object->previousProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrA(
-                window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CWnd::StaticWindowProc)));
-        }
+        // An object whose preparation failed stays unbound: bound without our procedure in
+        // place, it would never see WM_NCDESTROY and its map entry would outlive the window.
+        if (object->Bind(window) && !CallGuarded("CWnd::CreationHook", 0u, false, [&] {
+                object->PreSubclassWindow();
+                object->previousProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrA(
+                    window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CWnd::StaticWindowProc)));
+                return true;
+            }))
+            object->Unbind();
     }
     return ::CallNextHookEx(hook, code, wParam, lParam);
 }
@@ -194,13 +199,14 @@ LRESULT CWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam)
     current.wParam = wParam;
     current.lParam = lParam;
     ++nesting;
-    LRESULT result = 0;
-    try {
-        if (!ReflectToChild(hwnd, message, wParam, lParam, &result))
-            result = WindowProc(message, wParam, lParam);
-    } catch (...) {
-        result = 0;
-    }
+    // Guarded here rather than around the whole of StaticWindowProc, so that the unbinding and
+    // the nesting count below hold whatever the object's handling threw.
+    LRESULT result = CallGuarded("CWnd::WindowProc", message, static_cast<LRESULT>(0), [&] {
+        LRESULT reflected = 0;
+        if (ReflectToChild(hwnd, message, wParam, lParam, &reflected))
+            return reflected;
+        return WindowProc(message, wParam, lParam);
+    });
     if (message == WM_NCDESTROY) {
         UnsubclassWindow();
         destroyPending = true;
@@ -209,7 +215,7 @@ LRESULT CWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam)
     current = saved;
     if (destroyPending && nesting == 0) {
         destroyPending = false;
-        PostNcDestroy();
+        CallGuardedVoid("CWnd::PostNcDestroy", message, [this] { PostNcDestroy(); });
     }
     return result;
 }
@@ -219,6 +225,7 @@ LRESULT CALLBACK CWnd::StaticWindowProc(HWND window, UINT message, WPARAM wParam
     CWnd* object = handle_map::Find(window);
     if (!object)
         return ::DefWindowProcA(window, message, wParam, lParam);
+    // Dispatch runs the object's code inside the exception boundary.
     return object->Dispatch(message, wParam, lParam);
 }
 

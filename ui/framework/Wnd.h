@@ -16,7 +16,8 @@
 //   stack any more, so an object may `delete this` there.
 // - The object never destroys its window by itself, except a CDialog (see there). An object that
 //   is destroyed while still bound gives the window its previous procedure back.
-// - No exception leaves a window procedure: it is caught at StaticWindowProc.
+// - No exception leaves a window procedure: the exception boundary (ExceptionBoundary.h)
+//   catches it around the object's handling, traces it and answers 0.
 #pragma once
 
 #include <windows.h>

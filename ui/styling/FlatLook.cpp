@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "ExceptionBoundary.h"
 #include "FlatPainters.h"
 
 namespace {
@@ -89,15 +90,18 @@ LRESULT CALLBACK CFlatLook::HookProc(int code, WPARAM wParam, LPARAM lParam)
     HHOOK hook = found->second;
     if (code == HC_ACTION) {
         const CWPSTRUCT *sent = reinterpret_cast<const CWPSTRUCT *>(lParam);
-        if (engine.mode == 1) {
-            if (sent->message == WM_INITDIALOG)
-                engine.StyleDialog(sent->hwnd, engine.paintVariant);
-        } else if (sent->message == WM_CREATE && HasStyle(sent->hwnd, WS_CHILD)) {
-            char className[64] = "";
-            GetClassNameA(sent->hwnd, className, sizeof className);
-            if (strcmp(className, "ScrollBar") != 0)
-                engine.StyleWindow(sent->hwnd, nullptr);
-        }
+        // Whatever styling the message brought, the next hook still gets it.
+        CallGuardedVoid("CFlatLook::HookProc", sent->message, [&] {
+            if (engine.mode == 1) {
+                if (sent->message == WM_INITDIALOG)
+                    engine.StyleDialog(sent->hwnd, engine.paintVariant);
+            } else if (sent->message == WM_CREATE && HasStyle(sent->hwnd, WS_CHILD)) {
+                char className[64] = "";
+                GetClassNameA(sent->hwnd, className, sizeof className);
+                if (strcmp(className, "ScrollBar") != 0)
+                    engine.StyleWindow(sent->hwnd, nullptr);
+            }
+        });
     }
     return CallNextHookEx(hook, code, wParam, lParam);
 }
@@ -242,9 +246,9 @@ CFlatPainter *CFlatLook::PainterOf(HWND window) const
     return found == painters.end() ? nullptr : found->second;
 }
 
-void CALLBACK CFlatLook::TimerProc(HWND, UINT, UINT_PTR, DWORD)
+void CALLBACK CFlatLook::TimerProc(HWND, UINT message, UINT_PTR, DWORD)
 {
-    FlatLook().OnTimer();
+    CallGuardedVoid("CFlatLook::TimerProc", message, [] { FlatLook().OnTimer(); });
 }
 
 void CFlatLook::OnTimer()
@@ -282,7 +286,8 @@ LRESULT CALLBACK CFlatLook::PainterProc(HWND window, UINT message, WPARAM wParam
     CFlatPainter *painter = FlatLook().PainterOf(window);
     if (painter == nullptr)
         return DefWindowProcA(window, message, wParam, lParam);
-    return painter->OnMessage(message, wParam, lParam);
+    return CallGuarded("CFlatLook::PainterProc", message, static_cast<LRESULT>(0),
+                       [&] { return painter->OnMessage(message, wParam, lParam); });
 }
 
 LRESULT CALLBACK CFlatLook::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -290,7 +295,9 @@ LRESULT CALLBACK CFlatLook::DialogProc(HWND window, UINT message, WPARAM wParam,
     auto found = FlatLook().dialogHooks.find(window);
     if (found == FlatLook().dialogHooks.end())
         return DefWindowProcA(window, message, wParam, lParam);
-    return found->second->OnMessage(message, wParam, lParam);
+    CFlatDialogHook *hook = found->second;
+    return CallGuarded("CFlatLook::DialogProc", message, static_cast<LRESULT>(0),
+                       [&] { return hook->OnMessage(message, wParam, lParam); });
 }
 
 LRESULT CFlatDialogHook::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)

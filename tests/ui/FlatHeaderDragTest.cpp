@@ -69,7 +69,7 @@ protected:
 
     static COLORREF ScreenPixel(int x, int y)
     {
-        return CScreenShot(RECT{kLeft + x, kTop + y, kLeft + x + 1, kTop + y + 1}).At(0, 0);
+        return Capture(RECT{kLeft + x, kTop + y, kLeft + x + 1, kTop + y + 1}).At(0, 0);
     }
 
     // The marker is shown centred on the divider at x, 20 pixels taller than the header.
@@ -85,7 +85,7 @@ protected:
         EXPECT_EQ(rect.bottom, y + 22);
         // Red arrows above and below the header, the header showing through between them.
         Pump(30);
-        CScreenShot shot(RECT{x - 6, y - 22, x + 6, y + 22});
+        Capture shot(RECT{x - 6, y - 22, x + 6, y + 22});
         EXPECT_EQ(shot.At(6, 2), kRed);
         EXPECT_EQ(shot.At(6, 41), kRed);
         EXPECT_NE(shot.At(6, 22), kRed);
@@ -147,7 +147,7 @@ TEST_F(HeaderDrag, ImageShowsTheColumnCellWithAFrame)
     ASSERT_TRUE(Shown(image));
     Pump(30);
     const RECT rect = WindowRect(image);
-    CScreenShot shot(rect);
+    Capture shot(rect);
     ASSERT_EQ(shot.Width(), 100);
     EXPECT_EQ(shot.Count(kBlack, RECT{0, 0, 100, 1}), 100);
     EXPECT_EQ(shot.Count(kBlack, RECT{0, 23, 100, 24}), 100);
@@ -159,7 +159,7 @@ TEST_F(HeaderDrag, ImageShowsTheColumnCellWithAFrame)
     EXPECT_EQ(shot.Count(kBlack, RECT{80, 1, 99, 23}), 0);
 
     MoveTo(280);
-    CScreenShot(RECT{kLeft - 40, kTop - 40, kLeft + 360, kTop + 70}).Save(ScreenshotPath("header-drag.bmp"));
+    Capture(RECT{kLeft - 40, kTop - 40, kLeft + 360, kTop + 70}).Save("header-drag");
     ReleaseLeft();
 }
 

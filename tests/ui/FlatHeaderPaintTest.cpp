@@ -36,7 +36,7 @@ protected:
     }
 
     // The text drawn black on white in the header's font, as a cell of width x kHeight.
-    CScreenShot Reference(const std::string& text, int width, UINT format)
+    Capture Reference(const std::string& text, int width, UINT format)
     {
         HDC screen = ::GetDC(nullptr);
         HDC memory = ::CreateCompatibleDC(screen);
@@ -48,7 +48,7 @@ protected:
         ::SetTextColor(memory, kBlack);
         ::SetBkColor(memory, kWhite);
         ::DrawTextA(memory, text.c_str(), static_cast<int>(text.size()), &rect, format);
-        CScreenShot shot(memory, rect);
+        Capture shot(memory, rect);
         ::SelectObject(memory, previousFont);
         ::SelectObject(memory, previousBitmap);
         ::DeleteObject(bitmap);
@@ -57,7 +57,7 @@ protected:
         return shot;
     }
 
-    static bool SameCell(const CScreenShot& shown, int left, const CScreenShot& reference)
+    static bool SameCell(const Capture& shown, int left, const Capture& reference)
     {
         for (int y = 1; y < kHeight - 1; ++y)
             for (int x = 0; x < reference.Width(); ++x)
@@ -69,7 +69,7 @@ protected:
 
 TEST_F(HeaderPaint, WithoutItemsOnlyTheBackground)
 {
-    CScreenShot shot = Shot();
+    Capture shot = Shot();
     const RECT all = {0, 0, shot.Width(), shot.Height()};
     EXPECT_EQ(shot.Count(kWhite, all), shot.Width() * shot.Height());
 }
@@ -87,7 +87,7 @@ TEST_P(HeaderOrderPaint, FrameOverAllColumnsAndDividersBetweenThem)
     AddColumn("Beta", 120);
     AddColumn("Gamma", 80);
     ASSERT_TRUE(header.SetOrderArray(GetParam().order));
-    CScreenShot shot = Shot();
+    Capture shot = Shot();
     const int total = 300;
     // Row 2 is the dividers' first row: only the frame and the double dividers are black.
     std::set<int> expected = {0, total - 1};
@@ -125,7 +125,7 @@ TEST_F(HeaderPaint, SortArrowSixPixelsRightOfTheTextUpThenDown)
     const int x = textRight + 6, y = (kHeight - 8 - 1) / 2;
 
     header.SetSortColumn(0, TRUE);
-    CScreenShot up = Shot();
+    Capture up = Shot();
     // Nothing between the text and the arrow.
     EXPECT_EQ(up.Count(kBlack, RECT{textRight, 1, x, kHeight - 1}), 0);
     // Point at the top, base at the bottom.
@@ -137,7 +137,7 @@ TEST_F(HeaderPaint, SortArrowSixPixelsRightOfTheTextUpThenDown)
     EXPECT_EQ(up.Count(kBlack, RECT{x - 2, 1, x + 10, y}), 0);
 
     header.SetSortColumn(0, FALSE);
-    CScreenShot down = Shot();
+    Capture down = Shot();
     EXPECT_EQ(down.Count(kBlack, RECT{textRight, 1, x, kHeight - 1}), 0);
     EXPECT_EQ(down.Count(kBlack, RECT{x, y, x + 8, y + 1}), 8);
     EXPECT_EQ(down.At(x + 3, y + 7), kBlack);
@@ -147,7 +147,7 @@ TEST_F(HeaderPaint, SortArrowSixPixelsRightOfTheTextUpThenDown)
 
     // The other column has no arrow.
     EXPECT_EQ(down.Count(kBlack, RECT{150 + 6 + TextWidth("Beta") + 1, 1, 248, kHeight - 1}), 0);
-    down.Save(ScreenshotPath("header-sort-arrow.bmp"));
+    down.Save("header-sort-arrow");
 }
 
 TEST_F(HeaderPaint, ArrowFollowsTheSortColumnAfterReordering)
@@ -156,7 +156,7 @@ TEST_F(HeaderPaint, ArrowFollowsTheSortColumnAfterReordering)
     AddColumn("Beta", 100);
     header.SetSortColumn(1, TRUE);
     ASSERT_TRUE(header.SetOrderArray({1, 0}));
-    CScreenShot shot = Shot();
+    Capture shot = Shot();
     const int x = 6 + TextWidth("Beta") + 6, y = (kHeight - 8 - 1) / 2;
     EXPECT_EQ(shot.Count(kBlack, RECT{x + 1, y + 7, x + 8, y + 8}), 7);
 }
@@ -216,7 +216,7 @@ TEST_P(HeaderPartPaint, DrawsAPartOnlyWhereItFits)
     item.iImage = 0;
     ASSERT_EQ(header.InsertItem(0, &item), 0);
     header.SetSortColumn(c.sorted ? 0 : -1, TRUE);
-    CScreenShot shot = Shot();
+    Capture shot = Shot();
     EXPECT_EQ(shot.Count(c.colour, RECT{1, 1, c.width - 1, kHeight - 1}), c.expected) << c.name;
     header.SetImageList(nullptr);
     header.DeleteItem(0);
@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(Parts, HeaderPartPaint, testing::Values(
 TEST_F(HeaderPaint, ImageWithoutImageListShowsOnlyBackground)
 {
     AddColumn("Hidden", 120, HDF_LEFT | HDF_STRING | HDF_IMAGE);
-    CScreenShot shot = Shot();
+    Capture shot = Shot();
     EXPECT_EQ(shot.Count(kWhite, RECT{1, 1, 119, kHeight - 1}), 118 * (kHeight - 2));
 }
 
@@ -243,7 +243,7 @@ TEST_F(HeaderPaint, TextThatDoesNotFitEndsInAnEllipsis)
     const std::string text = "Removing registry values of every version";
     AddColumn(text, 100);
     AddColumn("Next", 80);
-    CScreenShot shot = Shot();
+    Capture shot = Shot();
     const UINT flags = DT_SINGLELINE | DT_VCENTER | DT_LEFT;
     EXPECT_TRUE(SameCell(shot, 6, Reference(text, 100 - 12, flags | DT_END_ELLIPSIS)));
     EXPECT_FALSE(SameCell(shot, 6, Reference(text, 100 - 12, flags)));
@@ -253,7 +253,7 @@ TEST_F(HeaderPaint, TextsOfEightyCharactersOrMoreShowTheirFirstSeventyNine)
 {
     const std::string text = std::string(79, 'l') + "WWWWWW";
     AddColumn(text, 600);
-    CScreenShot shot = Shot();
+    Capture shot = Shot();
     const UINT flags = DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS;
     EXPECT_TRUE(SameCell(shot, 6, Reference(text.substr(0, 79), 600 - 12, flags)));
     EXPECT_FALSE(SameCell(shot, 6, Reference(text.substr(0, 80), 600 - 12, flags)));
@@ -338,7 +338,7 @@ TEST_F(HeaderPaint, KeepsAFontOfItsOwn)
     header.SetFont(nullptr);
     EXPECT_EQ(header.GetFont(), own);
     AddColumn("Still drawn", 120);
-    CScreenShot shot = Shot();
+    Capture shot = Shot();
     EXPECT_GT(shot.Count(kBlack, RECT{6, 1, 114, kHeight - 1}), 20);
 }
 
@@ -380,7 +380,7 @@ TEST(FlatHeaderOwnerDraw, OwnerDrawnItemsGoToTheHookOnly)
     for (const DRAWITEMSTRUCT& each : header.drawn)
         EXPECT_EQ(each.itemID, 1u);
     // The hook drew nothing, so the owner-drawn cell keeps only its background.
-    CScreenShot shot(header.GetWindowRect());
+    Capture shot(header.GetWindowRect());
     EXPECT_EQ(shot.Count(kWhite, RECT{101, 1, 248, 23}), 147 * 22);
     EXPECT_GT(shot.Count(kBlack, RECT{6, 1, 94, 23}), 10);
     header.DestroyWindow();

@@ -77,7 +77,7 @@ protected:
     int ArrowInk(int left, int right)
     {
         RECT header = list.Header().GetWindowRect();
-        CScreenShot shot(RECT{kLeft + left, header.top + 1, kLeft + right, header.bottom - 1});
+        Capture shot(RECT{kLeft + left, header.top + 1, kLeft + right, header.bottom - 1});
         return shot.Count(kBlack, RECT{0, 0, shot.Width(), shot.Height()});
     }
     int Sorted(BOOL* ascending) { return list.Header().GetSortColumn(ascending); }
@@ -98,7 +98,7 @@ TEST_F(StatusList, HeaderWindowBecomesTheFlatHeader)
     EXPECT_FALSE(list.Header().GetColumnProps(2, &props));
     // Painted flat: white cells framed in black.
     RECT rect = list.Header().GetWindowRect();
-    CScreenShot shot(rect);
+    Capture shot(rect);
     EXPECT_EQ(shot.At(0, 5), kBlack);
     EXPECT_EQ(shot.At(3, 0), kBlack);
     EXPECT_EQ(shot.At(3, 3), kWhite);
@@ -135,7 +135,7 @@ TEST_F(StatusList, ColumnClicksMoveTheSortMarkAndKeepTheRows)
     EXPECT_EQ(ArrowInk(2, 78), statusPlain);
     EXPECT_EQ(ArrowInk(82, 328), operationPlain + 21);
     EXPECT_EQ(Rows(), before);
-    CScreenShot(list.GetWindowRect()).Save(ScreenshotPath("status-list-sorted.bmp"));
+    Capture(list.GetWindowRect()).Save("status-list-sorted");
     // The list handled every column click itself.
     EXPECT_EQ(parent.Count(LVN_COLUMNCLICK), 0);
 }

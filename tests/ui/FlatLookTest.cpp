@@ -13,6 +13,7 @@
 #include "FlatLook.h"
 #include "FlatPainter.h"
 #include "ScrollBarOverlay.h"
+#include "UiTestSupport.h"
 
 namespace {
 
@@ -74,18 +75,6 @@ INT_PTR CALLBACK PlainDialogProc(HWND, UINT message, WPARAM, LPARAM)
     return message == WM_INITDIALOG ? TRUE : FALSE;
 }
 
-void Pump()
-{
-    MSG msg;
-    for (int round = 0; round < 5; ++round) {
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        Sleep(10);
-    }
-}
-
 const WORD kFramedList = 100, kPlainList = 101, kButton = 102, kEdit = 103;
 
 class FlatLookTest : public ::testing::Test {
@@ -106,13 +95,13 @@ protected:
                                             nullptr, PlainDialogProc, 0);
         ASSERT_NE(nullptr, dialog);
         SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-        Pump();
+        uitest::Pump(50);
     }
     void TearDown() override
     {
         if (dialog != nullptr && IsWindow(dialog))
             DestroyWindow(dialog);
-        Pump();
+        uitest::Pump(50);
     }
     HWND Control(WORD id) { return GetDlgItem(dialog, id); }
 
@@ -132,7 +121,7 @@ TEST_F(FlatLookTest, SunkenEdgeBecomesDarkOuterLineAndWhiteInnerLine)
 {
     HWND list = Control(kFramedList);
     RedrawWindow(list, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
-    Pump();
+    uitest::Pump(50);
     HDC dc = GetWindowDC(list);
     RECT rect;
     GetWindowRect(list, &rect);
@@ -216,7 +205,7 @@ TEST_F(FlatLookTest, TimerRunsFromTheFirstPainterToTheLast)
     EXPECT_NE(0u, FlatLook().timerId);
     DestroyWindow(dialog);
     dialog = nullptr;
-    Pump();
+    uitest::Pump(50);
     EXPECT_TRUE(FlatLook().painters.empty());
     EXPECT_EQ(0u, FlatLook().timerId);
     EXPECT_TRUE(FlatLook().dialogHooks.empty());
@@ -246,7 +235,7 @@ TEST_F(FlatLookTest, ToolbarCreatedLaterIsStyledAndOutlinesEachButtonByItsState)
     buttons[2] = {I_IMAGENONE, 2, TBSTATE_ENABLED, BTNS_BUTTON, {}, 0, 0};
     SendMessageA(toolbar, TB_ADDBUTTONS, 3, reinterpret_cast<LPARAM>(buttons));
     SetCursorPos(1000, 740);  // far from the toolbar: no button is hot
-    Pump();
+    uitest::Pump(50);
     FlatLook().PainterOf(toolbar)->Redraw();
 
     RECT checked, plain, separator;

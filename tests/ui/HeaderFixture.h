@@ -47,13 +47,13 @@ protected:
     }
 
     // The header as it is on the screen now, after every pending paint.
-    CScreenShot Shot()
+    Capture Shot()
     {
         header.Invalidate(TRUE);
         header.UpdateWindow();
         Pump(20);
         RECT rect = header.GetWindowRect();
-        return CScreenShot(rect);
+        return Capture(rect);
     }
 
     // Screen point of a header client point.

@@ -1,9 +1,5 @@
-// The test parent window, pumping, mouse input and screen pixels of the header tests.
+// The test parent window and the mouse input of the header tests.
 #include "HeaderTestSupport.h"
-
-#include <cstdio>
-
-#include "TestSupport.h"
 
 namespace headertest {
 
@@ -49,28 +45,6 @@ LRESULT CTestParent::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return CWnd::WindowProc(message, wParam, lParam);
 }
 
-void Pump(DWORD ms)
-{
-    PumpUntil([] { return false; }, ms);
-}
-
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs)
-{
-    const DWORD start = ::GetTickCount();
-    for (;;) {
-        MSG message;
-        while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&message);
-            ::DispatchMessageA(&message);
-        }
-        if (done())
-            return true;
-        if (::GetTickCount() - start >= timeoutMs)
-            return done();
-        ::Sleep(5);
-    }
-}
-
 namespace {
 void SendMouse(DWORD flags, int x, int y)
 {
@@ -111,97 +85,6 @@ void ReleaseLeft()
     SendMouse(MOUSEEVENTF_LEFTUP, 0, 0);
     PumpUntil([] { return (::GetAsyncKeyState(VK_LBUTTON) & 0x8000) == 0; }, 1000);
     Pump(30);
-}
-
-CScreenShot::CScreenShot(const RECT& screenRect)
-{
-    HDC screen = ::GetDC(nullptr);
-    *this = CScreenShot(screen, screenRect);
-    ::ReleaseDC(nullptr, screen);
-}
-
-CScreenShot::CScreenShot(HDC source, const RECT& screenRect)
-    : width(screenRect.right - screenRect.left), height(screenRect.bottom - screenRect.top)
-{
-    if (width <= 0 || height <= 0)
-        return;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC screen = source;
-    HBITMAP section = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC memory = ::CreateCompatibleDC(screen);
-    HGDIOBJ previous = ::SelectObject(memory, section);
-    ::BitBlt(memory, 0, 0, width, height, screen, screenRect.left, screenRect.top, SRCCOPY);
-    ::GdiFlush();
-    pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-    const auto* row = static_cast<const DWORD*>(bits);
-    for (size_t i = 0; i < pixels.size(); ++i) {
-        const DWORD p = row[i];
-        pixels[i] = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-    }
-    ::SelectObject(memory, previous);
-    ::DeleteDC(memory);
-    ::DeleteObject(section);
-}
-
-COLORREF CScreenShot::At(int x, int y) const
-{
-    if (x < 0 || y < 0 || x >= width || y >= height)
-        return CLR_INVALID;
-    return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
-}
-
-int CScreenShot::Count(COLORREF colour, const RECT& area) const
-{
-    int count = 0;
-    for (int y = area.top; y < area.bottom; ++y)
-        for (int x = area.left; x < area.right; ++x)
-            count += At(x, y) == colour;
-    return count;
-}
-
-bool CScreenShot::Save(const std::string& path) const
-{
-    const int rowBytes = (width * 3 + 3) & ~3;
-    BITMAPFILEHEADER file = {};
-    BITMAPINFOHEADER header = {};
-    header.biSize = sizeof header;
-    header.biWidth = width;
-    header.biHeight = height;
-    header.biPlanes = 1;
-    header.biBitCount = 24;
-    header.biCompression = BI_RGB;
-    header.biSizeImage = static_cast<DWORD>(rowBytes * height);
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof header;
-    file.bfSize = file.bfOffBits + header.biSizeImage;
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out)
-        return false;
-    std::fwrite(&file, sizeof file, 1, out);
-    std::fwrite(&header, sizeof header, 1, out);
-    std::vector<unsigned char> row(static_cast<size_t>(rowBytes), 0);
-    for (int y = height - 1; y >= 0; --y) {
-        for (int x = 0; x < width; ++x) {
-            const COLORREF p = At(x, y);
-            row[static_cast<size_t>(x) * 3] = GetBValue(p);
-            row[static_cast<size_t>(x) * 3 + 1] = GetGValue(p);
-            row[static_cast<size_t>(x) * 3 + 2] = GetRValue(p);
-        }
-        std::fwrite(row.data(), 1, row.size(), out);
-    }
-    return std::fclose(out) == 0;
-}
-
-std::string ScreenshotPath(const std::string& name)
-{
-    return testsupport::TestBinFolder() + "\\..\\..\\" + name;
 }
 
 }  // namespace headertest

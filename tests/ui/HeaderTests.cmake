@@ -1,8 +1,8 @@
 # The flat header, its column drag and the status list: window tests with a support library of
-# their own (real mouse input, screen pixels), each with its windows left unmanaged by Wine.
+# their own (real mouse input), each with its windows left unmanaged by Wine.
 add_library(uninstall_header_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/HeaderTestSupport.cpp)
 target_include_directories(uninstall_header_test_support PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(uninstall_header_test_support PUBLIC uninstall_test_support uninstall_ui_framework
+target_link_libraries(uninstall_header_test_support PUBLIC uninstall_ui_test_support uninstall_ui_framework
                       user32 gdi32 comctl32)
 uninstall_warnings(uninstall_header_test_support)
 

@@ -9,26 +9,54 @@ namespace uitest {
 
 void Pump(DWORD milliseconds)
 {
-    DWORD start = ::GetTickCount();
-    do {
+    PumpUntil([] { return false; }, milliseconds);
+}
+
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs)
+{
+    const DWORD start = ::GetTickCount();
+    for (;;) {
         MSG message;
         while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
             ::TranslateMessage(&message);
             ::DispatchMessageA(&message);
         }
+        if (done())
+            return true;
+        if (::GetTickCount() - start >= timeoutMs)
+            return done();
         ::Sleep(5);
-    } while (::GetTickCount() - start < milliseconds);
+    }
 }
 
 Capture::Capture(HWND window)
 {
     RECT rect = {};
     ::GetWindowRect(window, &rect);
+    ::OffsetRect(&rect, -rect.left, -rect.top);
+    HDC source = ::GetWindowDC(window);
+    Read(source, rect);
+    ::ReleaseDC(window, source);
+}
+
+Capture::Capture(const RECT& screenRect)
+{
+    HDC screen = ::GetDC(nullptr);
+    Read(screen, screenRect);
+    ::ReleaseDC(nullptr, screen);
+}
+
+Capture::Capture(HDC source, const RECT& rect)
+{
+    Read(source, rect);
+}
+
+void Capture::Read(HDC source, const RECT& rect)
+{
     width = rect.right - rect.left;
     height = rect.bottom - rect.top;
-    if (width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0 || !source)
         return;
-    HDC source = ::GetWindowDC(window);
     HDC memory = ::CreateCompatibleDC(source);
     BITMAPINFO format = {};
     format.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -36,10 +64,16 @@ Capture::Capture(HWND window)
     format.bmiHeader.biHeight = -height;
     format.bmiHeader.biPlanes = 1;
     format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     HBITMAP bitmap = ::CreateDIBSection(source, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap) {
+        ::DeleteDC(memory);
+        width = height = 0;
+        return;
+    }
     HGDIOBJ previous = ::SelectObject(memory, bitmap);
-    ::BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY);
+    ::BitBlt(memory, 0, 0, width, height, source, rect.left, rect.top, SRCCOPY);
     ::GdiFlush();
     pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
     const auto* quads = static_cast<const RGBQUAD*>(bits);
@@ -48,7 +82,6 @@ Capture::Capture(HWND window)
     ::SelectObject(memory, previous);
     ::DeleteObject(bitmap);
     ::DeleteDC(memory);
-    ::ReleaseDC(window, source);
 }
 
 COLORREF Capture::At(int x, int y) const

@@ -12,11 +12,16 @@ namespace uitest {
 
 // Processes this thread's messages for about that long.
 void Pump(DWORD milliseconds = 60);
+// Processes this thread's messages until done() holds or the time is up; returns done().
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 2000);
 
-// The pixels of a window (its whole window rectangle), read back from its window DC.
+// Pixels read back: a window's whole window rectangle from its window DC, a rectangle of the
+// screen, or a rectangle of any device context. Coordinates count from the rectangle's corner.
 class Capture {
 public:
     explicit Capture(HWND window);
+    explicit Capture(const RECT& screenRect);
+    Capture(HDC source, const RECT& rect);
     int Width() const { return width; }
     int Height() const { return height; }
     COLORREF At(int x, int y) const;
@@ -30,6 +35,7 @@ public:
     std::string Save(const std::string& name) const;
 
 private:
+    void Read(HDC source, const RECT& rect);
     int width = 0;
     int height = 0;
     std::vector<COLORREF> pixels;

@@ -19,7 +19,7 @@
 #include "UninstallApp.h"
 #include "resource.h"
 
-using enginetest::CScratchKey;
+using testsupport::ScratchKey;
 using enginetest::Section;
 using enginetest::StatusRow;
 using enginetest::VersionRows;
@@ -276,7 +276,7 @@ public:
     }
 
     std::string name;
-    CScratchKey key;
+    ScratchKey key;
     testsupport::ScratchFolder installFolder;
 };
 
@@ -430,7 +430,7 @@ TEST_F(MainDialogTest, RunsShowTenRowsPerVersionAndASecondRunAppends)
                            EXPECT_EQ(oneRun, ListRows(dialog.statusList));
                            EXPECT_EQ(kFinishedOk, Text(dialog.statusLabel));
                            EXPECT_FALSE(Exists(installation.installFolder.Path()));
-                           EXPECT_FALSE(enginetest::KeyExists(HKEY_CURRENT_USER, "Software\\" + installation.name));
+                           EXPECT_FALSE(testsupport::KeyExists(HKEY_CURRENT_USER, "Software\\" + installation.name));
                            EXPECT_EQ(0, dialog.restartRequested);
                            EXPECT_EQ(0, dialog.engine.scriptLoaded);
                            uitest::Capture(dialog).Save("main-dialog-after-run");
@@ -509,7 +509,7 @@ TEST_F(MainDialogTest, ARunThatNeedsARestartAsks)
         SCOPED_TRACE(test.what);
         PreparedInstallation installation;
         const std::string service = "SYSTEM\\CurrentControlSet\\Services\\" + installation.name;
-        CScratchKey serviceKey(HKEY_LOCAL_MACHINE, service);
+        ScratchKey serviceKey(HKEY_LOCAL_MACHINE, service);
         WriteScript(installation.Script("<k name=\"HKLM\\" + service + "\"/>"));
 
         CMainDialog dialog;
@@ -550,7 +550,7 @@ TEST_F(MainDialogTest, ARunThatNeedsARestartAsks)
         EXPECT_EQ(kFinishedOk, statusAtQuestion);
         EXPECT_EQ(test.endCode, dialog.GetResult());
         EXPECT_EQ(test.restartRequested, dialog.restartRequested);
-        EXPECT_FALSE(enginetest::KeyExists(HKEY_LOCAL_MACHINE, service));
+        EXPECT_FALSE(testsupport::KeyExists(HKEY_LOCAL_MACHINE, service));
     }
 }
 

@@ -142,8 +142,8 @@ TEST_F(RecordedOperations, AFolderHoldingAFileInUseFollowsItToTheRestart)
 TEST_F(RecordedOperations, RegistryKeysAndValuesStayWhileTheirDeletionIsNoted)
 {
     std::string subKey = "Software\\" + testsupport::UniqueName("ConsoleRecorder");
-    enginetest::CScratchKey key(HKEY_CURRENT_USER, subKey);
-    enginetest::CScratchKey child(HKEY_CURRENT_USER, subKey + "\\Child");
+    testsupport::ScratchKey key(HKEY_CURRENT_USER, subKey);
+    testsupport::ScratchKey child(HKEY_CURRENT_USER, subKey + "\\Child");
     key.SetString("InstallDir", "C:\\Product");
     child.SetString("Left", "1");
 
@@ -164,8 +164,8 @@ TEST_F(RecordedOperations, RegistryKeysAndValuesStayWhileTheirDeletionIsNoted)
     under.second = "Left";
     operations_.ExecuteOperation("del_regvalue", under);
 
-    EXPECT_TRUE(enginetest::ValueExists(HKEY_CURRENT_USER, subKey, "InstallDir"));
-    EXPECT_TRUE(enginetest::ValueExists(HKEY_CURRENT_USER, subKey + "\\Child", "Left"));
+    EXPECT_TRUE(testsupport::ValueExists(HKEY_CURRENT_USER, subKey, "InstallDir"));
+    EXPECT_TRUE(testsupport::ValueExists(HKEY_CURRENT_USER, subKey + "\\Child", "Left"));
     std::vector<std::string> expected = {
         "delete value: \"InstallDir\" of HKCU/" + subKey,
         "delete key: HKCU\\" + subKey,

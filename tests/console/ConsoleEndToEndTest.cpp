@@ -216,6 +216,7 @@ protected:
           unique_(testsupport::UniqueName("CvConsole")),
           product_(root_ / "Product"),
           links_(root_ / "Links"),
+          productRoot_(HKEY_CURRENT_USER, "Software\\" + unique_),
           productKey_(HKEY_CURRENT_USER, "Software\\" + unique_ + "\\1.0"),
           settingsKey_(HKEY_CURRENT_USER, "Software\\" + unique_ + "\\Settings"),
           runKey_(HKEY_CURRENT_USER, "Software\\" + unique_ + "Run")
@@ -293,11 +294,6 @@ protected:
             CloseHandle(agentProcess_);
         }
         SetEnvironmentVariableA("EXEC_TOOL_PROBE_RECORD", nullptr);
-        HKEY software = nullptr;
-        if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_ALL_ACCESS, &software) == 0) {
-            SHDeleteKeyA(software, unique_.c_str());
-            RegCloseKey(software);
-        }
     }
 
     void StartAgent()
@@ -331,9 +327,11 @@ protected:
     std::string unique_;
     std::string product_;
     std::string links_;
-    enginetest::CScratchKey productKey_;
-    enginetest::CScratchKey settingsKey_;
-    enginetest::CScratchKey runKey_;
+    // Goes last, with whatever the run left below it.
+    testsupport::ScratchKey productRoot_;
+    testsupport::ScratchKey productKey_;
+    testsupport::ScratchKey settingsKey_;
+    testsupport::ScratchKey runKey_;
     std::string probeRecord_;
     std::string agentName_;
     std::string agent_;
@@ -405,8 +403,8 @@ TEST_P(PreparedInstallation, APreviewChangesNothingAndForetellsTheRunThatFollows
         EXPECT_TRUE(Exists(path)) << path;
     EXPECT_TRUE(AgentRunning());
     EXPECT_FALSE(Exists(probeRecord_));
-    EXPECT_TRUE(enginetest::KeyExists(HKEY_CURRENT_USER, "Software\\" + unique_ + "\\Settings"));
-    EXPECT_TRUE(enginetest::ValueExists(HKEY_CURRENT_USER, "Software\\" + unique_ + "Run",
+    EXPECT_TRUE(testsupport::KeyExists(HKEY_CURRENT_USER, "Software\\" + unique_ + "\\Settings"));
+    EXPECT_TRUE(testsupport::ValueExists(HKEY_CURRENT_USER, "Software\\" + unique_ + "Run",
                                         "ProductTray"));
     EXPECT_EQ(Queued(), queuedBefore);
 
@@ -477,10 +475,10 @@ TEST_P(PreparedInstallation, APreviewChangesNothingAndForetellsTheRunThatFollows
         EXPECT_EQ(goneInWaiting[folder.first], folder.second) << folder.first;
     EXPECT_FALSE(AgentRunning());
     EXPECT_TRUE(Exists(probeRecord_));
-    EXPECT_FALSE(enginetest::KeyExists(HKEY_CURRENT_USER, "Software\\" + unique_ + "\\Settings"));
-    EXPECT_FALSE(enginetest::ValueExists(HKEY_CURRENT_USER, "Software\\" + unique_ + "Run",
+    EXPECT_FALSE(testsupport::KeyExists(HKEY_CURRENT_USER, "Software\\" + unique_ + "\\Settings"));
+    EXPECT_FALSE(testsupport::ValueExists(HKEY_CURRENT_USER, "Software\\" + unique_ + "Run",
                                          "ProductTray"));
-    EXPECT_TRUE(enginetest::ValueExists(HKEY_CURRENT_USER, "Software\\" + unique_ + "Run",
+    EXPECT_TRUE(testsupport::ValueExists(HKEY_CURRENT_USER, "Software\\" + unique_ + "Run",
                                         "Unrelated"));
 }
 
@@ -520,9 +518,9 @@ TEST_P(PreparedInstallation, APreviewOfAScriptNamingEverythingLeavesEverything)
     EXPECT_TRUE(Exists(root_ / "everything.xml"));
     EXPECT_TRUE(AgentRunning());
     EXPECT_FALSE(Exists(probeRecord_));
-    EXPECT_TRUE(enginetest::ValueExists(HKEY_CURRENT_USER, "Software\\" + unique_ + "\\1.0",
+    EXPECT_TRUE(testsupport::ValueExists(HKEY_CURRENT_USER, "Software\\" + unique_ + "\\1.0",
                                         "InstallDir"));
-    EXPECT_TRUE(enginetest::ValueExists(HKEY_CURRENT_USER, "Software\\" + unique_ + "Run",
+    EXPECT_TRUE(testsupport::ValueExists(HKEY_CURRENT_USER, "Software\\" + unique_ + "Run",
                                         "Unrelated"));
     EXPECT_EQ(Queued(), queuedBefore);
 }

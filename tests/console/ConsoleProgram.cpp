@@ -108,24 +108,16 @@ const char kAppDefaults[] = "Software\\Wine\\AppDefaults\\";
 }
 
 CNineXConsole::CNineXConsole(const std::string &folder)
-    : name_(testsupport::UniqueName("Console98") + ".exe"), path_(folder + "\\" + name_)
+    : name_(testsupport::UniqueName("Console98") + ".exe"),
+      path_(folder + "\\" + name_),
+      setting_(HKEY_CURRENT_USER, kAppDefaults + name_)
 {
     CopyFileA(DeliveredConsole().c_str(), path_.c_str(), FALSE);
-    HKEY key = nullptr;
-    std::string subKey = kAppDefaults + name_;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, subKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                        &key, nullptr) == ERROR_SUCCESS) {
-        const char version[] = "win98";
-        RegSetValueExA(key, "Version", 0, REG_SZ, reinterpret_cast<const BYTE *>(version),
-                       sizeof version);
-        RegCloseKey(key);
-    }
+    setting_.SetString("Version", "win98");
 }
 
 CNineXConsole::~CNineXConsole()
 {
-    std::string subKey = kAppDefaults + name_;
-    RegDeleteKeyA(HKEY_CURRENT_USER, subKey.c_str());
     DeleteFileA(path_.c_str());
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
+
 namespace consoletest {
 
 struct ConsoleResult {
@@ -37,6 +39,8 @@ public:
 private:
     std::string name_;
     std::string path_;
+    // Wine's setting that makes the copy a Windows 98 process.
+    testsupport::ScratchKey setting_;
 };
 
 // A copy of the sleeping helper program, started from one folder with a copy of the helper

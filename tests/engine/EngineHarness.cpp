@@ -1,8 +1,6 @@
 // The shared pieces of the engine tests.
 #include "EngineHarness.h"
 
-#include <shlwapi.h>
-
 namespace enginetest {
 
 CRecordingEngine::CRecordingEngine() : scripts_("scripts"), loads_(0)
@@ -91,86 +89,6 @@ std::string EmptySections()
            Section("special_folders", "del_folder", "") +
            Section("shortcuts", "del_shortcut", "") + Section("reg_keys", "del_regkey", "") +
            Section("reg_values", "del_regvalue", "");
-}
-
-std::string ProgramFilesFolder()
-{
-    HKEY key;
-    std::string folder;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", 0,
-                      KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return folder;
-    char data[MAX_PATH] = "";
-    DWORD size = sizeof data - 1;
-    if (RegQueryValueExA(key, "ProgramFilesDir", nullptr, nullptr,
-                         reinterpret_cast<BYTE *>(data), &size) == ERROR_SUCCESS)
-        folder = data;
-    RegCloseKey(key);
-    return folder;
-}
-
-CScratchKey::CScratchKey(HKEY root, const std::string &subKey) : root_(root), subKey_(subKey)
-{
-    HKEY key;
-    if (RegCreateKeyExA(root_, subKey_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                        nullptr) == ERROR_SUCCESS)
-        RegCloseKey(key);
-}
-
-CScratchKey::~CScratchKey()
-{
-    SHDeleteKeyA(root_, subKey_.c_str());
-}
-
-void CScratchKey::SetValue(const std::string &name, DWORD type, const std::string &bytes) const
-{
-    HKEY key;
-    if (RegOpenKeyExA(root_, subKey_.c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
-        return;
-    RegSetValueExA(key, name.c_str(), 0, type, reinterpret_cast<const BYTE *>(bytes.data()),
-                   static_cast<DWORD>(bytes.size()));
-    RegCloseKey(key);
-}
-
-void CScratchKey::SetString(const std::string &name, const std::string &text) const
-{
-    SetValue(name, REG_SZ, std::string(text.c_str(), text.size() + 1));
-}
-
-CMachineKeyHidden::CMachineKeyHidden(const std::string &standIn)
-    : standIn_(HKEY_CURRENT_USER, standIn), overridden_(false)
-{
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, standIn.c_str(), 0, KEY_ALL_ACCESS, &key) != 0)
-        return;
-    overridden_ = RegOverridePredefKey(HKEY_LOCAL_MACHINE, key) == ERROR_SUCCESS;
-    RegCloseKey(key);
-}
-
-CMachineKeyHidden::~CMachineKeyHidden()
-{
-    if (overridden_)
-        RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
-}
-
-bool KeyExists(HKEY root, const std::string &subKey)
-{
-    HKEY key;
-    if (RegOpenKeyExA(root, subKey.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
-}
-
-bool ValueExists(HKEY root, const std::string &subKey, const std::string &name)
-{
-    HKEY key;
-    if (RegOpenKeyExA(root, subKey.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return false;
-    bool found = RegQueryValueExA(key, name.c_str(), nullptr, nullptr, nullptr, nullptr) ==
-                 ERROR_SUCCESS;
-    RegCloseKey(key);
-    return found;
 }
 
 }  // namespace enginetest

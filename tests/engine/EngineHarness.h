@@ -1,5 +1,5 @@
 // What the engine tests share: an engine that records its status rows, scripts written to
-// scratch files, the branch of the running family, and registry set-up that cleans after itself.
+// scratch files, and the branch of the running family.
 #pragma once
 
 #include <windows.h>
@@ -62,44 +62,5 @@ std::string OtherBranch();
 std::string Section(const std::string &name, const char *opCode, const std::string &items);
 // The seven sections, each with its usual op code and no items.
 std::string EmptySections();
-
-// Program Files as the system tells it, without the engine's help.
-std::string ProgramFilesFolder();
-
-// A registry key below a root, made with its parents and deleted with everything below it at
-// destruction.
-class CScratchKey {
-public:
-    CScratchKey(HKEY root, const std::string &subKey);
-    ~CScratchKey();
-    CScratchKey(const CScratchKey &) = delete;
-    CScratchKey &operator=(const CScratchKey &) = delete;
-    void SetValue(const std::string &name, DWORD type, const std::string &bytes) const;
-    void SetString(const std::string &name, const std::string &text) const;
-    const std::string &SubKey() const { return subKey_; }
-
-private:
-    HKEY root_;
-    std::string subKey_;
-};
-
-// For the object's lifetime this process alone sees an empty key in place of
-// HKEY_LOCAL_MACHINE, so the system cannot tell it where Program Files is; nothing else in the
-// prefix notices.
-class CMachineKeyHidden {
-public:
-    explicit CMachineKeyHidden(const std::string &standIn);
-    ~CMachineKeyHidden();
-    CMachineKeyHidden(const CMachineKeyHidden &) = delete;
-    CMachineKeyHidden &operator=(const CMachineKeyHidden &) = delete;
-    bool Hidden() const { return overridden_; }
-
-private:
-    CScratchKey standIn_;
-    bool overridden_;
-};
-
-bool KeyExists(HKEY root, const std::string &subKey);
-bool ValueExists(HKEY root, const std::string &subKey, const std::string &name);
 
 }  // namespace enginetest

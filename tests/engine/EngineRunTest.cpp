@@ -8,6 +8,9 @@
 #include "ScriptQueries.h"
 
 using namespace enginetest;
+using testsupport::ScratchKey;
+using testsupport::KeyExists;
+using testsupport::ProgramFilesFolder;
 using testsupport::UniqueName;
 
 namespace {
@@ -198,7 +201,7 @@ TEST(EngineRun, FolderFoundAmongTheRootsChildrenWhenTheRootIsTheList)
 TEST(EngineRun, PerVersionFieldsAreEmptiedAndTheListSurvives)
 {
     CRecordingEngine run;
-    CScratchKey product(HKEY_CURRENT_USER, "Software\\" + UniqueName("EngineRunReset"));
+    ScratchKey product(HKEY_CURRENT_USER, "Software\\" + UniqueName("EngineRunReset"));
     product.SetString("InstallDir", "C:\\Somewhere");
     ASSERT_EQ(1, run.Load(Script("<version_list><va>Product A</va><vb>Product B</vb></version_list>"
                                  "<va><app_path key=\"HKCU\\" + product.SubKey() +
@@ -231,7 +234,7 @@ TEST(EngineRun, RestartNeededOnceStaysNeededForLaterRuns)
 {
     const std::string service =
         "System\\CurrentControlSet\\Services\\" + UniqueName("EngineRunService");
-    CScratchKey key(HKEY_LOCAL_MACHINE, service);
+    ScratchKey key(HKEY_LOCAL_MACHINE, service);
     const std::string list = "<version_list><va>Product A</va></version_list>";
     const std::string withService =
         Script(list + "<uninstall_information><va>" +

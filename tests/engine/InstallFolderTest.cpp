@@ -5,6 +5,8 @@
 #include "EngineHarness.h"
 
 using namespace enginetest;
+using testsupport::ScratchKey;
+using testsupport::ProgramFilesFolder;
 using testsupport::Exists;
 using testsupport::UniqueName;
 using testsupport::WriteFile;
@@ -21,7 +23,7 @@ struct ValueCase {
 TEST(ReadRegistryString, TheValueAsTextUpToItsFirstNul)
 {
     const std::string subKey = "Software\\" + UniqueName("EngineRegistryString");
-    CScratchKey key(HKEY_CURRENT_USER, subKey);
+    ScratchKey key(HKEY_CURRENT_USER, subKey);
     const std::string longest(998, 'x');
     const std::vector<ValueCase> cases = {
         {"a string", REG_SZ, std::string("C:\\X\0", 5), "C:\\X"},
@@ -48,7 +50,7 @@ TEST(ReadRegistryString, TheValueAsTextUpToItsFirstNul)
 TEST(ReadRegistryString, KeyPathsAndNames)
 {
     const std::string subKey = "Software\\" + UniqueName("EngineRegistryPath");
-    CScratchKey key(HKEY_CURRENT_USER, subKey);
+    ScratchKey key(HKEY_CURRENT_USER, subKey);
     key.SetString("Folder", "C:\\Found");
     key.SetString("", "C:\\Default");
     std::string slashed = subKey;
@@ -126,7 +128,7 @@ TEST(InstallationFolder, RegistryFirstThenScriptFolderThenThePreviousOne)
     WriteFile(installed / "b.txt", "b");
     WriteFile(installed / "c.txt", "c");
     const std::string subKey = "Software\\" + UniqueName("EngineInstallFolder");
-    CScratchKey key(HKEY_CURRENT_USER, subKey);
+    ScratchKey key(HKEY_CURRENT_USER, subKey);
     key.SetString("InstallDir", installed.Path());
     const std::string ghost = UniqueName("EngineGhost");
 
@@ -164,7 +166,7 @@ struct AppPathCase {
 TEST(InstallationFolder, WhatTheVersionElementYields)
 {
     const std::string subKey = "Software\\" + UniqueName("EngineAppPath");
-    CScratchKey key(HKEY_CURRENT_USER, subKey);
+    ScratchKey key(HKEY_CURRENT_USER, subKey);
     key.SetString("Dir", "C:\\FromRegistry");
     key.SetValue("Expand", REG_EXPAND_SZ, std::string("%ProgramFiles%\\X\0", 17));
     key.SetString("Empty", "");

@@ -3,18 +3,18 @@
 
 #include "EngineHarness.h"
 
-using enginetest::CMachineKeyHidden;
-
 namespace {
 
 TEST(SetAppPath, FallsBackToTheUsualFolderWhenProgramFilesIsUnknown)
 {
-    const std::string before = enginetest::ProgramFilesFolder();
+    const std::string before = testsupport::ProgramFilesFolder();
     ASSERT_FALSE(before.empty());
     {
-        CMachineKeyHidden hidden("Software\\" + testsupport::UniqueName("EngineNoMachine"));
-        ASSERT_TRUE(hidden.Hidden());
-        ASSERT_EQ("", enginetest::ProgramFilesFolder());
+        // An empty key in place of HKEY_LOCAL_MACHINE, for this process alone.
+        testsupport::ScratchKey empty(HKEY_CURRENT_USER,
+                                      "Software\\" + testsupport::UniqueName("EngineNoMachine"));
+        ASSERT_TRUE(empty.StandIn(HKEY_LOCAL_MACHINE));
+        ASSERT_EQ("", testsupport::ProgramFilesFolder());
         struct Case {
             const char *name;
             const char *expected;
@@ -33,7 +33,7 @@ TEST(SetAppPath, FallsBackToTheUsualFolderWhenProgramFilesIsUnknown)
         operations.SetAppPath("E:\\Corvantis", 0);
         EXPECT_EQ("E:\\Corvantis", operations.appPath);
     }
-    EXPECT_EQ(before, enginetest::ProgramFilesFolder());
+    EXPECT_EQ(before, testsupport::ProgramFilesFolder());
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 #include "EngineHarness.h"
 
 using namespace enginetest;
+using testsupport::ScratchKey;
+using testsupport::KeyExists;
+using testsupport::ValueExists;
 using testsupport::Exists;
 using testsupport::UniqueName;
 using testsupport::WriteFile;
@@ -85,7 +88,7 @@ protected:
 
     testsupport::ScratchFolder folder_;
     std::string keyPath_;
-    CScratchKey key_;
+    ScratchKey key_;
 };
 
 TEST_F(SectionWalkers, ItemsBecomeRequestsInDocumentOrder)
@@ -100,7 +103,7 @@ TEST_F(SectionWalkers, ItemsBecomeRequestsInDocumentOrder)
     key_.SetString("plain", "1");
     key_.SetString(folder_ / "lib.dll", "1");
     key_.SetString("unnamed", "1");
-    CScratchKey subKey(HKEY_CURRENT_USER, keyPath_ + "\\Sub\\Deeper");
+    ScratchKey subKey(HKEY_CURRENT_USER, keyPath_ + "\\Sub\\Deeper");
     const std::string hkcu = "HKCU\\" + keyPath_;
     const std::string killed = UniqueName("NotRunning") + ".exe";
 

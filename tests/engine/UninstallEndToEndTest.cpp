@@ -12,6 +12,9 @@
 #include "RestartQueue.h"
 
 using namespace enginetest;
+using testsupport::KeyExists;
+using testsupport::ValueExists;
+using testsupport::ProgramFilesFolder;
 using testsupport::Exists;
 using testsupport::MakeShortcut;
 using testsupport::WriteFile;
@@ -76,6 +79,8 @@ public:
           decoyMenuLink(programsMenu + "\\" + name + "_other.lnk"),
           vendorKey("Software\\" + name),
           serviceKey(kServicesKey + name),
+          vendorRegistry(HKEY_LOCAL_MACHINE, vendorKey),
+          serviceRegistry(HKEY_LOCAL_MACHINE, serviceKey),
           tools("tools"),
           tool(name + "Tool.exe"),
           record(tools / "record.txt"),
@@ -97,8 +102,6 @@ public:
         testsupport::RemoveTree(menuFolder);
         for (const std::string &link : {desktopLink, decoyDesktopLink, decoyMenuLink})
             DeleteFileA(link.c_str());
-        SHDeleteKeyA(HKEY_LOCAL_MACHINE, vendorKey.c_str());
-        SHDeleteKeyA(HKEY_LOCAL_MACHINE, serviceKey.c_str());
         HKEY run;
         if (RegOpenKeyExA(HKEY_CURRENT_USER, kRunKey, 0, KEY_SET_VALUE, &run) == 0) {
             RegDeleteValueA(run, (name + "_agent").c_str());
@@ -140,15 +143,12 @@ public:
         ASSERT_TRUE(MakeShortcut(decoyDesktopLink, decoyFolder + "\\Other.exe"));
         ASSERT_TRUE(MakeShortcut(decoyMenuLink, decoyFolder + "\\Other.exe"));
 
-        CreateKey(HKEY_LOCAL_MACHINE, vendorKey + "\\Product\\Components");
-        SetString(HKEY_LOCAL_MACHINE, vendorKey + "\\Product", "InstallDir", folder);
-        CreateKey(HKEY_LOCAL_MACHINE, vendorKey + "\\Sibling");
-        SetString(HKEY_LOCAL_MACHINE, vendorKey + "\\Sibling", "InstallDir", decoyFolder);
-        CreateKey(HKEY_LOCAL_MACHINE, vendorKey + "\\Shared");
-        SetString(HKEY_LOCAL_MACHINE, vendorKey + "\\Shared", folder + "\\core.dll", "1");
-        SetString(HKEY_LOCAL_MACHINE, vendorKey + "\\Shared", decoyFolder + "\\core.dll", "1");
-        CreateKey(HKEY_LOCAL_MACHINE, serviceKey);
-        SetString(HKEY_LOCAL_MACHINE, serviceKey, "ImagePath", folder + "\\" + program);
+        vendorRegistry.MakeSubKey("Product\\Components");
+        vendorRegistry.SetString("InstallDir", folder, "Product");
+        vendorRegistry.SetString("InstallDir", decoyFolder, "Sibling");
+        vendorRegistry.SetString(folder + "\\core.dll", "1", "Shared");
+        vendorRegistry.SetString(decoyFolder + "\\core.dll", "1", "Shared");
+        serviceRegistry.SetString("ImagePath", folder + "\\" + program);
         SetString(HKEY_CURRENT_USER, kRunKey, name + "_agent", folder + "\\" + program);
         SetString(HKEY_CURRENT_USER, kRunKey, name + "_other", decoyFolder + "\\Other.exe");
 
@@ -248,6 +248,9 @@ public:
     const std::string decoyMenuLink;
     const std::string vendorKey;
     const std::string serviceKey;
+    // Made with the installation, and removed with whatever the run left of them.
+    const testsupport::ScratchKey vendorRegistry;
+    const testsupport::ScratchKey serviceRegistry;
     const testsupport::ScratchFolder tools;
     const std::string tool;
     const std::string record;
@@ -255,14 +258,6 @@ public:
     std::unique_ptr<restartqueue::CHeldOpen> held;
 
 private:
-    static void CreateKey(HKEY root, const std::string &subKey)
-    {
-        HKEY key;
-        if (RegCreateKeyExA(root, subKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                            nullptr) == 0)
-            RegCloseKey(key);
-    }
-
     static void SetString(HKEY root, const std::string &subKey, const std::string &value,
                           const std::string &text)
     {

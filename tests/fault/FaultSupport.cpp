@@ -1,8 +1,6 @@
 // The shared pieces of the fault tests.
 #include "FaultSupport.h"
 
-#include <shlwapi.h>
-
 namespace faulttest {
 
 namespace {
@@ -75,11 +73,7 @@ CNamedProgram::CNamedProgram(const std::string &program, const std::string &name
     CopyFileA((testsupport::TestBinFolder() + "\\" + program).c_str(), path_.c_str(), FALSE);
 }
 
-CDecoys::~CDecoys()
-{
-    for (const RegistryEntry &value : values_)
-        SHDeleteKeyA(HKEY_CURRENT_USER, value.subKey.c_str());
-}
+CDecoys::~CDecoys() = default;
 
 void CDecoys::File(const std::string &path, DWORD attributes)
 {
@@ -97,13 +91,12 @@ void CDecoys::Folder(const std::string &path)
 
 void CDecoys::Value(const std::string &subKey, const std::string &name)
 {
-    HKEY key;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, subKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                        nullptr, &key, nullptr) != ERROR_SUCCESS)
+    std::unique_ptr<testsupport::ScratchKey> key(
+        new testsupport::ScratchKey(HKEY_CURRENT_USER, subKey));
+    if (!key->Created())
         return;
-    RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>("decoy"), 6);
-    RegCloseKey(key);
-    values_.push_back({subKey, name});
+    key->SetString(name, "decoy");
+    values_.push_back({std::move(key), name});
 }
 
 std::vector<std::string> CDecoys::Damage() const
@@ -124,8 +117,8 @@ std::vector<std::string> CDecoys::Damage() const
         }
     }
     for (const RegistryEntry &value : values_)
-        if (!enginetest::ValueExists(HKEY_CURRENT_USER, value.subKey, value.name))
-            damage.push_back("value gone: " + value.subKey + " " + value.name);
+        if (!value.key->HasValue(value.name))
+            damage.push_back("value gone: " + value.key->SubKey() + " " + value.name);
     return damage;
 }
 

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,7 @@ private:
         std::string bytes;
     };
     struct RegistryEntry {
-        std::string subKey;
+        std::unique_ptr<testsupport::ScratchKey> key;
         std::string name;
     };
     std::vector<Entry> files_;

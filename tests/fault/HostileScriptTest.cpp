@@ -10,7 +10,7 @@
 
 using enginetest::AllPhases;
 using enginetest::CRecordingEngine;
-using enginetest::CScratchKey;
+using testsupport::ScratchKey;
 using enginetest::OwnBranch;
 using enginetest::Section;
 using enginetest::StatusRow;
@@ -169,7 +169,7 @@ std::vector<HostileCase> HostileCases(const Ground &ground)
 TEST(HostileScripts, RunFinishesWithTheRowsOfTheStructureAndTouchesNothingElse)
 {
     testsupport::ScratchFolder folder("fault hostile");
-    CScratchKey appPath(HKEY_CURRENT_USER, "Software\\" + UniqueName("FaultHostile"));
+    ScratchKey appPath(HKEY_CURRENT_USER, "Software\\" + UniqueName("FaultHostile"));
     appPath.SetString("InstallDir", folder.Path());
     Ground ground{folder.Path(), appPath.SubKey(), appPath.SubKey() + "\\Values"};
 

@@ -8,9 +8,8 @@
 
 #include "FaultSupport.h"
 
-using enginetest::CMachineKeyHidden;
 using enginetest::CRecordingEngine;
-using enginetest::ProgramFilesFolder;
+using testsupport::ProgramFilesFolder;
 using enginetest::VersionRows;
 using faulttest::CDecoys;
 using faulttest::OneVersionScript;
@@ -139,8 +138,9 @@ TEST(ProtectedFolder, TheUsualProgramFilesIsNeverRemovedWhenTheSystemCannotTellI
     allowedFolder.clear();
     changesOutside = 0;
 
-    CMachineKeyHidden hidden("Software\\" + UniqueName("FaultNoMachine"));
-    ASSERT_TRUE(hidden.Hidden());
+    // An empty key in place of HKEY_LOCAL_MACHINE, for this process alone.
+    testsupport::ScratchKey empty(HKEY_CURRENT_USER, "Software\\" + UniqueName("FaultNoMachine"));
+    ASSERT_TRUE(empty.StandIn(HKEY_LOCAL_MACHINE));
     ASSERT_EQ("", ProgramFilesFolder());
     std::string top = "<fault><install_folder name=\"\"/></fault>";
     std::string folders = "<folder name=\"\" path=\"app_path\"/>";

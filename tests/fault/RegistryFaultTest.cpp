@@ -9,8 +9,8 @@
 #include "FaultSupport.h"
 
 using enginetest::CRecordingEngine;
-using enginetest::CScratchKey;
-using enginetest::KeyExists;
+using testsupport::ScratchKey;
+using testsupport::KeyExists;
 using enginetest::VersionRows;
 using faulttest::CDecoys;
 using faulttest::Escaped;
@@ -87,7 +87,7 @@ bool MakeKey(const std::string &subKey)
 
 TEST(RegistryFaults, AKeyPathOf2000CharactersIsRemovedAloneAndCutInAScriptItNamesNothing)
 {
-    CScratchKey scratch(HKEY_CURRENT_USER, "Software\\" + UniqueName("FaultLongKey"));
+    ScratchKey scratch(HKEY_CURRENT_USER, "Software\\" + UniqueName("FaultLongKey"));
     // Names of 200 characters, the last one cut so that the whole path is 2000 long.
     std::string subKey = scratch.SubKey();
     while (5 + subKey.size() + 1 + kKeyNameLength < kLongKeyPath)
@@ -120,7 +120,7 @@ TEST(RegistryFaults, AKeyPathOf2000CharactersIsRemovedAloneAndCutInAScriptItName
 
 TEST(RegistryFaults, AKeyWithAThousandSubkeysIsRemovedWhole)
 {
-    CScratchKey scratch(HKEY_CURRENT_USER, "Software\\" + UniqueName("FaultWideKey"));
+    ScratchKey scratch(HKEY_CURRENT_USER, "Software\\" + UniqueName("FaultWideKey"));
     const std::string target = scratch.SubKey() + "\\Target";
     for (int index = 0; index < kSubkeyCount; ++index)
         ASSERT_TRUE(MakeKey(target + "\\sub" + std::to_string(index) + "\\deeper"));
@@ -155,7 +155,7 @@ TEST(RegistryFaults, AnInstallationFolderValueOf999BytesIsReadOneOf1000IsNot)
     for (const ValueCase &each : kValueCases) {
         SCOPED_TRACE(each.name);
         const std::string fallbackName = UniqueName("Fault Fallback");
-        const std::string fallback = enginetest::ProgramFilesFolder() + "\\" + fallbackName;
+        const std::string fallback = testsupport::ProgramFilesFolder() + "\\" + fallbackName;
         testsupport::MakeFolder(fallback);
         testsupport::WriteFile(fallback + "\\target.dll", "target");
         ASSERT_TRUE(Exists(fallback + "\\target.dll"));
@@ -163,7 +163,7 @@ TEST(RegistryFaults, AnInstallationFolderValueOf999BytesIsReadOneOf1000IsNot)
         decoys.File(fallback + "\\beside.dll");
 
         // The text and its NUL fill the value: a folder name of 998 characters.
-        CScratchKey key(HKEY_CURRENT_USER, "Software\\" + UniqueName("FaultAppPath"));
+        ScratchKey key(HKEY_CURRENT_USER, "Software\\" + UniqueName("FaultAppPath"));
         std::string folder = "C:\\" + UniqueName("fault") + "\\";
         folder.resize(each.bytes - 1, 'p');
         key.SetValue("InstallDir", REG_SZ, std::string(folder.c_str(), folder.size() + 1));

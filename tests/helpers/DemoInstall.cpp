@@ -23,7 +23,7 @@ int main(int argc, char **argv)
     printf("Installed Corvantis 9 (registered, running) and Corvantis 8 (unregistered)\n");
     if (argc < 2 || strcmp(argv[1], "--hold") != 0)
         return 0;
-    std::string inUse = enginetest::ProgramFilesFolder() + "\\Corvantis\\Corvantis 9\\CvShell.dll";
+    std::string inUse = testsupport::ProgramFilesFolder() + "\\Corvantis\\Corvantis 9\\CvShell.dll";
     restartqueue::CHeldOpen held(inUse);
     if (!held.IsHeld())
         return 1;

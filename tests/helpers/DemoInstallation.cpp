@@ -65,7 +65,7 @@ bool StartProgram(const std::string &program)
 void Install(int version, const std::string &programFolder)
 {
     const std::string n = std::to_string(version);
-    const std::string app = enginetest::ProgramFilesFolder() + "\\Corvantis\\Corvantis " + n;
+    const std::string app = testsupport::ProgramFilesFolder() + "\\Corvantis\\Corvantis " + n;
     MakeFolders(app + "\\Data");
     MakeFolders(app + "\\Plugins");
     MakeFolders(app + "\\Logs");

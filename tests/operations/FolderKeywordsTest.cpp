@@ -66,40 +66,22 @@ std::string SystemFolderLibrary()
 
 // Points this process's HKEY_LOCAL_MACHINE at a scratch key, so that the CurrentVersion values
 // can be made missing, unterminated or too long without touching the machine's own.
-class ScratchMachineRoot {
+class ScratchMachineRoot : public testsupport::ScratchKey {
 public:
-    ScratchMachineRoot() : path_("Software\\" + UniqueName("UninstallMachine"))
+    ScratchMachineRoot()
+        : ScratchKey(HKEY_CURRENT_USER, "Software\\" + UniqueName("UninstallMachine")),
+          overridden_(StandIn(HKEY_LOCAL_MACHINE))
     {
-        RegCreateKeyExA(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                        &root_, nullptr);
-        overridden_ = root_ != nullptr && RegOverridePredefKey(HKEY_LOCAL_MACHINE, root_) == 0;
     }
-    ~ScratchMachineRoot()
-    {
-        RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
-        if (root_ != nullptr)
-            RegCloseKey(root_);
-        SHDeleteKeyA(HKEY_CURRENT_USER, path_.c_str());
-    }
-    ScratchMachineRoot(const ScratchMachineRoot &) = delete;
-    ScratchMachineRoot &operator=(const ScratchMachineRoot &) = delete;
-
     bool Overridden() const { return overridden_; }
     void SetValue(const char *name, DWORD type, const std::string &bytes) const
     {
-        HKEY key = nullptr;
-        RegCreateKeyExA(root_, kCurrentVersion, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                        nullptr);
-        RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE *>(bytes.data()),
-                       static_cast<DWORD>(bytes.size()));
-        RegCloseKey(key);
+        ScratchKey::SetValue(name, type, bytes, kCurrentVersion);
     }
     void MakeKey() const { SetValue("Unrelated", REG_SZ, std::string("x", 2)); }
 
 private:
-    std::string path_;
-    HKEY root_ = nullptr;
-    bool overridden_ = false;
+    bool overridden_;
 };
 
 struct Resolved {
@@ -433,35 +415,19 @@ TEST(FolderKeywords, RegistryKeyOrValueMissingOrTooLongGives1018)
 
 // Points this process's HKEY_CURRENT_USER at a scratch key whose user shell folders name
 // folders that do not exist, so that the shell reports them missing.
-class MissingUserShellFolders {
+class MissingUserShellFolders : public testsupport::ScratchKey {
 public:
     explicit MissingUserShellFolders(const std::string &missing)
-        : path_("Software\\" + UniqueName("UninstallUser"))
+        : ScratchKey(HKEY_CURRENT_USER, "Software\\" + UniqueName("UninstallUser"))
     {
-        RegCreateKeyExA(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                        &root_, nullptr);
-        HKEY folders = nullptr;
-        RegCreateKeyExA(root_, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
-                        0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &folders, nullptr);
         for (const char *name : {"Desktop", "Start Menu", "Programs"})
-            RegSetValueExA(folders, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(missing.c_str()),
-                           static_cast<DWORD>(missing.size() + 1));
-        RegCloseKey(folders);
-        overridden_ = RegOverridePredefKey(HKEY_CURRENT_USER, root_) == 0;
+            SetString(name, missing,
+                      "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders");
+        overridden_ = StandIn(HKEY_CURRENT_USER);
     }
-    ~MissingUserShellFolders()
-    {
-        RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
-        RegCloseKey(root_);
-        SHDeleteKeyA(HKEY_CURRENT_USER, path_.c_str());
-    }
-    MissingUserShellFolders(const MissingUserShellFolders &) = delete;
-    MissingUserShellFolders &operator=(const MissingUserShellFolders &) = delete;
     bool Overridden() const { return overridden_; }
 
 private:
-    std::string path_;
-    HKEY root_ = nullptr;
     bool overridden_ = false;
 };
 

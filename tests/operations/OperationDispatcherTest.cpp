@@ -1,6 +1,5 @@
 // The dispatcher under Wine: op codes, folder keywords, what reaches each primitive, exec_tool.
 #include <windows.h>
-#include <shlwapi.h>
 
 #include <gtest/gtest.h>
 
@@ -27,51 +26,12 @@ namespace {
 using Lines = std::vector<std::string>;
 
 // A key of its own below HKEY_CURRENT_USER\Software, removed with everything in it at the end.
-class TestKey {
+class TestKey : public testsupport::ScratchKey {
 public:
-    TestKey() : subKey_("Software\\" + UniqueName("DispatcherTest"))
-    {
-        HKEY key = nullptr;
-        RegCreateKeyExA(HKEY_CURRENT_USER, subKey_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                        &key, nullptr);
-        if (key != nullptr)
-            RegCloseKey(key);
-    }
-    ~TestKey() { SHDeleteKeyA(HKEY_CURRENT_USER, subKey_.c_str()); }
-    TestKey(const TestKey &) = delete;
-    TestKey &operator=(const TestKey &) = delete;
-
-    std::string Path() const { return "HKEY_CURRENT_USER\\" + subKey_; }
-    std::string SubKey() const { return subKey_; }
-
-    void SetValue(const std::string &name) const
-    {
-        HKEY key = nullptr;
-        if (RegOpenKeyExA(HKEY_CURRENT_USER, subKey_.c_str(), 0, KEY_SET_VALUE, &key) != 0)
-            return;
-        RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>("x"), 2);
-        RegCloseKey(key);
-    }
-    bool HasValue(const std::string &name) const
-    {
-        HKEY key = nullptr;
-        if (RegOpenKeyExA(HKEY_CURRENT_USER, subKey_.c_str(), 0, KEY_QUERY_VALUE, &key) != 0)
-            return false;
-        bool found = RegQueryValueExA(key, name.c_str(), nullptr, nullptr, nullptr, nullptr) == 0;
-        RegCloseKey(key);
-        return found;
-    }
-    bool Exists() const
-    {
-        HKEY key = nullptr;
-        if (RegOpenKeyExA(HKEY_CURRENT_USER, subKey_.c_str(), 0, KEY_QUERY_VALUE, &key) != 0)
-            return false;
-        RegCloseKey(key);
-        return true;
-    }
-
-private:
-    std::string subKey_;
+    TestKey() : ScratchKey(HKEY_CURRENT_USER, "Software\\" + UniqueName("DispatcherTest")) {}
+    // The key as a script names it.
+    std::string Path() const { return "HKEY_CURRENT_USER\\" + SubKey(); }
+    void SetValue(const std::string &name) const { SetString(name, "x"); }
 };
 
 // The probe tool beside the test program, told where to record and how long to linger.
@@ -134,15 +94,6 @@ OperationRequest Request(const std::string &first, const std::string &second = "
     return request;
 }
 
-std::string ProgramFilesFolder()
-{
-    char folder[MAX_PATH] = "";
-    DWORD size = sizeof folder;
-    SHGetValueA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
-                "ProgramFilesDir", nullptr, folder, &size);
-    return folder;
-}
-
 bool StartsWith(const std::string &text, const std::string &prefix)
 {
     return text.compare(0, prefix.size(), prefix) == 0;
@@ -179,11 +130,8 @@ TEST(OperationDispatcher, OpCodesOtherThanTheSevenExactTextsDoNothingAndLogNothi
 TEST(OperationDispatcher, DelRegKeyGetsTheKeyPathAndItsResultIsLogged)
 {
     TestKey key;
-    HKEY child = nullptr;
-    RegCreateKeyExA(HKEY_CURRENT_USER, (key.SubKey() + "\\Child").c_str(), 0, nullptr, 0,
-                    KEY_ALL_ACCESS, nullptr, &child, nullptr);
-    ASSERT_NE(nullptr, child);
-    RegCloseKey(child);
+    key.MakeSubKey("Child");
+    ASSERT_TRUE(testsupport::KeyExists(HKEY_CURRENT_USER, key.SubKey() + "\\Child"));
 
     struct Case {
         std::string path;
@@ -292,7 +240,7 @@ TEST(OperationDispatcher, DelFileAndDelFolderActOnTheNameOrTheNameBelowTheKeywor
 
 TEST(OperationDispatcher, DelFileBelowProgramFilesJoinsTheRealFolder)
 {
-    std::string programFiles = ProgramFilesFolder();
+    std::string programFiles = testsupport::ProgramFilesFolder();
     ASSERT_FALSE(programFiles.empty());
     std::string name = UniqueName("DispatcherApp");
     std::string folder = programFiles + "\\" + name;

@@ -1,7 +1,6 @@
 // Registry key and value removal against the real registry: parsing, roots, the service rule,
 // the refusals and the log lines.
 #include <gtest/gtest.h>
-#include <shlwapi.h>
 
 #include <string>
 #include <vector>
@@ -14,61 +13,14 @@ using testsupport::UniqueName;
 
 namespace {
 
-bool KeyExists(HKEY root, const std::string &path)
-{
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
-}
-
-bool ValueExists(HKEY root, const std::string &path, const char *name)
-{
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    LONG found = RegQueryValueExA(key, name, nullptr, nullptr, nullptr, nullptr);
-    RegCloseKey(key);
-    return found == ERROR_SUCCESS;
-}
-
-// A key made for one test, with a subkey and a value below it, removed again at the end.
-class TestKey {
+// A key made for one test with a subkey and a value below it, so that a removal must take a
+// whole tree; removed again at the end.
+class TestKey : public testsupport::ScratchKey {
 public:
-    TestKey(HKEY root, const std::string &path) : root_(root), path_(path)
+    TestKey(HKEY root, const std::string &path) : ScratchKey(root, path)
     {
-        HKEY key = nullptr;
-        created_ = RegCreateKeyExA(root, (path + "\\Inner").c_str(), 0, nullptr, 0,
-                                   KEY_ALL_ACCESS, nullptr, &key, nullptr) == ERROR_SUCCESS;
-        if (created_) {
-            RegSetValueExA(key, "Deep", 0, REG_SZ, reinterpret_cast<const BYTE *>("x"), 2);
-            RegCloseKey(key);
-        }
+        SetString("Deep", "x", "Inner");
     }
-    ~TestKey()
-    {
-        SHDeleteKeyA(root_, path_.c_str());
-    }
-    TestKey(const TestKey &) = delete;
-    TestKey &operator=(const TestKey &) = delete;
-
-    bool Created() const { return created_; }
-    bool Exists() const { return KeyExists(root_, path_); }
-    void SetValue(const char *name, const char *text) const
-    {
-        HKEY key = nullptr;
-        ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(root_, path_.c_str(), 0, KEY_SET_VALUE, &key));
-        RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(text),
-                       static_cast<DWORD>(strlen(text) + 1));
-        RegCloseKey(key);
-    }
-    bool HasValue(const char *name) const { return ValueExists(root_, path_, name); }
-
-private:
-    HKEY root_;
-    std::string path_;
-    bool created_;
 };
 
 // Stand-ins for the two deletion calls where Wine would not refuse, and counters that show
@@ -336,9 +288,9 @@ TEST(DelRegValue, DeletesOneValueOrTheDefaultValue)
     for (const Case &c : cases) {
         TestKey key(HKEY_CURRENT_USER, "Software\\" + name);
         ASSERT_TRUE(key.Created());
-        key.SetValue("Named", "one");
-        key.SetValue("", "default");
-        key.SetValue("Other", "two");
+        key.SetString("Named", "one");
+        key.SetString("", "default");
+        key.SetString("Other", "two");
         const char *kept = c.valueName[0] != '\0' ? "" : "Named";
         CUninstallOperations operations;
         TraceCapture trace;
@@ -356,7 +308,7 @@ TEST(DelRegValue, FailuresGiveTheirCodesAndLogNothing)
     std::string name = UniqueName("UninstallRegValue");
     TestKey key(HKEY_LOCAL_MACHINE, "Software\\" + name);
     ASSERT_TRUE(key.Created());
-    key.SetValue("Kept", "x");
+    key.SetString("Kept", "x");
     const std::string longText(2000, 'V');
     struct Case {
         std::string keyPath;
@@ -385,7 +337,7 @@ TEST(DelRegValue, RefusedDeletionGives1005AndTheValueStays)
     std::string name = UniqueName("UninstallRegValue");
     TestKey key(HKEY_CURRENT_USER, "Software\\" + name);
     ASSERT_TRUE(key.Created());
-    key.SetValue("Guarded", "x");
+    key.SetString("Guarded", "x");
     CUninstallOperations operations;
     operations.systemCalls.regDeleteValue = RefuseValueDeletion;
     regDeleteValueCalls = 0;

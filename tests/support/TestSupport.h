@@ -1,5 +1,5 @@
-// What the tests under Wine share: unique names, scratch folders, files, shortcuts, and the
-// trace log.
+// What the tests under Wine share: unique names, scratch folders and registry keys, files,
+// shortcuts, and the trace log.
 #pragma once
 
 #include <windows.h>
@@ -27,6 +27,43 @@ public:
 private:
     std::string path_;
 };
+
+// A registry key below a root, made with its parents and deleted with everything below it at
+// destruction.
+class ScratchKey {
+public:
+    ScratchKey(HKEY root, const std::string &subKey);
+    ~ScratchKey();
+    ScratchKey(const ScratchKey &) = delete;
+    ScratchKey &operator=(const ScratchKey &) = delete;
+    bool Created() const { return created_; }
+    const std::string &SubKey() const { return subKey_; }
+    bool Exists() const;
+    bool HasValue(const std::string &name) const;
+    // A value of the key, or of the key below it named by below, which is made when missing.
+    void SetValue(const std::string &name, DWORD type, const std::string &bytes,
+                  const std::string &below = std::string()) const;
+    void SetString(const std::string &name, const std::string &text,
+                   const std::string &below = std::string()) const;
+    // A key below it, with every key between, empty where it was missing.
+    void MakeSubKey(const std::string &below) const;
+    // For the object's lifetime this process alone sees this key in place of the predefined
+    // root (HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER); nothing else in the prefix notices. False
+    // when the system refused.
+    bool StandIn(HKEY predefined);
+
+private:
+    HKEY root_;
+    std::string subKey_;
+    bool created_;
+    HKEY standingIn_ = nullptr;
+    HKEY open_ = nullptr;
+};
+
+bool KeyExists(HKEY root, const std::string &subKey);
+bool ValueExists(HKEY root, const std::string &subKey, const std::string &name);
+// Program Files as the system tells it, without the code under test; empty when it cannot.
+std::string ProgramFilesFolder();
 
 // Sets (or, with a null value, removes) one environment variable of this process for the
 // object's lifetime, then puts back what it was.

@@ -20,7 +20,8 @@
 #include "resource.h"
 
 using testsupport::ScratchKey;
-using enginetest::Section;
+using testsupport::Element;
+using testsupport::Section;
 using enginetest::StatusRow;
 using enginetest::VersionRows;
 using testsupport::Exists;
@@ -258,14 +259,15 @@ public:
             Section("special_files", "del_file",
                     "<f name=\"Product.exe\" path=\"app_path\"/><f name=\"Product.dll\" path=\"app_path\"/>") +
             Section("special_folders", "del_folder", "<d name=\"\" path=\"app_path\"/>") +
-            Section("shortcuts", "del_shortcut", "") + Section("reg_keys", "del_regkey", "<k name=\"HKCU\\Software\\" + name + "\"/>" + extraKeys) +
+            Section("shortcuts", "del_shortcut", "") +
+            Section("reg_keys", "del_regkey", Element("k", {{"name", "HKCU\\Software\\" + name}}) + extraKeys) +
             Section("reg_values", "del_regvalue", "");
         return "<version_list><va>Product A</va><vb>Product B</vb></version_list>"
-               "<va><install_folder name=\"" + name + "_absent\"/></va>"
-               "<vb><app_path key=\"HKCU\\Software\\" + name + "\" name=\"InstallDir\"/>"
-               "<install_folder name=\"" + name + "\"/></vb>"
-               "<uninstall_information><vb><" + enginetest::OwnBranch() + ">" + sections +
-               "</" + enginetest::OwnBranch() + "></vb></uninstall_information>";
+               "<va>" + Element("install_folder", {{"name", name + "_absent"}}) + "</va>"
+               "<vb>" + Element("app_path", {{"key", "HKCU\\Software\\" + name}, {"name", "InstallDir"}}) +
+               Element("install_folder", {{"name", name}}) + "</vb>"
+               "<uninstall_information><vb><" + testsupport::OwnBranch() + ">" + sections +
+               "</" + testsupport::OwnBranch() + "></vb></uninstall_information>";
     }
 
     // Version B removed with every phase Ok, then version A with nothing to work on.
@@ -510,7 +512,7 @@ TEST_F(MainDialogTest, ARunThatNeedsARestartAsks)
         PreparedInstallation installation;
         const std::string service = "SYSTEM\\CurrentControlSet\\Services\\" + installation.name;
         ScratchKey serviceKey(HKEY_LOCAL_MACHINE, service);
-        WriteScript(installation.Script("<k name=\"HKLM\\" + service + "\"/>"));
+        WriteScript(installation.Script(Element("k", {{"name", "HKLM\\" + service}})));
 
         CMainDialog dialog;
         std::vector<std::string> question;

@@ -85,20 +85,11 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(testInfo.param.name);
     });
 
-// A one-version script below a scratch folder, for the branch this process reads.
-std::string OneVersionScript(const std::string &versionList, const std::string &appPath,
-                             const std::string &sections,
-                             const std::string &branch = enginetest::OwnBranch())
+// A one-version script naming the product as the console's rows show it.
+std::string ProductScript(const std::string &sections, const std::string &folder = std::string(),
+                          const std::string &branch = testsupport::OwnBranch())
 {
-    return "<?xml version=\"1.0\"?>\n<product>\n<version_list>" + versionList +
-           "</version_list>\n<version1>" + appPath +
-           "</version1>\n<uninstall_information><version1><" + branch + ">\n" + sections +
-           "</" + branch + "></version1></uninstall_information>\n</product>\n";
-}
-
-std::string FileItem(const std::string &path)
-{
-    return "<file name=\"" + path + "\" path=\"\"/>";
+    return testsupport::OneVersionScript(sections, folder, branch, "version1", "Product v.1");
 }
 
 // A script in the folder whose one version removes the file; the file is made first.
@@ -106,9 +97,8 @@ std::string FileRemovalScript(const ScratchFolder &folder, const std::string &fi
 {
     WriteFile(file, "x");
     std::string script = folder / "config.xml";
-    WriteFile(script, OneVersionScript("<version1>Product v.1</version1>", "",
-                                       "<special_files op_code=\"del_file\">" + FileItem(file) +
-                                           "</special_files>"));
+    WriteFile(script, ProductScript(testsupport::Section("special_files", "del_file",
+                                                         testsupport::FileItem(file))));
     return script;
 }
 
@@ -162,7 +152,7 @@ TEST(ConsoleRun, WithoutLogOptionNoLogIsWritten)
 {
     ScratchFolder folder("console-run");
     std::string script = folder / "config.xml";
-    WriteFile(script, OneVersionScript("<version1>Product v.1</version1>", "", ""));
+    WriteFile(script, ProductScript(""));
     ConsoleResult result = RunConsole({"run", script});
     EXPECT_EQ(result.exitCode, 0u);
     WIN32_FIND_DATAA entry;
@@ -176,7 +166,7 @@ TEST(ConsoleRun, AScriptLevelErrorIsOneWithItsTextOnStandardError)
 {
     ScratchFolder folder("console-run");
     std::string script = folder / "config.xml";
-    WriteFile(script, OneVersionScript("", "", ""));
+    WriteFile(script, "<product><version_list/></product>");
     ConsoleResult result = RunConsole({"run", script});
     EXPECT_EQ(result.exitCode, 1u);
     EXPECT_EQ(Rows(result), std::vector<std::string>{"Ok\tLoaded configuration file"});
@@ -249,29 +239,31 @@ protected:
         if (GetParam() == kNineXFamily)
             nineX_.reset(new consoletest::CNineXConsole(root_.Path()));
         std::string key = "HKCU\\Software\\" + unique_;
+        using testsupport::Element;
+        using testsupport::Section;
         std::string sections =
-            "<exec_tools op_code=\"exec_tool\"><tool tool_name=\"CvCleanup.exe\" "
-            "cmd_line=\"/quiet\" wait=\"yes\"/></exec_tools>\n"
-            "<kill_processes op_code=\"kill_process\"><p target_name=\"" + agentName_ +
-            "\"/></kill_processes>\n"
-            "<special_files op_code=\"del_file\">"
-            "<f name=\"Product.exe\" path=\"app_path\"/>"
-            "<f name=\"Core.dll\" path=\"app_path\"/>"
-            "<f name=\"Held.dll\" path=\"app_path\"/>"
-            "<f name=\"Missing.dll\" path=\"app_path\"/></special_files>\n"
-            "<special_folders op_code=\"del_folder\">"
-            "<d name=\"Data\" path=\"app_path\"/>"
-            "<d name=\"Logs\" path=\"app_path\"/></special_folders>\n"
-            "<shortcuts op_code=\"del_shortcut\"><s path=\"" + links_ +
-            "\" target_name=\"Product.exe\" rel_target=\"app_path\"/></shortcuts>\n"
-            "<reg_keys op_code=\"del_regkey\"><k name=\"" + key +
-            "\\Settings\"/></reg_keys>\n"
-            "<reg_values op_code=\"del_regvalue\"><v key_path=\"" + key +
-            "Run\" name=\"ProductTray\"/></reg_values>\n";
+            Section("exec_tools", "exec_tool",
+                    "<tool tool_name=\"CvCleanup.exe\" cmd_line=\"/quiet\" wait=\"yes\"/>") +
+            Section("kill_processes", "kill_process", Element("p", {{"target_name", agentName_}})) +
+            Section("special_files", "del_file",
+                    "<f name=\"Product.exe\" path=\"app_path\"/>"
+                    "<f name=\"Core.dll\" path=\"app_path\"/>"
+                    "<f name=\"Held.dll\" path=\"app_path\"/>"
+                    "<f name=\"Missing.dll\" path=\"app_path\"/>") +
+            Section("special_folders", "del_folder",
+                    "<d name=\"Data\" path=\"app_path\"/><d name=\"Logs\" path=\"app_path\"/>") +
+            Section("shortcuts", "del_shortcut",
+                    Element("s", {{"path", links_},
+                                  {"target_name", "Product.exe"},
+                                  {"rel_target", "app_path"}})) +
+            Section("reg_keys", "del_regkey", Element("k", {{"name", key + "\\Settings"}})) +
+            Section("reg_values", "del_regvalue",
+                    Element("v", {{"key_path", key + "Run"}, {"name", "ProductTray"}}));
         WriteFile(root_ / "config.xml",
-                  OneVersionScript("<version1>Product v.1</version1>",
-                                   "<app_path key=\"" + key + "\\1.0\" name=\"InstallDir\"/>",
-                                   sections, GetParam() == kNineXFamily ? "win_9x" : "win_nt"));
+                  ProductScript(sections,
+                                testsupport::Element("app_path", {{"key", key + "\\1.0"},
+                                                                  {"name", "InstallDir"}}),
+                                GetParam() == kNineXFamily ? "win_9x" : "win_nt"));
     }
 
     ConsoleResult Console(const std::vector<std::string> &arguments)
@@ -489,24 +481,23 @@ TEST_P(PreparedInstallation, APreviewOfAScriptNamingEverythingLeavesEverything)
     std::vector<std::string> queuedBefore = Queued();
     std::string branch = GetParam() == kNineXFamily ? "win_9x" : "win_nt";
     std::string key = "HKCU\\Software\\" + unique_;
+    using testsupport::Element;
+    using testsupport::Section;
+    std::string sections =
+        Section("exec_tools", "exec_tool",
+                "<t tool_name=\"CvCleanup.exe\" cmd_line=\"\" wait=\"no\"/>") +
+        Section("kill_processes", "kill_process", Element("p", {{"target_name", agentName_}})) +
+        Section("special_files", "del_folder", "<f name=\"\" path=\"app_path\"/>") +
+        Section("special_folders", "del_folder", testsupport::FolderItem(root_.Path())) +
+        Section("shortcuts", "del_shortcut",
+                Element("s", {{"path", links_}, {"target_name", ".exe"}})) +
+        Section("reg_keys", "del_regkey", Element("k", {{"name", key}})) +
+        Section("reg_values", "del_regvalue",
+                Element("v", {{"key_path", key + "Run"}, {"name", "Unrelated"}}));
     WriteFile(root_ / "everything.xml",
-              OneVersionScript(
-                  "<version1>Everything</version1>",
-                  "<app_path key=\"" + key + "\\1.0\" name=\"InstallDir\"/>",
-                  "<exec_tools op_code=\"exec_tool\"><t tool_name=\"CvCleanup.exe\" "
-                  "cmd_line=\"\" wait=\"no\"/></exec_tools>"
-                  "<kill_processes op_code=\"kill_process\"><p target_name=\"" + agentName_ +
-                      "\"/></kill_processes>"
-                      "<special_files op_code=\"del_folder\"><f name=\"\" path=\"app_path\"/>"
-                      "</special_files>"
-                      "<special_folders op_code=\"del_folder\"><d name=\"" + root_.Path() +
-                      "\" path=\"\"/></special_folders>"
-                      "<shortcuts op_code=\"del_shortcut\"><s path=\"" + links_ +
-                      "\" target_name=\".exe\"/></shortcuts>"
-                      "<reg_keys op_code=\"del_regkey\"><k name=\"" + key + "\"/></reg_keys>"
-                      "<reg_values op_code=\"del_regvalue\"><v key_path=\"" + key +
-                      "Run\" name=\"Unrelated\"/></reg_values>",
-                  branch));
+              testsupport::OneVersionScript(
+                  sections, Element("app_path", {{"key", key + "\\1.0"}, {"name", "InstallDir"}}),
+                  branch, "version1", "Everything"));
 
     ConsoleResult preview = Console({"preview", root_ / "everything.xml"});
     EXPECT_EQ(preview.exitCode, 0u) << preview.err;

@@ -146,7 +146,7 @@ TEST(CheckAndRun, SkipTheSameItems)
         snprintf(item, sizeof item, cases[index].format, files.back().c_str());
         items += std::string(item) + "\n";
     }
-    const std::string branch = enginetest::OwnBranch();
+    const std::string branch = testsupport::OwnBranch();
     const std::string header = "<r><version_list><v>V</v></version_list><v><install_folder "
                                "name=\"V\"/></v><uninstall_information><v><" + branch +
                                "><special_files op_code=\"del_file\">\n";

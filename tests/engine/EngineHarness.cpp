@@ -61,34 +61,4 @@ std::vector<StatusRow> Concatenate(const std::vector<StatusRow> &first,
     return rows;
 }
 
-std::string OwnBranch()
-{
-    OSVERSIONINFOA version = {};
-    version.dwOSVersionInfoSize = sizeof version;
-    GetVersionExA(&version);
-    return version.dwPlatformId == VER_PLATFORM_WIN32_NT ? "win_nt" : "win_9x";
-}
-
-std::string OtherBranch()
-{
-    return OwnBranch() == "win_nt" ? "win_9x" : "win_nt";
-}
-
-std::string Section(const std::string &name, const char *opCode, const std::string &items)
-{
-    std::string xml = "<" + name;
-    if (opCode != nullptr)
-        xml += std::string(" op_code=\"") + opCode + "\"";
-    return xml + ">" + items + "</" + name + ">";
-}
-
-std::string EmptySections()
-{
-    return Section("exec_tools", "exec_tool", "") + Section("kill_processes", "kill_process", "") +
-           Section("special_files", "del_file", "") +
-           Section("special_folders", "del_folder", "") +
-           Section("shortcuts", "del_shortcut", "") + Section("reg_keys", "del_regkey", "") +
-           Section("reg_values", "del_regvalue", "");
-}
-
 }  // namespace enginetest

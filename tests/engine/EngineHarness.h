@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ScriptBuilder.h"
 #include "TestSupport.h"
 #include "UninstallEngine.h"
 
@@ -53,14 +54,5 @@ std::vector<StatusRow> VersionRows(const std::string &displayName, int pathOk,
 std::vector<int> AllPhases(int ok);
 std::vector<StatusRow> Concatenate(const std::vector<StatusRow> &first,
                                    const std::vector<StatusRow> &second);
-
-// "win_nt" or "win_9x": the branch the running process reads, and the one it never reads.
-std::string OwnBranch();
-std::string OtherBranch();
-
-// A section element with its op code (none when opCode is null) around its items.
-std::string Section(const std::string &name, const char *opCode, const std::string &items);
-// The seven sections, each with its usual op code and no items.
-std::string EmptySections();
 
 }  // namespace enginetest

@@ -8,6 +8,10 @@
 #include "ScriptQueries.h"
 
 using namespace enginetest;
+using testsupport::OwnBranch;
+using testsupport::OtherBranch;
+using testsupport::Section;
+using testsupport::EmptySections;
 using testsupport::ScratchKey;
 using testsupport::KeyExists;
 using testsupport::ProgramFilesFolder;

@@ -5,6 +5,8 @@
 #include "EngineHarness.h"
 
 using namespace enginetest;
+using testsupport::OwnBranch;
+using testsupport::Section;
 using testsupport::ScratchKey;
 using testsupport::ProgramFilesFolder;
 using testsupport::Exists;

@@ -7,6 +7,8 @@
 #include "EngineHarness.h"
 
 using namespace enginetest;
+using testsupport::OwnBranch;
+using testsupport::Section;
 using testsupport::ScratchKey;
 using testsupport::KeyExists;
 using testsupport::ValueExists;

@@ -12,6 +12,8 @@
 #include "RestartQueue.h"
 
 using namespace enginetest;
+using testsupport::Section;
+using testsupport::EmptySections;
 using testsupport::KeyExists;
 using testsupport::ValueExists;
 using testsupport::ProgramFilesFolder;

@@ -9,13 +9,6 @@ const DWORD kReadyMilliseconds = 15000;
 const DWORD kExitMilliseconds = 5000;
 const UINT kStoppedByTheTest = 99;
 
-const char kSectionOrder[][2][20] = {
-    {"exec_tools", "exec_tool"},       {"kill_processes", "kill_process"},
-    {"special_files", "del_file"},     {"special_folders", "del_folder"},
-    {"shortcuts", "del_shortcut"},     {"reg_keys", "del_regkey"},
-    {"reg_values", "del_regvalue"},
-};
-
 }  // namespace
 
 bool CHelperProcess::Start(const std::string &program, const std::string &arguments)
@@ -122,58 +115,12 @@ std::vector<std::string> CDecoys::Damage() const
     return damage;
 }
 
-std::string Sections(const std::vector<SectionItems> &items)
-{
-    std::string xml;
-    for (const auto &section : kSectionOrder) {
-        std::string inside;
-        for (const SectionItems &each : items)
-            if (each.section == section[0])
-                inside += each.items;
-        xml += enginetest::Section(section[0], section[1], inside);
-    }
-    return xml;
-}
-
-std::string OneVersionScript(const std::string &sections, const std::string &extraTop)
-{
-    const std::string branch = enginetest::OwnBranch();
-    return "<?xml version=\"1.0\"?><corvantis>"
-           "<version_list><fault>Fault product</fault></version_list>" +
-           extraTop + "<uninstall_information><fault><" + branch + ">" + sections + "</" +
-           branch + "></fault></uninstall_information></corvantis>";
-}
-
-std::string Escaped(const std::string &text)
-{
-    std::string escaped;
-    for (char c : text) {
-        switch (c) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '"': escaped += "&quot;"; break;
-        default: escaped += c;
-        }
-    }
-    return escaped;
-}
-
 void MakeFolders(const std::string &path)
 {
     for (size_t separator = path.find('\\', 3); separator != std::string::npos;
          separator = path.find('\\', separator + 1))
         CreateDirectoryA(path.substr(0, separator).c_str(), nullptr);
     CreateDirectoryA(path.c_str(), nullptr);
-}
-
-std::string FileItem(const std::string &path)
-{
-    return "<file name=\"" + Escaped(path) + "\" path=\"\"/>";
-}
-
-std::string FolderItem(const std::string &path)
-{
-    return "<folder name=\"" + Escaped(path) + "\" path=\"\"/>";
 }
 
 std::vector<enginetest::StatusRow> AllOkRows()

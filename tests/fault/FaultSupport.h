@@ -1,5 +1,5 @@
-// What the fault tests share: helper processes they start and always stop, decoys that must
-// come through a run untouched, and one-version scripts around the sections of a run.
+// What the fault tests share: helper processes they start and always stop, and decoys that must
+// come through a run untouched.
 #pragma once
 
 #include <windows.h>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "EngineHarness.h"
+#include "ScriptBuilder.h"
 
 namespace faulttest {
 
@@ -76,26 +77,8 @@ private:
     std::vector<RegistryEntry> values_;
 };
 
-// The seven sections with their usual op codes; the items given go into the named sections.
-struct SectionItems {
-    std::string section;
-    std::string items;
-};
-std::string Sections(const std::vector<SectionItems> &items);
-
-// A script of one version, "Fault product" under the key "fault", whose branch for the running
-// family holds the sections; extraTop goes beside version_list (app_path, install_folder).
-std::string OneVersionScript(const std::string &sections, const std::string &extraTop = "");
-
-// An XML attribute value: the characters XML gives a meaning to, escaped.
-std::string Escaped(const std::string &text);
-
 // Makes the folder with every missing folder above it.
 void MakeFolders(const std::string &path);
-
-// A file item naming a whole path, a folder item likewise.
-std::string FileItem(const std::string &path);
-std::string FolderItem(const std::string &path);
 
 // The ten rows of the one version, with the path row failed and every phase Ok.
 std::vector<enginetest::StatusRow> AllOkRows();

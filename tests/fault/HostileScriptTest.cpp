@@ -11,13 +11,13 @@
 using enginetest::AllPhases;
 using enginetest::CRecordingEngine;
 using testsupport::ScratchKey;
-using enginetest::OwnBranch;
-using enginetest::Section;
+using testsupport::OwnBranch;
+using testsupport::Section;
 using enginetest::StatusRow;
 using enginetest::VersionRows;
 using faulttest::CDecoys;
-using faulttest::Escaped;
-using faulttest::Sections;
+using testsupport::Escaped;
+using testsupport::Sections;
 using testsupport::Exists;
 using testsupport::UniqueName;
 

@@ -11,8 +11,8 @@ using enginetest::CRecordingEngine;
 using faulttest::AllOkRows;
 using faulttest::CHelperProcess;
 using faulttest::CNamedProgram;
-using faulttest::OneVersionScript;
-using faulttest::Sections;
+using testsupport::OneVersionScript;
+using testsupport::Sections;
 using testsupport::UniqueName;
 
 namespace {

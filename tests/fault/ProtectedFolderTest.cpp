@@ -12,8 +12,9 @@ using enginetest::CRecordingEngine;
 using testsupport::ProgramFilesFolder;
 using enginetest::VersionRows;
 using faulttest::CDecoys;
-using faulttest::OneVersionScript;
-using faulttest::Sections;
+using testsupport::Element;
+using testsupport::OneVersionScript;
+using testsupport::Sections;
 using testsupport::Exists;
 using testsupport::UniqueName;
 
@@ -102,11 +103,12 @@ TEST(ProtectedFolder, AnAppPathAtProgramFilesOrAboveIsNeverRemoved)
         changesOutside = 0;
 
         // The registry names no folder (the key is missing), so the script's name is used.
-        std::string top = "<fault><app_path key=\"HKCU\\Software\\" + UniqueName("FaultMissing") +
-                          "\" name=\"InstallDir\"/><install_folder name=\"" +
-                          faulttest::Escaped(fallbackName) + "\"/></fault>";
-        std::string folders = "<folder name=\"\" path=\"app_path\"/><folder name=\".\" path=\"app_path\"/>"
-                              "<folder name=\"" + below + "\" path=\"program_files\"/>";
+        std::string top =
+            Element("app_path", {{"key", "HKCU\\Software\\" + UniqueName("FaultMissing")},
+                                 {"name", "InstallDir"}}) +
+            Element("install_folder", {{"name", fallbackName}});
+        std::string folders = "<folder name=\"\" path=\"app_path\"/><folder name=\".\" path=\"app_path\"/>" +
+                              Element("folder", {{"name", below}, {"path", "program_files"}});
         std::string files = "<file name=\"\" path=\"app_path\"/>";
         CRecordingEngine run;
         GuardChanges(run.engine.operations);
@@ -142,7 +144,7 @@ TEST(ProtectedFolder, TheUsualProgramFilesIsNeverRemovedWhenTheSystemCannotTellI
     testsupport::ScratchKey empty(HKEY_CURRENT_USER, "Software\\" + UniqueName("FaultNoMachine"));
     ASSERT_TRUE(empty.StandIn(HKEY_LOCAL_MACHINE));
     ASSERT_EQ("", ProgramFilesFolder());
-    std::string top = "<fault><install_folder name=\"\"/></fault>";
+    std::string top = Element("install_folder", {{"name", ""}});
     std::string folders = "<folder name=\"\" path=\"app_path\"/>";
     CRecordingEngine run;
     GuardChanges(run.engine.operations);

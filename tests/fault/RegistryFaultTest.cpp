@@ -13,9 +13,10 @@ using testsupport::ScratchKey;
 using testsupport::KeyExists;
 using enginetest::VersionRows;
 using faulttest::CDecoys;
-using faulttest::Escaped;
-using faulttest::OneVersionScript;
-using faulttest::Sections;
+using testsupport::Element;
+using testsupport::KeyItem;
+using testsupport::OneVersionScript;
+using testsupport::Sections;
 using testsupport::Exists;
 using testsupport::UniqueName;
 
@@ -26,11 +27,6 @@ const size_t kLongKeyPath = 2000;
 const size_t kAttributeRoom = 1023;
 const size_t kKeyNameLength = 200;
 const int kSubkeyCount = 1000;
-
-std::string KeyItem(const std::string &keyPath)
-{
-    return "<key name=\"" + Escaped(keyPath) + "\"/>";
-}
 
 // Walks the key below HKEY_CURRENT_USER one name at a time, each one opened from its parent by
 // step: the ANSI calls refuse a long subkey path in one piece under Wine (234, more data),
@@ -168,9 +164,9 @@ TEST(RegistryFaults, AnInstallationFolderValueOf999BytesIsReadOneOf1000IsNot)
         folder.resize(each.bytes - 1, 'p');
         key.SetValue("InstallDir", REG_SZ, std::string(folder.c_str(), folder.size() + 1));
 
-        std::string top = "<fault><app_path key=\"HKCU\\" + key.SubKey() +
-                          "\" name=\"InstallDir\"/><install_folder name=\"" + fallbackName +
-                          "\"/></fault>";
+        std::string top =
+            Element("app_path", {{"key", "HKCU\\" + key.SubKey()}, {"name", "InstallDir"}}) +
+            Element("install_folder", {{"name", fallbackName}});
         std::string files = "<file name=\"target.dll\" path=\"app_path\"/>";
         CRecordingEngine run;
         ASSERT_EQ(1, run.Load(OneVersionScript(Sections({{"special_files", files}}), top)));

@@ -38,6 +38,12 @@ std::string Quoted(const std::string &text)
     return "\"" + text + "\"";
 }
 
+// The status a row shows when its step did not work.
+std::string Failed()
+{
+    return RowStatusText(0);
+}
+
 std::string Tag(const CXmlElement *element)
 {
     return std::string("<") + element->Name() + ">";
@@ -70,7 +76,7 @@ public:
         std::vector<CXmlElement *> entries = entries_;
         if (information_ == nullptr)
             Report(root_, "no <uninstall_information> element: every removal phase of every "
-                          "version reads Failed");
+                          "version reads " + Failed());
         for (size_t index = 0; index < keys.size(); ++index)
             CheckVersion(keys[index], entries[index]);
         CheckUnlisted(keys);
@@ -164,20 +170,21 @@ private:
         if (version == nullptr) {
             Report(entry, "version " + key + " has no element <" + key +
                                      "> below <uninstall_information>: its seven removal "
-                                     "phases read Failed");
+                                     "phases read " + Failed());
             return;
         }
         CXmlElement *nt = version->FindChild(kNtBranch);
         CXmlElement *nineX = version->FindChild(kNineXBranch);
         if (nt == nullptr && nineX == nullptr)
             Report(version, "version " + key + " has neither <win_nt> nor <win_9x>: its seven "
-                                               "removal phases read Failed on every Windows");
+                                               "removal phases read " + Failed() +
+                                " on every Windows");
         else if (nt == nullptr)
             Report(version, "version " + key + " has no <win_nt> branch: on the NT family its "
-                                               "seven removal phases read Failed");
+                                               "seven removal phases read " + Failed());
         else if (nineX == nullptr)
             Report(version, "version " + key + " has no <win_9x> branch: on Windows 9x and Me "
-                                               "its seven removal phases read Failed");
+                                               "its seven removal phases read " + Failed());
         std::set<std::string> seenBranches;
         for (CXmlElement *child = version->NextChild(nullptr); child != nullptr;
              child = version->NextChild(child)) {
@@ -281,12 +288,12 @@ private:
     {
         std::string opCode;
         if (!Attribute(section, "op_code", opCode)) {
-            Report(section, Tag(section) + " has no op_code: its phase reads Failed and none "
-                                           "of its items is carried out");
+            Report(section, Tag(section) + " has no op_code: its phase reads " + Failed() +
+                                " and none of its items is carried out");
         } else if (!IsOpCode(opCode.c_str())) {
             Report(section, "op_code " + Quoted(opCode) + " of " + Tag(section) +
                                 " is not one of the seven op codes (compared exactly): every "
-                                "item does nothing while the phase reads Ok" +
+                                "item does nothing while the phase reads " + RowStatusText(1) +
                                 Suggestion(opCode, opCodes_));
         } else if (!OpCodeFits(layout, opCode.c_str())) {
             Report(section, "op_code " + opCode + " does not fit " + Tag(section) +

@@ -27,9 +27,9 @@ bool StillThere(const RemovalTarget &target)
 {
     switch (target.kind) {
     case kTargetKey:
-        return enginetest::KeyExists(target.root, target.subKey);
+        return testsupport::KeyExists(target.root, target.subKey);
     case kTargetValue:
-        return enginetest::ValueExists(target.root, target.subKey, target.name);
+        return testsupport::ValueExists(target.root, target.subKey, target.name);
     case kTargetIniEntry:
         return true;
     default:
@@ -121,7 +121,7 @@ struct World {
     }
     ScratchFolder folder;
     std::string keyPath;
-    enginetest::CScratchKey key;
+    testsupport::ScratchKey key;
     std::unique_ptr<restartqueue::CHeldOpen> held;
     restartqueue::CWininitBackup wininit;
 };
@@ -358,7 +358,7 @@ TEST(ItemReport, AWholeTreeCountsWhatWentBelowItsTop)
 TEST(ItemReport, AServiceKeyIsRemovedAndStillNeedsTheRestart)
 {
     std::string subKey = "SYSTEM\\CurrentControlSet\\Services\\" + UniqueName("CvService");
-    enginetest::CScratchKey service(HKEY_LOCAL_MACHINE, subKey);
+    testsupport::ScratchKey service(HKEY_LOCAL_MACHINE, subKey);
     service.SetString("ImagePath", "cvagent.sys");
     CUninstallOperations operations;
     CWatcher watcher(operations);
@@ -604,7 +604,7 @@ TEST(ItemReport, TheMomentBeforeEachRemovalStillSeesItsTarget)
     World world;
     std::string top = Tree(world);
     world.key.SetString("Tray", "tray.exe");
-    enginetest::CScratchKey child(HKEY_CURRENT_USER, world.key.SubKey() + "\\Child");
+    testsupport::ScratchKey child(HKEY_CURRENT_USER, world.key.SubKey() + "\\Child");
     CUninstallOperations operations;
     CWatcher watcher(operations);
     operations.ExecuteOperation("del_folder", Request(top, ""));
@@ -621,8 +621,8 @@ TEST(ItemReport, TheMomentBeforeEachRemovalStillSeesItsTarget)
     EXPECT_EQ(announced, expected);
     EXPECT_EQ(watcher.thereBefore, std::vector<bool>(expected.size(), true));
     EXPECT_FALSE(Exists(top));
-    EXPECT_FALSE(enginetest::ValueExists(HKEY_CURRENT_USER, world.key.SubKey(), "Tray"));
-    EXPECT_FALSE(enginetest::KeyExists(HKEY_CURRENT_USER, world.key.SubKey() + "\\Child"));
+    EXPECT_FALSE(testsupport::ValueExists(HKEY_CURRENT_USER, world.key.SubKey(), "Tray"));
+    EXPECT_FALSE(testsupport::KeyExists(HKEY_CURRENT_USER, world.key.SubKey() + "\\Child"));
 }
 
 TEST(ItemReport, WinIniEntriesArePresentOnesOnly)
@@ -657,7 +657,7 @@ TEST(ItemReport, TheTraceReadsTheSameWhetherWatchedOrNot)
         WriteFile(top + "\\a.dat", "a");
         WriteFile(folder / "b.dll", "b");
         std::string subKey = "Software\\ItemReportTrace" + std::to_string(GetCurrentProcessId());
-        enginetest::CScratchKey key(HKEY_CURRENT_USER, subKey);
+        testsupport::ScratchKey key(HKEY_CURRENT_USER, subKey);
         key.SetString("Tray", "x");
         CUninstallOperations operations;
         operations.appPath = folder.Path();
@@ -708,14 +708,14 @@ TEST(ItemReport, TheWalkerNamesTheSectionOfEachItem)
     WriteFile(folder / "a.dll", "x");
     CWatcher watcher(recording.engine.operations);
     std::string sections =
-        enginetest::Section("special_files", "del_file",
+        testsupport::Section("special_files", "del_file",
                             "<f name=\"" + folder / "a.dll" + "\" path=\"\"/>") +
-        enginetest::Section("special_folders", "del_file",
+        testsupport::Section("special_folders", "del_file",
                             "<d name=\"" + folder / "b.dll" + "\" path=\"\"/>");
     ASSERT_TRUE(recording.Load("<?xml version=\"1.0\"?><p><version_list><v1>One</v1>"
                                "</version_list><v1/><uninstall_information><v1><" +
-                               enginetest::OwnBranch() + ">" + sections + "</" +
-                               enginetest::OwnBranch() + "></v1></uninstall_information></p>"));
+                               testsupport::OwnBranch() + ">" + sections + "</" +
+                               testsupport::OwnBranch() + "></v1></uninstall_information></p>"));
     recording.RunAndUnload();
     std::vector<std::string> seen;
     for (const ItemReport &report : watcher.items)

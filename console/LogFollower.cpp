@@ -1,29 +1,16 @@
 // Following the diagnostic log file from where it was last read.
 #include "LogFollower.h"
 
+#include "OwnedHandles.h"
+
 namespace {
 
 // Shared for reading and writing: the log appends to the file while it is followed.
-class CSharedFile {
-public:
-    explicit CSharedFile(const std::string &path)
-        : handle_(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))
-    {
-    }
-    ~CSharedFile()
-    {
-        if (handle_ != INVALID_HANDLE_VALUE)
-            CloseHandle(handle_);
-    }
-    CSharedFile(const CSharedFile &) = delete;
-    CSharedFile &operator=(const CSharedFile &) = delete;
-    HANDLE Get() const { return handle_; }
-    bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE handle_;
-};
+HANDLE OpenShared(const std::string &path)
+{
+    return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
 
 LONGLONG FileSize(HANDLE file)
 {
@@ -45,16 +32,16 @@ std::string WithoutPrefix(const std::string &line)
 
 CLogFollower::CLogFollower(const std::string &path) : path_(path), offset_(0)
 {
-    CSharedFile file(path_);
-    if (file.IsOpen())
+    COwnedHandle file(OpenShared(path_));
+    if (file.Valid())
         offset_ = FileSize(file.Get());
 }
 
 std::vector<std::string> CLogFollower::NewMessages()
 {
     std::vector<std::string> messages;
-    CSharedFile file(path_);
-    if (!file.IsOpen())
+    COwnedHandle file(OpenShared(path_));
+    if (!file.Valid())
         return messages;
     LONG high = static_cast<LONG>(offset_ >> 32);
     if (SetFilePointer(file.Get(), static_cast<LONG>(offset_ & 0xFFFFFFFF), &high,

@@ -1,33 +1,20 @@
 // The recording calls. Each answers with what the real call would return during a run, so the
 // primitives take the path they take in a run: a file that exists and is free is "deleted", a
 // file in use refuses and goes to the restart queue, a folder is only "removed" once everything
-// in it was, and what was "removed" is gone for every later call.
+// in it was, and what was "removed" is gone for every later call. What each item comes to is
+// reported by the operations themselves, exactly as in a run.
 #include "ChangeRecorder.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "ComparablePaths.h"
 #include "LoadingProcesses.h"
-#include "LogFollower.h"
 #include "OwnedHandles.h"
 #include "RecordingTable.h"
 
 namespace {
 
 const char kSessionManagerKey[] = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
-const char kKillLine[] = "Calling kill process for ";
-const char kShortcutStartLine[] = "Entering delete shortcut";
-const char kShortcutEndLine[] = "DelShortcut ";
-const char kValueLine[] = "DelRegValue ";
-const char kKeywordLine[] = "Error getting special folder:";
-// What GetPrivateProfileString gives for a key that is not there.
-const char kAbsentEntry[] = "\x01" "absent" "\x01";
-
-bool StartsWith(const std::string &text, const char *start)
-{
-    return text.compare(0, strlen(start), start) == 0;
-}
 
 std::string ProgramOf(const char *commandLine)
 {
@@ -58,80 +45,34 @@ DWORD FindProgram(const std::string &program)
 
 }  // namespace
 
-CChangeRecorder::CChangeRecorder(CUninstallOperations &operations, const std::string &logPath)
-    : operations_(operations),
-      log_(new CLogFollower(logPath)),
-      inShortcutSearch_(false)
+CChangeRecorder::CChangeRecorder(CUninstallOperations &operations) : operations_(operations)
 {
     operations_.systemCalls = RecordingSystemCalls();
+    operations_.AddObserver(this);
     SetActiveRecorder(this);
 }
 
 CChangeRecorder::~CChangeRecorder()
 {
+    operations_.RemoveObserver(this);
     // The operations object keeps the recording table: without a recorder it refuses every
     // call, so nothing recorded before can turn into a real change afterwards.
     if (ActiveRecorder() == this)
         SetActiveRecorder(nullptr);
 }
 
-std::vector<RecordedChange> CChangeRecorder::TakeChanges()
+void CChangeRecorder::OnAboutToRemove(const RemovalTarget &target)
 {
-    ReadLog();
-    std::vector<RecordedChange> taken;
-    taken.swap(changes_);
-    valuesWithoutKey_.clear();
-    return taken;
+    if (target.kind == kTargetValue)
+        valueKey_ = ComparableKey(target.root, target.subKey);
 }
 
-void CChangeRecorder::Add(ChangeKind kind, const std::string &path, const std::string &detail,
-                          bool isFolder, const std::string &comparable)
+void CChangeRecorder::OnProcessStopped(const std::string &moduleName, DWORD)
 {
-    changes_.push_back({kind, path, detail, isFolder, comparable});
-}
-
-void CChangeRecorder::ReadLog()
-{
-    for (const std::string &message : log_->NewMessages()) {
-        if (StartsWith(message, kKillLine)) {
-            killTarget_ = message.substr(strlen(kKillLine));
-        } else if (StartsWith(message, kShortcutStartLine)) {
-            inShortcutSearch_ = true;
-        } else if (StartsWith(message, kShortcutEndLine)) {
-            inShortcutSearch_ = false;
-        } else if (StartsWith(message, kKeywordLine)) {
-            Add(kChangeKeywordUnresolved, message.substr(strlen(kKeywordLine)), "", false, "");
-        } else if (StartsWith(message, kValueLine) && !valuesWithoutKey_.empty()) {
-            NameValueKey(message);
-        }
-    }
-}
-
-void CChangeRecorder::NameValueKey(const std::string &message)
-{
-    // "DelRegValue KEY NAME returned CODE"; only a 0 came from a recorded deletion.
-    size_t index = valuesWithoutKey_.front();
-    RecordedChange &change = changes_[index];
-    std::string tail = " " + change.detail + " returned ";
-    size_t at = message.rfind(tail);
-    if (at == std::string::npos || at < strlen(kValueLine) ||
-        atoi(message.c_str() + at + tail.size()) != 0)
-        return;
-    valuesWithoutKey_.erase(valuesWithoutKey_.begin());
-    change.path = message.substr(strlen(kValueLine), at - strlen(kValueLine));
-    HKEY root = nullptr;
-    std::string subKey;
-    if (operations_.ParseRegistryPath(change.path.c_str(), root, subKey) != kResultDone)
-        return;
-    change.comparable = ComparableKey(root, subKey);
-    // A run cannot open a key it deleted before, nor delete one value twice.
-    std::string value = change.comparable + '\x01' + LowerCased(change.detail);
-    if (IsRemoved(change.comparable) || !removedValues_.insert(value).second) {
-        changes_.erase(changes_.begin() + static_cast<std::ptrdiff_t>(index));
-        for (size_t &later : valuesWithoutKey_)
-            if (later > index)
-                --later;
-    }
+    std::string stopped = moduleName;
+    if (!stopped.empty())
+        CharUpperBuffA(&stopped[0], static_cast<DWORD>(stopped.size()));
+    stoppedNames_.insert(stopped);
 }
 
 bool CChangeRecorder::IsRemoved(const std::string &comparable) const
@@ -211,7 +152,6 @@ BOOL CChangeRecorder::SetFileAttributesCall(LPCSTR path)
 
 BOOL CChangeRecorder::DeleteFileCall(LPCSTR path)
 {
-    ReadLog();
     std::string comparable = ComparablePath(path);
     DWORD attributes = AttributesUnlessRemoved(path, comparable);
     if (attributes == INVALID_FILE_ATTRIBUTES)
@@ -220,22 +160,14 @@ BOOL CChangeRecorder::DeleteFileCall(LPCSTR path)
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-        Add(kChangeDeleteLink, path, "", false, comparable);
-    } else {
+    // A link goes by itself, whatever holds its target.
+    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
         DWORD blocked = DeletionBlocked(path, false);
         if (blocked == 0)
             blocked = LoadedByRunningProgram(path, comparable, attributes);
         if (blocked != 0) {
             SetLastError(blocked);
             return FALSE;
-        }
-        if (inShortcutSearch_) {
-            char target[MAX_PATH] = {};
-            operations_.GetShortcutTarget(path, target);
-            Add(kChangeDeleteShortcut, path, target, false, comparable);
-        } else {
-            Add(kChangeDeleteFile, path, "", false, comparable);
         }
     }
     removed_.insert(comparable);
@@ -244,7 +176,6 @@ BOOL CChangeRecorder::DeleteFileCall(LPCSTR path)
 
 BOOL CChangeRecorder::RemoveDirectoryCall(LPCSTR path)
 {
-    ReadLog();
     std::string comparable = ComparablePath(path);
     DWORD attributes = AttributesUnlessRemoved(path, comparable);
     if (attributes == INVALID_FILE_ATTRIBUTES)
@@ -255,7 +186,6 @@ BOOL CChangeRecorder::RemoveDirectoryCall(LPCSTR path)
     }
     // A link goes by itself, whatever lies where it points.
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-        Add(kChangeDeleteLink, WithoutTrailingSeparators(path), "", true, comparable);
         removed_.insert(comparable);
         return TRUE;
     }
@@ -283,19 +213,11 @@ BOOL CChangeRecorder::RemoveDirectoryCall(LPCSTR path)
         SetLastError(blocked);
         return FALSE;
     }
-    Add(kChangeRemoveFolder, folder, "", true, comparable);
     removed_.insert(comparable);
     return TRUE;
 }
 
-void CChangeRecorder::AddAtRestart(const char *path)
-{
-    DWORD attributes = GetFileAttributesA(path);
-    bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-    Add(kChangeAtRestart, WithoutTrailingSeparators(path), "", folder, ComparablePath(path));
-}
-
-BOOL CChangeRecorder::MoveFileExCall(LPCSTR from, LPCSTR to, DWORD flags)
+BOOL CChangeRecorder::MoveFileExCall(LPCSTR, LPCSTR to, DWORD flags)
 {
     if (to != nullptr || !(flags & MOVEFILE_DELAY_UNTIL_REBOOT)) {
         SetLastError(ERROR_INVALID_FUNCTION);
@@ -310,13 +232,11 @@ BOOL CChangeRecorder::MoveFileExCall(LPCSTR from, LPCSTR to, DWORD flags)
         SetLastError(static_cast<DWORD>(opened));
         return FALSE;
     }
-    AddAtRestart(from);
     return TRUE;
 }
 
-DWORD CChangeRecorder::AddWininitDeleteCall(const char *path)
+DWORD CChangeRecorder::AddWininitDeleteCall(const char *)
 {
-    AddAtRestart(path);
     return 0;
 }
 
@@ -331,61 +251,48 @@ DWORD CChangeRecorder::DeleteKeyCall(HKEY root, LPCSTR subKey)
                                 key.Receive());
     if (opened != ERROR_SUCCESS)
         return static_cast<DWORD>(opened);
-    Add(kChangeDeleteKey, RootLabel(root) + "\\" + subKey, "", false, comparable);
     removed_.insert(comparable);
     return ERROR_SUCCESS;
 }
 
 LONG CChangeRecorder::DeleteValueCall(HKEY key, LPCSTR valueName)
 {
-    ReadLog();
+    // A run cannot open a key it deleted before, nor delete one value twice.
+    std::string value = valueKey_ + '\x01' + LowerCased(valueName != nullptr ? valueName : "");
+    if (IsRemoved(valueKey_) || removedValues_.count(value) != 0)
+        return ERROR_FILE_NOT_FOUND;
     LONG queried = RegQueryValueExA(key, valueName, nullptr, nullptr, nullptr, nullptr);
     if (queried != ERROR_SUCCESS)
         return queried;
-    // The key is named by the dispatcher's line that follows this call.
-    valuesWithoutKey_.push_back(changes_.size());
-    Add(kChangeDeleteValue, "", valueName != nullptr ? valueName : "", false, "");
+    removedValues_.insert(value);
     return ERROR_SUCCESS;
 }
 
 BOOL CChangeRecorder::TerminateProcessCall()
 {
-    ReadLog();
-    Add(kChangeStopProcess, killTarget_, "", false, "");
-    std::string stopped = killTarget_;
-    if (!stopped.empty())
-        CharUpperBuffA(&stopped[0], static_cast<DWORD>(stopped.size()));
-    stoppedNames_.insert(stopped);
+    // The process keeps running; the operations name it once this returns.
     return TRUE;
 }
 
 BOOL CChangeRecorder::CreateProcessCall(LPSTR commandLine, LPPROCESS_INFORMATION processInfo)
 {
-    std::string line = commandLine != nullptr ? commandLine : "";
     DWORD missing = FindProgram(ProgramOf(commandLine));
     if (missing != 0) {
-        Add(kChangeToolMissing, line, std::to_string(missing), false, "");
         SetLastError(missing);
         return FALSE;
     }
     // No process, so no handles: the dispatcher then neither waits nor closes anything.
     if (processInfo != nullptr)
         memset(processInfo, 0, sizeof *processInfo);
-    Add(kChangeStartTool, line, "", false, "");
     return TRUE;
 }
 
-BOOL CChangeRecorder::WriteProfileStringCall(LPCSTR section, LPCSTR key, LPCSTR value,
-                                             LPCSTR file)
+BOOL CChangeRecorder::WriteProfileStringCall(LPCSTR section, LPCSTR key, LPCSTR value)
 {
+    // Only a deletion is expected; anything else is refused, as the table refuses it unrecorded.
     if (value != nullptr || section == nullptr || key == nullptr) {
         SetLastError(ERROR_INVALID_FUNCTION);
         return FALSE;
     }
-    char present[1024];
-    GetPrivateProfileStringA(section, key, kAbsentEntry, present, sizeof present, file);
-    if (strcmp(present, kAbsentEntry) != 0)
-        Add(kChangeWinIniEntry, file,
-            std::string("[") + section + "] " + key + "=" + present, false, "");
     return TRUE;
 }

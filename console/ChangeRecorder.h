@@ -1,55 +1,22 @@
 // The recording table of system-changing calls: it answers each call as the system would for
-// a run, notes what the call would have changed, and changes nothing.
+// a run and changes nothing. What the run would do reaches the operations' observers as in a
+// run; the recorder only keeps what a run would already have changed.
 #pragma once
 
-#include <memory>
 #include <set>
 #include <string>
-#include <vector>
 
 #include "UninstallOperations.h"
 
-class CLogFollower;
-
-enum ChangeKind {
-    kChangeDeleteFile,
-    kChangeDeleteShortcut,
-    kChangeDeleteLink,
-    kChangeRemoveFolder,
-    kChangeAtRestart,
-    kChangeDeleteKey,
-    kChangeDeleteValue,
-    kChangeStopProcess,
-    kChangeStartTool,
-    kChangeToolMissing,
-    kChangeWinIniEntry,
-    kChangeKeywordUnresolved,
-};
-
-struct RecordedChange {
-    ChangeKind kind;
-    // The file, folder or key; the command line of a tool; the win.ini file.
-    std::string path;
-    // The shortcut's target, the value's name, "[section] key = value", a launch error.
-    std::string detail;
-    // A restart-time entry that names a folder.
-    bool isFolder;
-    // The path in the form used to tell whether one path lies inside another.
-    std::string comparable;
-};
-
-// While it lives, the operations object's table records instead of changing anything. The
-// diagnostic log must be switched on into logPath: the dispatcher's log lines tell which
-// process and which registry key a handle-only call is about.
-class CChangeRecorder {
+// While it lives, the operations object's table records instead of changing anything. It
+// watches the operations for what a handle-only call cannot tell: the key of a value being
+// deleted, the processes stopped.
+class CChangeRecorder : public IItemObserver {
 public:
-    CChangeRecorder(CUninstallOperations &operations, const std::string &logPath);
-    ~CChangeRecorder();
+    explicit CChangeRecorder(CUninstallOperations &operations);
+    ~CChangeRecorder() override;
     CChangeRecorder(const CChangeRecorder &) = delete;
     CChangeRecorder &operator=(const CChangeRecorder &) = delete;
-
-    // What was recorded since the last call, in the order the calls came.
-    std::vector<RecordedChange> TakeChanges();
 
     // The table entries; public for the table, not for callers.
     BOOL DeleteFileCall(LPCSTR path);
@@ -61,19 +28,16 @@ public:
     LONG DeleteValueCall(HKEY key, LPCSTR valueName);
     BOOL TerminateProcessCall();
     BOOL CreateProcessCall(LPSTR commandLine, LPPROCESS_INFORMATION processInfo);
-    BOOL WriteProfileStringCall(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file);
+    BOOL WriteProfileStringCall(LPCSTR section, LPCSTR key, LPCSTR value);
+
+    void OnAboutToRemove(const RemovalTarget &target) override;
+    void OnProcessStopped(const std::string &moduleName, DWORD processId) override;
 
 private:
-    void ReadLog();
-    void NameValueKey(const std::string &message);
-    void Add(ChangeKind kind, const std::string &path, const std::string &detail,
-             bool isFolder, const std::string &comparable);
     bool IsRemoved(const std::string &comparable) const;
     // The path's attributes; INVALID_FILE_ATTRIBUTES with ERROR_FILE_NOT_FOUND once the path or
     // a folder above it was recorded removed.
     DWORD AttributesUnlessRemoved(LPCSTR path, const std::string &comparable) const;
-    // A file or folder queued for removal at the next start.
-    void AddAtRestart(const char *path);
     // 0 when nothing holds the file or folder against its deletion, else the Win32 error.
     DWORD DeletionBlocked(const std::string &path, bool folder) const;
     // 0 unless the file is loaded by a running process that the run does not stop first.
@@ -81,15 +45,10 @@ private:
                                  DWORD attributes) const;
 
     CUninstallOperations &operations_;
-    std::unique_ptr<CLogFollower> log_;
-    std::vector<RecordedChange> changes_;
     std::set<std::string> removed_;
     std::set<std::string> removedValues_;
-    // From the log: the process the dispatcher is stopping, and whether a shortcut search runs.
-    std::string killTarget_;
+    // The comparable key of the value the operations announced they are about to delete.
+    std::string valueKey_;
     // Upper-case names of the processes the run stops before it deletes anything.
     std::set<std::string> stoppedNames_;
-    bool inShortcutSearch_;
-    // Value deletions waiting for the dispatcher's line that names their key.
-    std::vector<size_t> valuesWithoutKey_;
 };

@@ -12,6 +12,8 @@ const int kCheckUnloadable = 2;
 const int kRunDone = 0;
 const int kRunScriptError = 1;
 const int kRunDoneRestartNeeded = 3010;
+// Some item was refused, or is there and could be neither removed nor queued.
+const int kRunItemsFailed = 1603;
 
 int RunCheckCommand(const ConsoleArguments &arguments);
 int RunPreviewCommand(const ConsoleArguments &arguments);

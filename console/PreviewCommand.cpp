@@ -1,5 +1,6 @@
 // preview: a whole run through the same walkers, dispatcher and primitives, with every
-// system-changing call recorded instead of made; each row is printed with what it would change.
+// system-changing call recorded instead of made; each row is printed with what its items would
+// come to, as the operations report them, then the summary the run would end with.
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -8,7 +9,8 @@
 #include "ChangeRecorder.h"
 #include "ConsoleCommands.h"
 #include "DebugTrace.h"
-#include "PreviewReport.h"
+#include "ItemLines.h"
+#include "RunSummary.h"
 #include "RunTexts.h"
 #include "ScriptBranch.h"
 #include "ScriptLocation.h"
@@ -20,60 +22,34 @@
 
 namespace {
 
-// A log file of the preview's own when none was asked for; removed at the end.
-class CTemporaryLog {
-public:
-    explicit CTemporaryLog(bool needed)
-    {
-        if (!needed)
-            return;
-        char folder[MAX_PATH];
-        char file[MAX_PATH];
-        DWORD length = GetTempPathA(MAX_PATH, folder);
-        if (length > 0 && length < MAX_PATH && GetTempFileNameA(folder, "cvp", 0, file) != 0)
-            path_ = file;
-    }
-    ~CTemporaryLog()
-    {
-        if (!path_.empty())
-            DeleteFileA(path_.c_str());
-    }
-    CTemporaryLog(const CTemporaryLog &) = delete;
-    CTemporaryLog &operator=(const CTemporaryLog &) = delete;
-    const std::string &Path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 void PrintLines(const std::vector<std::string> &lines)
 {
     for (const std::string &line : lines)
         printf("\t%s\n", line.c_str());
 }
 
-// Holds each row until the next one arrives: a row's changes are made before it is reported,
+// Holds each row until the next one arrives: a row's items are done before it is reported,
 // and the installation folder of a version is set just after its first row.
 class CPreviewPrinter {
 public:
-    CPreviewPrinter(CUninstallEngine &engine, CChangeRecorder &recorder)
-        : engine_(engine), recorder_(recorder), rows_(0), held_(false), heldOk_(0)
+    CPreviewPrinter(CUninstallEngine &engine, CItemLines &lines)
+        : engine_(engine), lines_(lines), rows_(0), held_(false), heldOk_(0)
     {
     }
 
     void OnRow(const char *text, int ok)
     {
-        std::vector<RecordedChange> changes = recorder_.TakeChanges();
+        std::vector<std::string> lines = lines_.Take();
         if (rows_ == 0) {
             // Before the first row a run only cleans win.ini: that belongs to the load row.
-            PrintLines(DescribeChanges(changes));
-            changes.clear();
+            PrintLines(lines);
+            lines.clear();
         }
         PrintHeld();
         held_ = true;
         heldText_ = text;
         heldOk_ = ok;
-        heldChanges_ = changes;
+        heldLines_ = lines;
         heldIndex_ = rows_++;
         heldVersionKey_ = engine_.versionKey;
         heldVersionName_ = engine_.versionName;
@@ -82,7 +58,7 @@ public:
     void Finish()
     {
         PrintHeld();
-        PrintLines(DescribeChanges(recorder_.TakeChanges()));
+        PrintLines(lines_.Take());
     }
 
 private:
@@ -97,7 +73,7 @@ private:
         printf("%s\t%s\n", RowStatusText(heldOk_), heldText_.c_str());
         if (pathRow)
             printf("\t%s\n", FolderNote().c_str());
-        PrintLines(DescribeChanges(heldChanges_));
+        PrintLines(heldLines_);
         fflush(stdout);
     }
 
@@ -121,12 +97,12 @@ private:
     }
 
     CUninstallEngine &engine_;
-    CChangeRecorder &recorder_;
+    CItemLines &lines_;
     int rows_;
     bool held_;
     std::string heldText_;
     int heldOk_;
-    std::vector<RecordedChange> heldChanges_;
+    std::vector<std::string> heldLines_;
     int heldIndex_ = 0;
     std::string heldVersionKey_;
     std::string heldVersionName_;
@@ -186,25 +162,23 @@ void PrintKeywords(CUninstallEngine &engine)
 
 int RunPreviewCommand(const ConsoleArguments &arguments)
 {
-    // The recorder learns from the dispatcher's log lines which process and which key a
-    // handle-only call is about, so the log is on: into the file asked for, or one of our own.
-    CTemporaryLog temporaryLog(arguments.logPath.empty());
-    std::string log = arguments.logPath.empty() ? temporaryLog.Path() : arguments.logPath;
-    if (log.empty() || log.size() >= sizeof logFilePath) {
-        fprintf(stderr, "UninstallConsole: no log file can be made for the preview\n");
-        return kRunScriptError;
-    }
-    strcpy(logFilePath, log.c_str());
-    logEnabled = 1;
-
     std::string script = ResolveScriptPath(arguments.scriptPath);
+    logEnabled = arguments.logPath.empty() ? 0 : 1;
+    strncpy(logFilePath, arguments.logPath.c_str(), sizeof logFilePath - 1);
+    logFilePath[sizeof logFilePath - 1] = '\0';
+
+    // The observers outlive the engine whose operations tell them.
+    CItemLines lines(true);
+    CRunSummary summary;
     CUninstallEngine engine;
-    CChangeRecorder recorder(engine.operations, log);
-    CPreviewPrinter printer(engine, recorder);
+    CChangeRecorder recorder(engine.operations);
+    engine.operations.AddObserver(&lines);
+    engine.operations.AddObserver(&summary);
+    CPreviewPrinter printer(engine, lines);
     engine.SetStatusCallback(OnStatus, &printer);
     engine.SetToolsFolder(ScriptFolder(script).c_str());
     if (!engine.LoadScript(script.c_str())) {
-        fprintf(stderr, "%s%s", kLoadFailedText, engine.GetErrorText());
+        fprintf(stderr, "%s: %s%s", script.c_str(), kLoadFailedText, engine.GetErrorText());
         return kRunScriptError;
     }
     printf("Preview of %s: nothing is removed, stopped or started.\n", script.c_str());
@@ -216,10 +190,10 @@ int RunPreviewCommand(const ConsoleArguments &arguments)
     logEnabled = 0;
     if (!completed) {
         fflush(stdout);
-        fprintf(stderr, "%s%s\n", kRunFailedText, engine.GetErrorText());
+        fprintf(stderr, "%s: %s%s\n", script.c_str(), kRunFailedText, engine.GetErrorText());
         return kRunScriptError;
     }
-    printf(engine.restartNeeded ? "A run would need a restart.\n"
-                                : "A run would not need a restart.\n");
+    for (const std::string &line : summary.Lines(true))
+        printf("%s\n", line.c_str());
     return kRunDone;
 }

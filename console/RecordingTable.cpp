@@ -85,13 +85,13 @@ BOOL WINAPI RecordCreateProcess(LPCSTR, LPSTR commandLine, LPSECURITY_ATTRIBUTES
     return ActiveRecorder()->CreateProcessCall(commandLine, processInfo);
 }
 
-BOOL WINAPI RecordWriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file)
+BOOL WINAPI RecordWriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR)
 {
     if (ActiveRecorder() == nullptr) {
         SetLastError(ERROR_INVALID_FUNCTION);
         return FALSE;
     }
-    return ActiveRecorder()->WriteProfileStringCall(section, key, value, file);
+    return ActiveRecorder()->WriteProfileStringCall(section, key, value);
 }
 
 const SystemCalls kRecordingCalls = {
@@ -99,7 +99,6 @@ const SystemCalls kRecordingCalls = {
     RecordAddWininitDelete, RecordDeleteKey,    RecordDeleteValue,       RecordTerminateProcess,
     RecordCreateProcess, RecordWriteProfileString,
 };
-
 
 }  // namespace
 

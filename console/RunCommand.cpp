@@ -1,26 +1,55 @@
-// run: the dialog's phases without the dialog, each status row on standard output.
+// run: the dialog's phases without the dialog, each status row on standard output with what
+// became of its items, then a summary; the exit code tells a deployment system the outcome.
 #include <cstdio>
 #include <cstring>
 
 #include "ConsoleCommands.h"
 #include "DebugTrace.h"
+#include "ItemLines.h"
+#include "RunSummary.h"
 #include "RunTexts.h"
 #include "ScriptLocation.h"
 #include "UninstallEngine.h"
 
 namespace {
 
-// The two columns of the dialog's status list, separated by a tab.
-void PrintRow(const char *text, int ok)
+void PrintLines(const std::vector<std::string> &lines)
 {
-    printf("%s\t%s\n", RowStatusText(ok), text);
-    // A deployment system may read the rows while the run goes on, or after killing it.
-    fflush(stdout);
+    for (const std::string &line : lines)
+        printf("\t%s\n", line.c_str());
 }
 
-int OnStatus(const char *text, int ok, void *)
+// The two columns of the dialog's status list, separated by a tab, then the row's items: a row
+// is reported once its section's items are done.
+class CRowPrinter {
+public:
+    explicit CRowPrinter(CItemLines &lines) : lines_(lines), rows_(0) {}
+
+    void Print(const char *text, int ok)
+    {
+        // What a run does before its first row (win.ini) belongs to the load row above it.
+        if (rows_++ == 1)
+            PrintLines(lines_.Take());
+        printf("%s\t%s\n", RowStatusText(ok), text);
+        PrintLines(lines_.Take());
+        // A deployment system may read the rows while the run goes on, or after killing it.
+        fflush(stdout);
+    }
+
+    void Finish()
+    {
+        PrintLines(lines_.Take());
+        fflush(stdout);
+    }
+
+private:
+    CItemLines &lines_;
+    int rows_;
+};
+
+int OnStatus(const char *text, int ok, void *context)
 {
-    PrintRow(text, ok);
+    static_cast<CRowPrinter *>(context)->Print(text, ok);
     return 0;
 }
 
@@ -28,26 +57,35 @@ int OnStatus(const char *text, int ok, void *)
 
 int RunRunCommand(const ConsoleArguments &arguments)
 {
+    std::string script = ResolveScriptPath(arguments.scriptPath);
     logEnabled = arguments.logPath.empty() ? 0 : 1;
     strncpy(logFilePath, arguments.logPath.c_str(), sizeof logFilePath - 1);
     logFilePath[sizeof logFilePath - 1] = '\0';
 
-    std::string script = ResolveScriptPath(arguments.scriptPath);
+    // The observers outlive the engine whose operations tell them.
+    CItemLines lines(false);
+    CRunSummary summary;
+    CRowPrinter printer(lines);
     CUninstallEngine engine;
-    // The engine refuses a callback without a context; the rows need none, so any address does.
-    int context = 0;
-    engine.SetStatusCallback(OnStatus, &context);
+    engine.operations.AddObserver(&lines);
+    engine.operations.AddObserver(&summary);
+    engine.SetStatusCallback(OnStatus, &printer);
     engine.SetToolsFolder(ScriptFolder(script).c_str());
     if (!engine.LoadScript(script.c_str())) {
-        fprintf(stderr, "%s%s", kLoadFailedText, engine.GetErrorText());
+        fprintf(stderr, "%s: %s%s", script.c_str(), kLoadFailedText, engine.GetErrorText());
         return kRunScriptError;
     }
-    PrintRow(kLoadedRowText, 1);
+    printer.Print(kLoadedRowText, 1);
     int completed = engine.Run();
+    printer.Finish();
     engine.UnloadScript();
     if (!completed) {
-        fprintf(stderr, "%s%s\n", kRunFailedText, engine.GetErrorText());
+        fprintf(stderr, "%s: %s%s\n", script.c_str(), kRunFailedText, engine.GetErrorText());
         return kRunScriptError;
     }
+    for (const std::string &line : summary.Lines(false))
+        printf("%s\n", line.c_str());
+    if (summary.AnyRefusedOrFailed())
+        return kRunItemsFailed;
     return engine.restartNeeded ? kRunDoneRestartNeeded : kRunDone;
 }

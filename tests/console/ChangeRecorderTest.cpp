@@ -1,8 +1,7 @@
 // The recording calls under the real primitives: each run path is followed as in a run, the
-// changes are noted, and nothing on the machine changes.
+// operations report what each item would come to, and nothing on the machine changes.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,7 +9,7 @@
 #include "ComparablePaths.h"
 #include "ConsoleProgram.h"
 #include "EngineHarness.h"
-#include "PreviewReport.h"
+#include "ItemLines.h"
 #include "RestartQueue.h"
 #include "TestSupport.h"
 #include "UninstallOperations.h"
@@ -21,18 +20,37 @@ using testsupport::Exists;
 using testsupport::ScratchFolder;
 using testsupport::WriteFile;
 
-// An operations object whose calls are recorded, with the log on as a preview has it.
+using Lines = std::vector<std::string>;
+
+OperationRequest Request(const std::string &first, const std::string &second = "",
+                         const std::string &third = "")
+{
+    OperationRequest request;
+    request.first = first;
+    request.second = second;
+    request.third = third;
+    return request;
+}
+
+// An operations object whose calls are recorded, with the preview's item lines watching it.
 class RecordedOperations : public ::testing::Test {
 protected:
-    RecordedOperations() : folder_("recorded"), recorder_(operations_, trace_.FilePath()) {}
+    RecordedOperations() : folder_("recorded"), lines_(true), recorder_(operations_)
+    {
+        operations_.AddObserver(&lines_);
+    }
+    ~RecordedOperations() override { operations_.RemoveObserver(&lines_); }
 
-    std::vector<RecordedChange> Changes() { return recorder_.TakeChanges(); }
-
+    int Item(const char *opCode, const OperationRequest &request)
+    {
+        return operations_.ExecuteOperation(opCode, request);
+    }
+    Lines Taken() { return lines_.Take(); }
     std::vector<std::string> Queued() { return restartqueue::QueuedDeletes(); }
 
-    testsupport::TraceCapture trace_;
     ScratchFolder folder_;
     CUninstallOperations operations_;
+    CItemLines lines_;
     CChangeRecorder recorder_;
 };
 
@@ -45,29 +63,26 @@ bool QueueMentions(const std::vector<std::string> &queue, const std::string &pat
     return false;
 }
 
-TEST_F(RecordedOperations, AFreeFileIsDeletedOnlyOnPaper)
+TEST_F(RecordedOperations, AFreeFileIsRemovedOnlyOnPaper)
 {
     std::string file = folder_ / "free.dll";
     WriteFile(file, "x");
-    EXPECT_EQ(operations_.DelFile(file.c_str()), kResultDone);
+    EXPECT_EQ(Item("del_file", Request(file)), kResultDone);
     EXPECT_TRUE(Exists(file));
-    std::vector<RecordedChange> changes = Changes();
-    ASSERT_EQ(changes.size(), 1u);
-    EXPECT_EQ(changes[0].kind, kChangeDeleteFile);
-    EXPECT_EQ(changes[0].path, file);
+    EXPECT_EQ(Taken(), Lines{"removed: file " + file});
     EXPECT_EQ(operations_.restartNeeded, 0);
 }
 
-TEST_F(RecordedOperations, AReadOnlyFileKeepsItsAttributesAndIsDeletedAsInARun)
+TEST_F(RecordedOperations, AReadOnlyFileKeepsItsAttributesAndIsRemovedAsInARun)
 {
     std::string file = folder_ / "locked.txt";
     WriteFile(file, "x");
     ASSERT_TRUE(SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
-    EXPECT_EQ(operations_.DelFile(file.c_str()), kResultDone);
+    EXPECT_EQ(Item("del_file", Request(file)), kResultDone);
     const DWORD kept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
     EXPECT_EQ(GetFileAttributesA(file.c_str()) & kept, kept);
     SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
-    EXPECT_EQ(Changes().size(), 1u);
+    EXPECT_EQ(Taken(), Lines{"removed: file " + file});
 }
 
 TEST_F(RecordedOperations, AFileInUseWaitsForTheRestartWithoutBeingQueued)
@@ -77,28 +92,25 @@ TEST_F(RecordedOperations, AFileInUseWaitsForTheRestartWithoutBeingQueued)
     {
         restartqueue::CHeldOpen held(file);
         ASSERT_TRUE(held.IsHeld());
-        EXPECT_EQ(operations_.DelFile(file.c_str()), kResultScheduledAtRestart);
+        EXPECT_EQ(Item("del_file", Request(file)), kResultScheduledAtRestart);
     }
     EXPECT_EQ(operations_.restartNeeded, 1);
     EXPECT_TRUE(Exists(file));
     EXPECT_FALSE(QueueMentions(Queued(), file));
-    std::vector<RecordedChange> changes = Changes();
-    ASSERT_EQ(changes.size(), 1u);
-    EXPECT_EQ(changes[0].kind, kChangeAtRestart);
-    EXPECT_FALSE(changes[0].isFolder);
+    EXPECT_EQ(Taken(), Lines{"at restart: file " + file + " (in use, error 32)"});
 }
 
-TEST_F(RecordedOperations, WhatWasDeletedIsGoneForLaterCalls)
+TEST_F(RecordedOperations, WhatWasRemovedIsGoneForLaterCalls)
 {
     std::string file = folder_ / "twice.dll";
     WriteFile(file, "x");
-    EXPECT_EQ(operations_.DelFile(file.c_str()), kResultDone);
-    EXPECT_EQ(operations_.DelFile(file.c_str()), kResultNotFound);
-    EXPECT_EQ(operations_.DelFile((folder_ / "missing.dll").c_str()), kResultNotFound);
-    EXPECT_EQ(Changes().size(), 1u);
+    EXPECT_EQ(Item("del_file", Request(file)), kResultDone);
+    EXPECT_EQ(Item("del_file", Request(file)), kResultNotFound);
+    Lines expected = {"removed: file " + file, "not found: file " + file};
+    EXPECT_EQ(Taken(), expected);
 }
 
-TEST_F(RecordedOperations, AFolderTreeIsFoldedIntoItsTopFolder)
+TEST_F(RecordedOperations, AFolderTreeIsCountedOnItsTopFolder)
 {
     std::string top = folder_ / "Data";
     testsupport::MakeFolder(top);
@@ -106,12 +118,9 @@ TEST_F(RecordedOperations, AFolderTreeIsFoldedIntoItsTopFolder)
     WriteFile(top + "\\a.dat", "a");
     WriteFile(top + "\\b.dat", "b");
     WriteFile(top + "\\Cache\\c.dat", "c");
-    EXPECT_EQ(operations_.DelDir(top.c_str()), kResultDone);
+    EXPECT_EQ(Item("del_folder", Request(top)), kResultDone);
     EXPECT_TRUE(Exists(top + "\\Cache\\c.dat"));
-    std::vector<RecordedChange> changes = Changes();
-    EXPECT_EQ(changes.size(), 5u);
-    EXPECT_EQ(DescribeChanges(changes),
-              std::vector<std::string>{"delete folder: " + top + " (3 files, 1 folder)"});
+    EXPECT_EQ(Taken(), Lines{"removed: folder " + top + " (3 files, 1 folder)"});
     EXPECT_EQ(operations_.restartNeeded, 0);
 }
 
@@ -122,24 +131,24 @@ TEST_F(RecordedOperations, AFolderHoldingAFileInUseFollowsItToTheRestart)
     testsupport::MakeFolder(top + "\\Old");
     WriteFile(top + "\\free.log", "a");
     WriteFile(top + "\\Old\\held.log", "b");
-    std::vector<RecordedChange> changes;
+    Lines lines;
     {
         restartqueue::CHeldOpen held(top + "\\Old\\held.log");
         ASSERT_TRUE(held.IsHeld());
-        EXPECT_EQ(operations_.DelDir(top.c_str()), kResultDone);
-        changes = Changes();
+        EXPECT_EQ(Item("del_folder", Request(top)), kResultDone);
+        lines = Taken();
     }
     EXPECT_EQ(operations_.restartNeeded, 1);
-    std::vector<std::string> expected = {
-        "at restart: " + top + " (folder; 1 file and 0 folders deleted now, 2 entries inside "
-                               "waiting for the restart)",
-        "at restart: " + top + "\\Old\\held.log",
-        "at restart: " + top + "\\Old",
+    Lines expected = {
+        "at restart: folder " + top + " (1 file and 0 folders removed now; " + top +
+            "\\Old\\held.log: in use, error 32)",
+        "\tat restart: file " + top + "\\Old\\held.log (in use, error 32)",
+        "\tat restart: folder " + top + "\\Old (still holds what waits for the restart)",
     };
-    EXPECT_EQ(DescribeChanges(changes), expected);
+    EXPECT_EQ(lines, expected);
 }
 
-TEST_F(RecordedOperations, RegistryKeysAndValuesStayWhileTheirDeletionIsNoted)
+TEST_F(RecordedOperations, RegistryKeysAndValuesStayWhileTheirRemovalIsReported)
 {
     std::string subKey = "Software\\" + testsupport::UniqueName("ConsoleRecorder");
     testsupport::ScratchKey key(HKEY_CURRENT_USER, subKey);
@@ -147,48 +156,41 @@ TEST_F(RecordedOperations, RegistryKeysAndValuesStayWhileTheirDeletionIsNoted)
     key.SetString("InstallDir", "C:\\Product");
     child.SetString("Left", "1");
 
-    OperationRequest value;
-    value.first = "HKCU/" + subKey;
-    value.second = "InstallDir";
-    EXPECT_EQ(operations_.ExecuteOperation("del_regvalue", value), kResultDone);
-    value.second = "NotThere";
-    EXPECT_EQ(operations_.ExecuteOperation("del_regvalue", value), kResultRegValueDeleteRefused);
-    OperationRequest whole;
-    whole.first = "HKCU\\" + subKey;
-    EXPECT_EQ(operations_.ExecuteOperation("del_regkey", whole), kResultDone);
-    // Below a key already deleted there is nothing left to delete.
-    whole.first = "HKCU\\" + subKey + "\\Child";
-    EXPECT_EQ(operations_.ExecuteOperation("del_regkey", whole), kResultRegKeyNotFound);
-    OperationRequest under;
-    under.first = "HKCU\\" + subKey + "\\Child";
-    under.second = "Left";
-    operations_.ExecuteOperation("del_regvalue", under);
+    EXPECT_EQ(Item("del_regvalue", Request("HKCU/" + subKey, "InstallDir")), kResultDone);
+    // Once on paper, the value is gone for a second deletion.
+    Item("del_regvalue", Request("HKCU\\" + subKey, "installdir"));
+    EXPECT_EQ(Item("del_regvalue", Request("HKCU\\" + subKey, "NotThere")),
+              kResultRegValueDeleteRefused);
+    EXPECT_EQ(Item("del_regkey", Request("HKCU\\" + subKey)), kResultDone);
+    // Below a key already removed there is nothing left to remove.
+    EXPECT_EQ(Item("del_regkey", Request("HKCU\\" + subKey + "\\Child")), kResultRegKeyNotFound);
+    Item("del_regvalue", Request("HKCU\\" + subKey + "\\Child", "Left"));
 
     EXPECT_TRUE(testsupport::ValueExists(HKEY_CURRENT_USER, subKey, "InstallDir"));
     EXPECT_TRUE(testsupport::ValueExists(HKEY_CURRENT_USER, subKey + "\\Child", "Left"));
-    std::vector<std::string> expected = {
-        "delete value: \"InstallDir\" of HKCU/" + subKey,
-        "delete key: HKCU\\" + subKey,
+    Lines expected = {
+        "removed: value \"InstallDir\" of HKCU/" + subKey,
+        "not found: value \"installdir\" of HKCU\\" + subKey,
+        "not found: value \"NotThere\" of HKCU\\" + subKey,
+        "removed: key HKCU\\" + subKey,
+        "not found: key HKCU\\" + subKey + "\\Child",
+        "not found: value \"Left\" of HKCU\\" + subKey + "\\Child",
     };
-    EXPECT_EQ(DescribeChanges(Changes()), expected);
+    EXPECT_EQ(Taken(), expected);
 }
 
-TEST_F(RecordedOperations, ToolsAreNotStartedAndMissingOnesFailAsInARun)
+TEST_F(RecordedOperations, ToolsAreNotStartedAndMissingOnesAreNotFoundAsInARun)
 {
     std::string tool = folder_ / "probe.exe";
     WriteFile(tool, "not run");
-    OperationRequest start;
-    start.first = tool;
-    start.second = "/quiet";
-    start.third = "yes";
-    EXPECT_EQ(operations_.ExecuteOperation("exec_tool", start), kResultDone);
-    start.first = folder_ / "absent.exe";
-    EXPECT_EQ(operations_.ExecuteOperation("exec_tool", start), ERROR_FILE_NOT_FOUND);
-    std::vector<std::string> expected = {
-        "start: \"" + tool + "\" /quiet",
-        "cannot start: \"" + folder_ / "absent.exe" + "\" /quiet (error 2)",
+    EXPECT_EQ(Item("exec_tool", Request(tool, "/quiet", "yes")), kResultDone);
+    std::string absent = folder_ / "absent.exe";
+    EXPECT_EQ(Item("exec_tool", Request(absent, "/quiet", "yes")), ERROR_FILE_NOT_FOUND);
+    Lines expected = {
+        "started: tool \"" + tool + "\" /quiet",
+        "not found: tool \"" + absent + "\" /quiet",
     };
-    EXPECT_EQ(DescribeChanges(Changes()), expected);
+    EXPECT_EQ(Taken(), expected);
 }
 
 TEST_F(RecordedOperations, ARunningProcessIsNamedAndKeepsRunning)
@@ -200,41 +202,38 @@ TEST_F(RecordedOperations, ARunningProcessIsNamedAndKeepsRunning)
     ASSERT_TRUE(testsupport::StartProcess("\"" + program + "\"", process));
     WaitForInputIdle(process.hProcess, 2000);
     Sleep(300);
-    OperationRequest kill;
-    kill.first = program.substr(program.rfind('\\') + 1);
-    operations_.ExecuteOperation("kill_process", kill);
+    std::string name = program.substr(program.rfind('\\') + 1);
+    Item("kill_process", Request(name));
     EXPECT_EQ(WaitForSingleObject(process.hProcess, 200), static_cast<DWORD>(WAIT_TIMEOUT));
     TerminateProcess(process.hProcess, 0);
     WaitForSingleObject(process.hProcess, 5000);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    EXPECT_EQ(DescribeChanges(Changes()),
-              std::vector<std::string>{"stop process: " + kill.first});
+    EXPECT_EQ(Taken(), Lines{"stopped: process " + name});
 }
 
 TEST_F(RecordedOperations, ALoadedProgramWaitsForTheRestartUnlessTheRunStopsItFirst)
 {
     consoletest::CRunningProgram running(folder_.Path(), folder_.Path());
     ASSERT_TRUE(running.Started());
-    EXPECT_EQ(operations_.DelFile(running.Program().c_str()), kResultScheduledAtRestart);
-    EXPECT_EQ(operations_.DelFile(running.Library().c_str()), kResultScheduledAtRestart);
+    EXPECT_EQ(Item("del_file", Request(running.Program())), kResultScheduledAtRestart);
+    EXPECT_EQ(Item("del_file", Request(running.Library())), kResultScheduledAtRestart);
     // The system agrees: neither can be deleted while the program runs.
     EXPECT_FALSE(DeleteFileA(running.Program().c_str()));
     EXPECT_FALSE(DeleteFileA(running.Library().c_str()));
 
-    OperationRequest kill;
-    kill.first = running.Program().substr(running.Program().rfind('\\') + 1);
-    operations_.ExecuteOperation("kill_process", kill);
-    EXPECT_EQ(operations_.DelFile(running.Library().c_str()), kResultDone);
-    EXPECT_EQ(operations_.DelFile(running.Program().c_str()), kResultDone);
-    std::vector<std::string> expected = {
-        "at restart: " + running.Program(),
-        "at restart: " + running.Library(),
-        "stop process: " + kill.first,
-        "delete file: " + running.Library(),
-        "delete file: " + running.Program(),
+    std::string name = running.Program().substr(running.Program().rfind('\\') + 1);
+    Item("kill_process", Request(name));
+    EXPECT_EQ(Item("del_file", Request(running.Library())), kResultDone);
+    EXPECT_EQ(Item("del_file", Request(running.Program())), kResultDone);
+    Lines expected = {
+        "at restart: file " + running.Program() + " (in use, error 5)",
+        "at restart: file " + running.Library() + " (in use, error 5)",
+        "stopped: process " + name,
+        "removed: file " + running.Library(),
+        "removed: file " + running.Program(),
     };
-    EXPECT_EQ(DescribeChanges(Changes()), expected);
+    EXPECT_EQ(Taken(), expected);
 }
 
 TEST_F(RecordedOperations, AFileHeldAgainstWritingOnlyIsAnsweredAsTheSystemAnswers)
@@ -258,34 +257,34 @@ TEST_F(RecordedOperations, ShortcutsAreListedWithTheirTargets)
     WriteFile(target, "x");
     ASSERT_TRUE(testsupport::MakeShortcut(links + "\\Product.lnk", target));
     ASSERT_TRUE(testsupport::MakeShortcut(links + "\\Other.lnk", folder_ / "Other.exe"));
-    EXPECT_EQ(operations_.DelShortcut(links.c_str(), "product.exe", 0), kResultDone);
+    EXPECT_EQ(Item("del_shortcut", Request(links, "product.exe")), kResultDone);
     EXPECT_TRUE(Exists(links + "\\Product.lnk"));
-    std::vector<RecordedChange> changes = Changes();
-    ASSERT_EQ(changes.size(), 1u);
-    EXPECT_EQ(changes[0].kind, kChangeDeleteShortcut);
-    EXPECT_EQ(ComparablePath(changes[0].detail), ComparablePath(target));
+    Lines expected = {
+        "removed: shortcuts to product.exe in " + links,
+        "\tremoved: shortcut " + links + "\\Product.lnk (to " + target + ")",
+    };
+    EXPECT_EQ(Taken(), expected);
 }
 
-TEST_F(RecordedOperations, WinIniEntriesAreNotedOnlyWhenPresent)
+TEST_F(RecordedOperations, WinIniEntriesAreReportedOnlyWhenPresentAndStay)
 {
-    std::string ini = folder_ / "win.ini";
+    ScratchFolder windows("recorded-windows");
+    testsupport::ScopedVariable systemRoot("SYSTEMROOT", windows.Path().c_str());
+    testsupport::ScopedVariable windir("WINDIR", windows.Path().c_str());
+    std::string ini = windows / "win.ini";
     WriteFile(ini, "[Internal]\r\nDevice=printer\r\n");
-    EXPECT_TRUE(recorder_.WriteProfileStringCall("Internal", "Device", nullptr, ini.c_str()));
-    EXPECT_TRUE(recorder_.WriteProfileStringCall("Internal", "Network", nullptr, ini.c_str()));
+    operations_.CleanWinIni();
     EXPECT_EQ(testsupport::ReadFile(ini), "[Internal]\r\nDevice=printer\r\n");
-    EXPECT_EQ(DescribeChanges(Changes()),
-              std::vector<std::string>{"delete win.ini entry: [Internal] Device=printer (" +
-                                       ini + ")"});
+    EXPECT_EQ(Taken(), Lines{"removed: win.ini entry [Internal] Device of " + ini});
 }
 
 TEST(ChangeRecorder, TheTableRefusesEverythingOnceTheRecorderIsGone)
 {
-    testsupport::TraceCapture trace;
     ScratchFolder folder("recorded");
     std::string file = folder / "after.dll";
     WriteFile(file, "x");
     CUninstallOperations operations;
-    { CChangeRecorder recorder(operations, trace.FilePath()); }
+    { CChangeRecorder recorder(operations); }
     EXPECT_NE(operations.DelFile(file.c_str()), kResultDone);
     EXPECT_TRUE(Exists(file));
 }

@@ -1,5 +1,6 @@
-// The delivered UninstallConsole.exe driven from outside: its exit codes, its output, and a
-// preview compared with the run that follows it on a prepared installation.
+// The delivered UninstallConsole.exe driven from outside: its exit codes, its output, every
+// outcome an item can have, and a preview compared item by item with the run that follows it
+// on a prepared installation.
 #include <gtest/gtest.h>
 
 #include <shlwapi.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -76,11 +78,14 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"CheckMissing", {"check", Fixture("console\\absent.xml")}, 2,
                         "Unable to load file (error #2: Input/Output error)", true},
         CommandLineCase{"RunMissing", {"run", Fixture("console\\absent.xml")}, 1,
-                        "An error occured while loading the configuration script\nUnable to load "
-                        "file (error #2: Input/Output error)",
+                        Fixture("console\\absent.xml") +
+                            ": An error occured while loading the configuration script\nUnable "
+                            "to load file (error #2: Input/Output error)",
                         true},
         CommandLineCase{"PreviewMissing", {"preview", Fixture("console\\absent.xml")}, 1,
-                        "An error occured while loading the configuration script\n", true}),
+                        Fixture("console\\absent.xml") +
+                            ": An error occured while loading the configuration script\n",
+                        true}),
     [](const ::testing::TestParamInfo<CommandLineCase> &testInfo) {
         return std::string(testInfo.param.name);
     });
@@ -131,6 +136,8 @@ TEST(ConsoleRun, DoneIsZeroWithTheRowsOfTheDialogAndTheLogAskedFor)
     EXPECT_EQ(Rows(result), ExpectedRows("Product v.1"));
     EXPECT_EQ(result.err, "");
     EXPECT_FALSE(Exists(file));
+    EXPECT_TRUE(Holds(result.out, "\tremoved: file " + file + "\n")) << result.out;
+    EXPECT_TRUE(Holds(result.out, "\nNo restart is needed.\n")) << result.out;
     EXPECT_TRUE(Holds(testsupport::ReadFile(log), "DelFile " + file + " returned 0"));
 }
 
@@ -143,7 +150,7 @@ TEST(ConsolePreview, WritesItsLogWhereAskedAndKeepsTheFile)
     ConsoleResult result = RunConsole({"preview", script, "--log", log});
     EXPECT_EQ(result.exitCode, 0u) << result.err;
     EXPECT_TRUE(Exists(file));
-    EXPECT_TRUE(Holds(result.out, "\tdelete file: " + file + "\n")) << result.out;
+    EXPECT_TRUE(Holds(result.out, "\tremoved: file " + file + "\n")) << result.out;
     // The log shows the run the preview walked, with the result a run would have had.
     EXPECT_TRUE(Holds(testsupport::ReadFile(log), "DelFile " + file + " returned 0"));
 }
@@ -170,8 +177,9 @@ TEST(ConsoleRun, AScriptLevelErrorIsOneWithItsTextOnStandardError)
     ConsoleResult result = RunConsole({"run", script});
     EXPECT_EQ(result.exitCode, 1u);
     EXPECT_EQ(Rows(result), std::vector<std::string>{"Ok\tLoaded configuration file"});
-    EXPECT_EQ(result.err, "An error occured while uninstalling the product \nNo versions are "
-                          "supported. Probably a faulty configuration script\n");
+    EXPECT_EQ(result.err, script + ": An error occured while uninstalling the product \nNo "
+                                   "versions are supported. Probably a faulty configuration "
+                                   "script\n");
 }
 
 TEST(ConsoleRun, SomethingLeftForTheRestartIs3010AndNothingRestarts)
@@ -187,11 +195,147 @@ TEST(ConsoleRun, SomethingLeftForTheRestartIs3010AndNothingRestarts)
     }
     EXPECT_EQ(result.exitCode, 3010u) << result.err;
     EXPECT_EQ(Rows(result), ExpectedRows("Product v.1"));
+    EXPECT_TRUE(Holds(result.out, "A restart is needed for:\n\tfile " + file +
+                                      " (in use, error 32)\n"))
+        << result.out;
     // Queued, not removed: the console never restarts Windows itself.
     EXPECT_TRUE(Exists(file));
     std::vector<std::string> queued = restartqueue::QueuedDeletes();
     EXPECT_NE(std::find(queued.begin(), queued.end(), file), queued.end());
 }
+
+std::vector<std::string> SummaryLines(const ConsoleResult &result)
+{
+    std::vector<std::string> lines = result.OutLines();
+    for (size_t index = 0; index < lines.size(); ++index)
+        if (lines[index].compare(0, 9, "Summary: ") == 0)
+            return std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(index),
+                                            lines.end());
+    return std::vector<std::string>();
+}
+
+// One scratch folder and what a case puts in it, alive while the console runs.
+struct OutcomeWorld {
+    OutcomeWorld() : folder("console-outcome") {}
+    ScratchFolder folder;
+    std::unique_ptr<restartqueue::CHeldOpen> held;
+};
+
+struct OutcomeCase {
+    const char *name;
+    // The items of the script's sections, made with whatever they need.
+    std::function<std::string(OutcomeWorld &)> sections;
+    DWORD exitCode;
+    // The summary, with $ standing for the scratch folder.
+    std::vector<std::string> summary;
+};
+
+void PrintTo(const OutcomeCase &each, std::ostream *out)
+{
+    *out << each.name;
+}
+
+std::string Replaced(std::string text, const std::string &folder)
+{
+    for (size_t at = text.find('$'); at != std::string::npos; at = text.find('$', at + 1)) {
+        text.replace(at, 1, folder);
+        at += folder.size() - 1;
+    }
+    return text;
+}
+
+const char kNoneCarriedOut[] = "(0 processes stopped, 0 tools started)";
+
+const OutcomeCase kOutcomeCases[] = {
+    {"NothingThereIsNoFailure",
+     [](OutcomeWorld &w) {
+         return testsupport::Section("exec_tools", "exec_tool",
+                      "<t tool_name=\"Absent.exe\" cmd_line=\"\" wait=\"yes\"/>") +
+                testsupport::Section("kill_processes", "kill_process",
+                      "<p target_name=\"" + testsupport::UniqueName("Absent") + ".exe\"/>") +
+                testsupport::Section("special_files", "del_file", testsupport::FileItem(w.folder / "absent.dll")) +
+                testsupport::Section("special_folders", "del_folder", testsupport::FolderItem(w.folder / "Absent")) +
+                testsupport::Section("reg_keys", "del_regkey",
+                      "<k name=\"HKCU\\Software\\" + testsupport::UniqueName("Absent") + "\"/>");
+     },
+     0,
+     {std::string("Summary: 0 removed, 0 waiting for the restart, 5 not found, 0 refused, "
+                  "0 failed ") + kNoneCarriedOut,
+      "No restart is needed."}},
+    {"RemovedIsDone",
+     [](OutcomeWorld &w) {
+         WriteFile(w.folder / "gone.dll", "x");
+         return testsupport::Section("special_files", "del_file", testsupport::FileItem(w.folder / "gone.dll"));
+     },
+     0,
+     {std::string("Summary: 1 removed, 0 waiting for the restart, 0 not found, 0 refused, "
+                  "0 failed ") + kNoneCarriedOut,
+      "No restart is needed."}},
+    {"AProtectedFolderIsRefused",
+     [](OutcomeWorld &) {
+         return testsupport::Section("special_folders", "del_folder", "<d name=\"\" path=\"windows_folder\"/>");
+     },
+     1603,
+     {std::string("Summary: 0 removed, 0 waiting for the restart, 0 not found, 1 refused, "
+                  "0 failed ") + kNoneCarriedOut,
+      "Refused:",
+      "\tfolder C:\\windows\\ (a drive root or a system folder; protected: C:\\windows)",
+      "No restart is needed."}},
+    {"WhatIsThereAndCannotGoFails",
+     [](OutcomeWorld &w) {
+         testsupport::MakeFolder(w.folder / "Folder.dll");
+         return testsupport::Section("special_files", "del_file", testsupport::FileItem(w.folder / "Folder.dll"));
+     },
+     1603,
+     {std::string("Summary: 0 removed, 0 waiting for the restart, 0 not found, 0 refused, "
+                  "1 failed ") + kNoneCarriedOut,
+      "Failed:", "\tfile $\\Folder.dll (a folder, not a file)", "No restart is needed."}},
+    {"AToolThatCannotStartFails",
+     [](OutcomeWorld &w) {
+         WriteFile(w.folder / "Broken.exe", "not a program");
+         return testsupport::Section("exec_tools", "exec_tool",
+                      "<t tool_name=\"Broken.exe\" cmd_line=\"/q\" wait=\"yes\"/>");
+     },
+     1603,
+     {std::string("Summary: 0 removed, 0 waiting for the restart, 0 not found, 0 refused, "
+                  "1 failed ") + kNoneCarriedOut,
+      "Failed:", "\ttool \"$\\Broken.exe\" /q (error 193)", "No restart is needed."}},
+    {"AFailureWinsOverTheRestartAndBothAreTold",
+     [](OutcomeWorld &w) {
+         WriteFile(w.folder / "busy.dll", "x");
+         w.held.reset(new restartqueue::CHeldOpen(w.folder / "busy.dll"));
+         return testsupport::Section("special_files", "del_file", testsupport::FileItem(w.folder / "busy.dll")) +
+                testsupport::Section("special_folders", "del_folder", "<d name=\"\" path=\"windows_folder\"/>");
+     },
+     1603,
+     {std::string("Summary: 0 removed, 1 waiting for the restart, 0 not found, 1 refused, "
+                  "0 failed ") + kNoneCarriedOut,
+      "Refused:",
+      "\tfolder C:\\windows\\ (a drive root or a system folder; protected: C:\\windows)",
+      "A restart is needed for:", "\tfile $\\busy.dll (in use, error 32)"}},
+};
+
+class ConsoleOutcomes : public ::testing::TestWithParam<OutcomeCase> {};
+
+TEST_P(ConsoleOutcomes, TheSummaryCountsAndNamesAndTheExitCodeFollows)
+{
+    const OutcomeCase &c = GetParam();
+    OutcomeWorld world;
+    std::string script = world.folder / "config.xml";
+    WriteFile(script, ProductScript(c.sections(world)));
+    ConsoleResult result = RunConsole({"run", script});
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.out << result.err;
+    std::vector<std::string> expected;
+    for (const std::string &line : c.summary)
+        expected.push_back(Replaced(line, world.folder.Path()));
+    EXPECT_EQ(SummaryLines(result), expected) << result.out;
+    EXPECT_EQ(result.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, ConsoleOutcomes, ::testing::ValuesIn(kOutcomeCases),
+                         [](const ::testing::TestParamInfo<OutcomeCase> &testInfo) {
+                             return std::string(testInfo.param.name);
+                         });
 
 // A demo installation of one version: files, a tree, a folder with a file in use, shortcuts,
 // registry keys and values, a running process and a tool beside the script.
@@ -332,13 +476,50 @@ protected:
     std::unique_ptr<consoletest::CNineXConsole> nineX_;
 };
 
-std::vector<std::string> ChangeLines(const ConsoleResult &result)
+// The item lines under the rows, up to the summary, without the preview's notes on folder
+// keywords and installation folders, which a run does not print.
+std::vector<std::string> ItemLines(const ConsoleResult &result)
 {
     std::vector<std::string> lines;
-    for (const std::string &line : result.OutLines())
-        if (!line.empty() && line[0] == '\t' && !Holds(line, "delete win.ini entry:") &&
-            !Holds(line, "installation folder"))
+    for (const std::string &line : result.OutLines()) {
+        if (line.compare(0, 9, "Summary: ") == 0 || line.compare(0, 21, "A run would come to: ") == 0)
+            break;
+        if (!line.empty() && line[0] == '\t' && !Holds(line, "win.ini entry") &&
+            !Holds(line, "installation folder") && line.compare(0, 16, "\tfolder keyword ") != 0)
             lines.push_back(line.substr(1));
+    }
+    return lines;
+}
+
+// What the run's lines read where the preview's would: a tool's exit is known only once it ran.
+std::vector<std::string> AsTheRunTellsIt(const std::vector<std::string> &previewLines,
+                                         const std::string &toolEnd)
+{
+    std::vector<std::string> lines;
+    for (std::string line : previewLines) {
+        if (line.compare(0, 14, "started: tool ") == 0)
+            line += toolEnd;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> SummaryAsTheRunTellsIt(const ConsoleResult &preview)
+{
+    std::vector<std::string> lines;
+    bool inSummary = false;
+    for (std::string line : preview.OutLines()) {
+        if (line.compare(0, 21, "A run would come to: ") == 0) {
+            inSummary = true;
+            line = "Summary: " + line.substr(21);
+        } else if (line == "A run would need a restart for:") {
+            line = "A restart is needed for:";
+        } else if (line == "A run would not need a restart.") {
+            line = "No restart is needed.";
+        }
+        if (inSummary)
+            lines.push_back(line);
+    }
     return lines;
 }
 
@@ -369,12 +550,38 @@ bool InsideAny(const std::set<std::string> &folders, const std::string &path)
     return false;
 }
 
-std::string After(const std::string &line, const char *start)
+// One line read back: "OUTCOME: KIND PATH (DETAIL)", one step further in for what lies inside
+// an item; a search's own line names no path.
+struct ForetoldLine {
+    std::string outcome;
+    std::string kind;
+    std::string path;
+    // For a folder that waits: the files its line says went at once.
+    int filesNow = -1;
+};
+
+ForetoldLine ReadLine(std::string line)
 {
-    return line.compare(0, strlen(start), start) == 0 ? line.substr(strlen(start)) : "";
+    ForetoldLine read;
+    line.erase(0, line.find_first_not_of('\t'));
+    size_t colon = line.find(": ");
+    if (colon == std::string::npos)
+        return read;
+    read.outcome = line.substr(0, colon);
+    std::string rest = line.substr(colon + 2);
+    size_t blank = rest.find(' ');
+    read.kind = rest.substr(0, blank);
+    if (read.kind == "shortcuts" || blank == std::string::npos)
+        return read;
+    std::string path = rest.substr(blank + 1);
+    size_t detail = path.find(" (");
+    if (detail != std::string::npos && read.kind == "folder" && read.outcome == "at restart")
+        read.filesNow = atoi(path.c_str() + detail + 2);
+    read.path = path.substr(0, detail);
+    return read;
 }
 
-TEST_P(PreparedInstallation, APreviewChangesNothingAndForetellsTheRunThatFollows)
+TEST_P(PreparedInstallation, APreviewChangesNothingAndAgreesItemByItemWithTheRunThatFollows)
 {
     StartAgent();
     ASSERT_TRUE(AgentRunning());
@@ -401,69 +608,72 @@ TEST_P(PreparedInstallation, APreviewChangesNothingAndForetellsTheRunThatFollows
     EXPECT_EQ(Queued(), queuedBefore);
 
     std::vector<std::string> expected = {
-        "start: \"" + root_.Path() + "\\CvCleanup.exe\" /quiet",
-        "stop process: " + agentName_,
-        "delete file: " + product_ + "\\Product.exe",
-        "delete file: " + product_ + "\\Core.dll",
-        "at restart: " + product_ + "\\Held.dll",
-        "at restart: " + product_ + "\\Data (folder; 3 files and 1 folder deleted now, 1 entry "
-                                    "inside waiting for the restart)",
-        "at restart: " + host.Library(),
-        "at restart: " + product_ + "\\Logs (folder; 1 file and 0 folders deleted now, 1 entry "
-                                    "inside waiting for the restart)",
-        "at restart: " + product_ + "\\Logs\\busy.log",
-        "delete shortcut: " + links_ + "\\Product.lnk (to " + product_ + "\\Product.exe)",
-        "delete key: HKCU\\Software\\" + unique_ + "\\Settings",
-        "delete value: \"ProductTray\" of HKCU\\Software\\" + unique_ + "Run",
+        "started: tool \"" + root_.Path() + "\\CvCleanup.exe\" /quiet",
+        "stopped: process " + agentName_,
+        "removed: file " + product_ + "\\Product.exe",
+        "removed: file " + product_ + "\\Core.dll",
+        "at restart: file " + product_ + "\\Held.dll (in use, error 32)",
+        "not found: file " + product_ + "\\Missing.dll",
+        "at restart: folder " + product_ + "\\Data (3 files and 1 folder removed now; " +
+            host.Library() + ": in use, error 5)",
+        "\tat restart: file " + host.Library() + " (in use, error 5)",
+        "at restart: folder " + product_ + "\\Logs (1 file and 0 folders removed now; " +
+            product_ + "\\Logs\\busy.log: in use, error 32)",
+        "\tat restart: file " + product_ + "\\Logs\\busy.log (in use, error 32)",
+        "removed: shortcuts to " + product_ + "\\Product.exe in " + links_,
+        "\tremoved: shortcut " + links_ + "\\Product.lnk (to " + product_ + "\\Product.exe)",
+        "removed: key HKCU\\Software\\" + unique_ + "\\Settings",
+        "removed: value \"ProductTray\" of HKCU\\Software\\" + unique_ + "Run",
     };
-    EXPECT_EQ(ChangeLines(preview), expected) << preview.out;
+    EXPECT_EQ(ItemLines(preview), expected) << preview.out;
     EXPECT_TRUE(Holds(preview.out, "installation folder (from the registry): " + product_));
-    EXPECT_TRUE(Holds(preview.out, "A run would need a restart."));
+    EXPECT_TRUE(Holds(preview.out, "A run would come to: 5 removed, 3 waiting for the restart, "
+                                   "1 not found, 0 refused, 0 failed (1 process stopped, 1 tool "
+                                   "started)\nA run would need a restart for:\n"))
+        << preview.out;
 
     ConsoleResult run = Console({"run", root_ / "config.xml"});
     EXPECT_EQ(run.exitCode, 3010u) << run.err;
     EXPECT_EQ(Rows(run), Rows(preview));
+    // Item by item, the run did what the preview foretold, and ends as it said it would.
+    EXPECT_EQ(ItemLines(run), AsTheRunTellsIt(ItemLines(preview), " (exit code 0)")) << run.out;
+    EXPECT_EQ(SummaryLines(run), SummaryAsTheRunTellsIt(preview)) << run.out;
 
     // What the preview said would go is gone, what it said would wait is queued, and nothing
     // else the installation holds went.
     std::set<std::string> foretoldGone;
     std::set<std::string> foretoldWaiting;
-    std::map<std::string, int> deletedInWaiting;
+    std::map<std::string, int> removedInWaiting;
     std::vector<std::string> queued = Queued();
-    for (const std::string &line : ChangeLines(preview)) {
-        std::string gone = After(line, "delete file: ");
-        if (gone.empty())
-            gone = After(line, "delete shortcut: ");
-        if (gone.empty())
-            gone = After(line, "delete folder: ");
-        gone = gone.substr(0, gone.find(" ("));
-        if (!gone.empty())
-            foretoldGone.insert(gone);
-        std::string waiting = After(line, "at restart: ");
-        size_t note = waiting.find(" (folder; ");
-        if (note != std::string::npos)
-            deletedInWaiting[waiting.substr(0, note)] = atoi(waiting.c_str() + note + 10);
-        waiting = waiting.substr(0, note);
-        if (!waiting.empty()) {
-            EXPECT_TRUE(IsQueued(queued, waiting)) << waiting;
-            EXPECT_TRUE(Exists(waiting)) << waiting;
-            foretoldWaiting.insert(waiting);
-        }
+    for (const std::string &line : ItemLines(preview)) {
+        ForetoldLine read = ReadLine(line);
+        if (read.path.empty() || (read.kind != "file" && read.kind != "folder" &&
+                                  read.kind != "shortcut"))
+            continue;
+        if (read.outcome == "removed")
+            foretoldGone.insert(read.path);
+        if (read.outcome != "at restart")
+            continue;
+        EXPECT_TRUE(IsQueued(queued, read.path)) << read.path;
+        EXPECT_TRUE(Exists(read.path)) << read.path;
+        foretoldWaiting.insert(read.path);
+        if (read.filesNow >= 0)
+            removedInWaiting[read.path] = read.filesNow;
     }
-    // A folder that waits for the restart has had the rest of its files deleted now.
+    // A folder that waits for the restart has had the rest of its files removed now.
     std::map<std::string, int> goneInWaiting;
     for (const std::string &path : PreparedPaths()) {
         bool foretold = foretoldGone.count(path) != 0 || InsideAny(foretoldGone, path);
-        for (const auto &folder : deletedInWaiting)
+        for (const auto &folder : removedInWaiting)
             if (InsideAny({folder.first}, path) && foretoldWaiting.count(path) == 0) {
                 foretold = true;
-                // The note counts the files; the folders inside went with them.
+                // The line counts the files; the folders inside went with them.
                 if (path.find('.', path.rfind('\\')) != std::string::npos)
                     ++goneInWaiting[folder.first];
             }
         EXPECT_EQ(Exists(path), !foretold) << path;
     }
-    for (const auto &folder : deletedInWaiting)
+    for (const auto &folder : removedInWaiting)
         EXPECT_EQ(goneInWaiting[folder.first], folder.second) << folder.first;
     EXPECT_FALSE(AgentRunning());
     EXPECT_TRUE(Exists(probeRecord_));
@@ -502,8 +712,8 @@ TEST_P(PreparedInstallation, APreviewOfAScriptNamingEverythingLeavesEverything)
     ConsoleResult preview = Console({"preview", root_ / "everything.xml"});
     EXPECT_EQ(preview.exitCode, 0u) << preview.err;
     // The held file keeps the whole tree for the restart; the rest would go now.
-    EXPECT_TRUE(Holds(preview.out, "at restart: " + root_.Path() + " (folder; ")) << preview.out;
-    EXPECT_TRUE(Holds(preview.out, "delete key: " + key + "\n")) << preview.out;
+    EXPECT_TRUE(Holds(preview.out, "\tat restart: folder " + root_.Path() + " (")) << preview.out;
+    EXPECT_TRUE(Holds(preview.out, "\tremoved: key " + key + "\n")) << preview.out;
     for (const std::string &path : PreparedPaths())
         EXPECT_TRUE(Exists(path)) << path;
     EXPECT_TRUE(Exists(root_ / "everything.xml"));

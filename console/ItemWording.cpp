@@ -1,0 +1,181 @@
+// Wording of item outcomes, shared by the preview, the run and the run's summary, so that a
+// preview and the run that follows it can be read side by side line by line.
+#include "ItemWording.h"
+
+#include "ComparablePaths.h"
+
+namespace {
+
+std::string Plural(unsigned count, const char *one, const char *many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+const char *KindWord(TargetKind kind)
+{
+    switch (kind) {
+    case kTargetFile:
+        return "file";
+    case kTargetFolder:
+        return "folder";
+    case kTargetLink:
+        return "link";
+    case kTargetShortcut:
+        return "shortcut";
+    case kTargetKey:
+        return "key";
+    case kTargetValue:
+        return "value";
+    case kTargetProcess:
+        return "process";
+    case kTargetTool:
+        return "tool";
+    case kTargetIniEntry:
+        return "win.ini entry";
+    case kTargetNothing:
+        break;
+    }
+    return "item";
+}
+
+std::string Described(TargetKind kind, const std::string &path, const std::string &name)
+{
+    switch (kind) {
+    case kTargetValue:
+        return std::string("value \"") + name + "\" of " + path;
+    case kTargetIniEntry:
+        return "win.ini entry " + name + " of " + path;
+    default:
+        return std::string(KindWord(kind)) + " " + path;
+    }
+}
+
+bool SamePath(const std::string &first, const std::string &second)
+{
+    return LowerCased(WithoutTrailingSeparators(first)) ==
+           LowerCased(WithoutTrailingSeparators(second));
+}
+
+std::string WithError(const std::string &text, DWORD error)
+{
+    if (error == 0)
+        return text;
+    return (text.empty() ? "" : text + ", ") + "error " + std::to_string(error);
+}
+
+std::string Joined(const std::string &first, const std::string &second)
+{
+    if (first.empty())
+        return second;
+    if (second.empty())
+        return first;
+    return first + "; " + second;
+}
+
+}  // namespace
+
+std::string OutcomeWord(ItemOutcome outcome, TargetKind kind)
+{
+    switch (outcome) {
+    case kOutcomeRemoved:
+        return "removed";
+    case kOutcomeAtRestart:
+        return "at restart";
+    case kOutcomeNotFound:
+        return "not found";
+    case kOutcomeRefused:
+        return "refused";
+    case kOutcomeFailed:
+        return "failed";
+    case kOutcomeCarriedOut:
+        return kind == kTargetTool ? "started" : "stopped";
+    }
+    return std::string();
+}
+
+bool IsShortcutSearch(const ItemReport &report)
+{
+    return report.kind == kTargetShortcut &&
+           !(report.decisive.kind == kTargetFile && SamePath(report.decisive.path, report.target));
+}
+
+std::string DescribeTarget(const ItemReport &report)
+{
+    if (IsShortcutSearch(report))
+        return "shortcuts to " + report.name + " in " + report.target;
+    return Described(report.kind, report.target, report.name);
+}
+
+std::string DescribeEntry(const EntryReport &entry)
+{
+    return Described(entry.kind, entry.path, entry.name);
+}
+
+std::string EntryReason(const EntryReport &entry)
+{
+    switch (entry.outcome) {
+    case kOutcomeAtRestart:
+        switch (entry.restartCause) {
+        case kRestartByName:
+            return "named for the restart";
+        case kRestartForContent:
+            return "still holds what waits for the restart";
+        default:
+            return WithError("in use", entry.error);
+        }
+    case kOutcomeRefused:
+        return Joined(entry.reason,
+                      entry.protectedTarget.empty() ? "" : "protected: " + entry.protectedTarget);
+    case kOutcomeFailed:
+        return WithError(entry.reason, entry.error);
+    case kOutcomeRemoved:
+        if (entry.restartCause == kRestartForService)
+            return "a service: it stays registered until the restart";
+        return std::string();
+    case kOutcomeNotFound:
+        return entry.reason;
+    case kOutcomeCarriedOut:
+        break;
+    }
+    return std::string();
+}
+
+std::string ItemReason(const ItemReport &report, bool preview)
+{
+    bool inside = !report.decisive.path.empty() && !SamePath(report.decisive.path, report.target);
+    std::string counts;
+    // Counts only for a tree that was walked, not for a folder that was refused or missing.
+    if (report.kind == kTargetFolder &&
+        (report.outcome == kOutcomeRemoved || inside || report.removedFiles != 0 ||
+         report.removedFolders != 0)) {
+        counts = Plural(report.removedFiles, "file", "files") +
+                 (report.outcome == kOutcomeRemoved ? ", " : " and ") +
+                 Plural(report.removedFolders, "folder", "folders");
+        if (report.outcome != kOutcomeRemoved)
+            counts += " removed now";
+    }
+    std::string reason = EntryReason(report.decisive);
+    if (!reason.empty() && inside)
+        reason = report.decisive.path + ": " + reason;
+    if (report.kind == kTargetTool && report.outcome == kOutcomeCarriedOut && !preview) {
+        if (report.toolWait == kToolEnded)
+            reason = "exit code " + std::to_string(report.exitCode);
+        else if (report.toolWait == kToolStillRunning)
+            reason = "still running when the wait ran out";
+    }
+    return Joined(counts, reason);
+}
+
+std::string ItemLine(const ItemReport &report, bool preview)
+{
+    std::string reason = ItemReason(report, preview);
+    return OutcomeWord(report.outcome, report.kind) + ": " + DescribeTarget(report) +
+           (reason.empty() ? "" : " (" + reason + ")");
+}
+
+std::string EntryLine(const EntryReport &entry, const std::string &detail)
+{
+    std::string reason = Joined(detail, EntryReason(entry));
+    return OutcomeWord(entry.outcome, entry.kind) + ": " + DescribeEntry(entry) +
+           (reason.empty() ? "" : " (" + reason + ")");
+}

@@ -1,0 +1,77 @@
+// Counting the items of a run and naming those a deployment system must hear about.
+#include "RunSummary.h"
+
+#include "ItemWording.h"
+
+namespace {
+
+std::string Count(unsigned count, const char *one, const char *many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string Named(const ItemReport &report)
+{
+    std::string reason = ItemReason(report, false);
+    return DescribeTarget(report) + (reason.empty() ? "" : " (" + reason + ")");
+}
+
+void Section(std::vector<std::string> &lines, const char *heading,
+             const std::vector<std::string> &items)
+{
+    if (items.empty())
+        return;
+    lines.push_back(heading);
+    for (const std::string &item : items)
+        lines.push_back("\t" + item);
+}
+
+}  // namespace
+
+void CRunSummary::OnItem(const ItemReport &report)
+{
+    switch (report.outcome) {
+    case kOutcomeRemoved:
+        ++removed_;
+        break;
+    case kOutcomeAtRestart:
+        ++atRestart_;
+        break;
+    case kOutcomeNotFound:
+        ++notFound_;
+        break;
+    case kOutcomeRefused:
+        refused_.push_back(Named(report));
+        break;
+    case kOutcomeFailed:
+        failed_.push_back(Named(report));
+        break;
+    case kOutcomeCarriedOut:
+        ++(report.kind == kTargetTool ? started_ : stopped_);
+        break;
+    }
+    // A service key goes now and still needs the restart; a failed tree may hold what waits.
+    if (report.restartNeeded)
+        waiting_.push_back(Named(report));
+}
+
+std::vector<std::string> CRunSummary::Lines(bool preview) const
+{
+    std::vector<std::string> lines;
+    lines.push_back(std::string(preview ? "A run would come to: " : "Summary: ") +
+                    Count(removed_, "removed", "removed") + ", " +
+                    Count(atRestart_, "waiting for the restart", "waiting for the restart") +
+                    ", " + Count(notFound_, "not found", "not found") + ", " +
+                    Count(static_cast<unsigned>(refused_.size()), "refused", "refused") + ", " +
+                    Count(static_cast<unsigned>(failed_.size()), "failed", "failed") + " (" +
+                    Count(stopped_, "process stopped", "processes stopped") + ", " +
+                    Count(started_, "tool started", "tools started") + ")");
+    Section(lines, "Refused:", refused_);
+    Section(lines, "Failed:", failed_);
+    if (waiting_.empty())
+        lines.push_back(preview ? "A run would not need a restart." : "No restart is needed.");
+    else
+        Section(lines, preview ? "A run would need a restart for:" : "A restart is needed for:",
+                waiting_);
+    return lines;
+}

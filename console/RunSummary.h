@@ -1,0 +1,30 @@
+// What a run came to, item by item: the counts, the refusals and failures with their reasons,
+// and what waits for the restart.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ItemObserver.h"
+
+class CRunSummary : public IItemObserver {
+public:
+    void OnItem(const ItemReport &report) override;
+
+    // Any item refused, or there and neither removed nor queued.
+    bool AnyRefusedOrFailed() const { return !refused_.empty() || !failed_.empty(); }
+
+    // The summary's lines. A preview speaks of the run it foretells.
+    std::vector<std::string> Lines(bool preview) const;
+
+private:
+    unsigned removed_ = 0;
+    unsigned atRestart_ = 0;
+    unsigned notFound_ = 0;
+    unsigned stopped_ = 0;
+    unsigned started_ = 0;
+    std::vector<std::string> refused_;
+    std::vector<std::string> failed_;
+    std::vector<std::string> waiting_;
+};

@@ -24,6 +24,29 @@ bool IsHelpOption(const std::string &argument)
     return argument == "--help" || argument == "-h" || argument == "/?" || argument == "-?";
 }
 
+// The installer's switches, any case, as administrators type them out of habit: those that
+// ask for what the console always does (never asks anything, never restarts), and its two
+// spellings of --log.
+const char *const kHabitualSwitches[] = {"/quiet", "/qn", "/norestart"};
+const char *const kHabitualLogSwitches[] = {"/log", "/l*v"};
+
+std::string Lowered(std::string text)
+{
+    for (char &c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+bool IsOneOf(const std::string &argument, const char *const *words, size_t count)
+{
+    std::string lowered = Lowered(argument);
+    for (size_t index = 0; index < count; ++index)
+        if (lowered == words[index])
+            return true;
+    return false;
+}
+
 bool SetLogPath(ConsoleArguments &parsed, const std::string &path)
 {
     if (path.empty()) {
@@ -56,13 +79,18 @@ ConsoleArguments ParseConsoleArguments(int count, const char *const *arguments)
         if (!parsed.error.empty())
             continue;
 
-        if (argument == "--log" || argument.compare(0, 6, "--log=") == 0) {
+        if (IsOneOf(argument, kHabitualSwitches,
+                    sizeof kHabitualSwitches / sizeof kHabitualSwitches[0]))
+            continue;
+        bool logSwitch = IsOneOf(argument, kHabitualLogSwitches,
+                                 sizeof kHabitualLogSwitches / sizeof kHabitualLogSwitches[0]);
+        if (argument == "--log" || logSwitch || argument.compare(0, 6, "--log=") == 0) {
             if (logGiven) {
                 parsed.error = "--log is given twice";
                 continue;
             }
             logGiven = true;
-            if (argument == "--log") {
+            if (argument == "--log" || logSwitch) {
                 if (index + 1 >= count) {
                     parsed.error = "--log needs a file name";
                     continue;
@@ -73,7 +101,8 @@ ConsoleArguments ParseConsoleArguments(int count, const char *const *arguments)
             }
             continue;
         }
-        if (argument.size() > 1 && argument[0] == '-') {
+        // A slash starts a switch too, as on the installer's command line.
+        if (argument.size() > 1 && (argument[0] == '-' || argument[0] == '/')) {
             parsed.error = "unknown option " + argument;
             continue;
         }
@@ -109,6 +138,11 @@ ConsoleArguments ParseConsoleArguments(int count, const char *const *arguments)
     return parsed;
 }
 
+const char *ConsoleUsageLine()
+{
+    return "Usage: UninstallConsole.exe COMMAND [SCRIPT] [--log FILE]\n";
+}
+
 const char *ConsoleUsageText()
 {
     return "Usage: UninstallConsole.exe COMMAND [SCRIPT] [--log FILE]\n"
@@ -121,14 +155,20 @@ const char *ConsoleUsageText()
            "           the script. Exit code 0 when clean, 1 when problems were found, 2 when\n"
            "           the script cannot be loaded.\n"
            "  preview  Lists what a run would remove on this machine, what it would stop and\n"
-           "           start, and what would wait for a restart. Nothing is changed.\n"
-           "           Exit code 0, or 1 on a script-level error.\n"
+           "           start, what it would not find, and what would wait for a restart and\n"
+           "           why. Nothing is changed. Exit code 0, or 1 on a script-level error.\n"
            "  run      Removes the product as the dialog tool does, without asking and without\n"
-           "           restarting; prints each status row. Exit code 0 when done, 3010 when\n"
-           "           done and a restart is needed, 1 on a script-level error.\n"
+           "           restarting; prints each status row with what became of its items, then\n"
+           "           a summary. Needs administrator rights. Exit code 0 when done, 3010 when\n"
+           "           done and a restart is needed, 1603 when an item was refused or could be\n"
+           "           neither removed nor queued, 1 on a script-level error, 5 without\n"
+           "           administrator rights (nothing changed).\n"
            "\n"
            "Options:\n"
-           "  --log FILE  Appends the diagnostic log to FILE (preview and run).\n"
+           "  --log FILE  Appends a header and the diagnostic log to FILE (preview and run);\n"
+           "              /log FILE and /l*v FILE are read the same way.\n"
+           "  /quiet, /qn, /norestart  Accepted and change nothing: the console never asks\n"
+           "              and never restarts Windows.\n"
            "  --help      Prints this text.\n"
            "\n"
            "A command line that cannot be used ends with exit code 1639.\n";

@@ -12,7 +12,7 @@ struct ConsoleArguments {
     ConsoleCommand command = kCommandNone;
     // As given; empty means config.xml beside the program.
     std::string scriptPath;
-    // --log FILE; empty means no diagnostic log.
+    // --log FILE (or /log FILE, /l*v FILE); empty means no diagnostic log.
     std::string logPath;
     // Why the command line cannot be used; empty when it can.
     std::string error;
@@ -21,5 +21,6 @@ struct ConsoleArguments {
 // Reads the arguments after the program name.
 ConsoleArguments ParseConsoleArguments(int count, const char *const *arguments);
 
-// The text --help prints.
+// The text --help prints, and its first line, printed with every refused command line.
 const char *ConsoleUsageText();
+const char *ConsoleUsageLine();

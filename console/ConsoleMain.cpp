@@ -24,7 +24,7 @@ int main(int argc, char **argv)
     case kCommandNone:
         break;
     }
-    fprintf(stderr, "UninstallConsole: %s\nTry UninstallConsole.exe --help.\n",
-            arguments.error.c_str());
+    fprintf(stderr, "UninstallConsole: %s\n%sTry UninstallConsole.exe --help.\n",
+            arguments.error.c_str(), ConsoleUsageLine());
     return kExitBadCommandLine;
 }

@@ -1,4 +1,5 @@
-// The console companion's command line: commands, the script, --log, help and every refusal.
+// The console companion's command line: commands, the script, --log, the installer's switches,
+// help and every refusal.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -71,7 +72,25 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"LogWithCheck", {"check", "--log", "c.log"}, kCommandNone, "", "",
                      "check writes no log"},
         ArgumentCase{"EmptyScript", {"check", ""}, kCommandNone, "", "",
-                     "the script name is empty"}),
+                     "the script name is empty"},
+        // The installer's switches: those the console always obeys change nothing, the log
+        // ones are --log.
+        ArgumentCase{"InstallerQuiet", {"run", "/quiet", "s.xml", "/QN", "/NoRestart"},
+                     kCommandRun, "s.xml", "", nullptr},
+        ArgumentCase{"InstallerQuietWithCheck", {"/qn", "check"}, kCommandCheck, "", "",
+                     nullptr},
+        ArgumentCase{"InstallerLog", {"run", "/log", "C:\r.log"}, kCommandRun, "", "C:\r.log",
+                     nullptr},
+        ArgumentCase{"InstallerVerboseLog", {"preview", "/L*V", "p.log", "s.xml"},
+                     kCommandPreview, "s.xml", "p.log", nullptr},
+        ArgumentCase{"InstallerLogWithoutFile", {"run", "/l*v"}, kCommandNone, "", "",
+                     "--log needs a file name"},
+        ArgumentCase{"InstallerLogAndLog", {"run", "/log", "a", "--log", "b"}, kCommandNone, "",
+                     "", "--log is given twice"},
+        ArgumentCase{"InstallerOtherSwitch", {"run", "/passive"}, kCommandNone, "", "",
+                     "unknown option /passive"},
+        ArgumentCase{"InstallerOtherLogForm", {"run", "/l*", "a.log"}, kCommandNone, "", "",
+                     "unknown option /l*"}),
     [](const ::testing::TestParamInfo<ArgumentCase> &testInfo) {
         return std::string(testInfo.param.name);
     });
@@ -79,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ConsoleUsage, NamesEveryCommandAndOption)
 {
     std::string usage = ConsoleUsageText();
-    for (const char *word : {"check", "preview", "run", "--log FILE", "--help", "3010", "1639"})
+    for (const char *word : {"check", "preview", "run", "--log FILE", "/log FILE", "/l*v FILE",
+                             "/quiet", "/qn", "/norestart", "--help", "3010", "1603", "1639"})
         EXPECT_NE(usage.find(word), std::string::npos) << word;
 }
 

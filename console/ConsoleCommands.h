@@ -14,6 +14,8 @@ const int kRunScriptError = 1;
 const int kRunDoneRestartNeeded = 3010;
 // Some item was refused, or is there and could be neither removed nor queued.
 const int kRunItemsFailed = 1603;
+// run on the NT family without administrator rights: nothing was changed.
+const int kRunNotAdministrator = 5;
 
 int RunCheckCommand(const ConsoleArguments &arguments);
 int RunPreviewCommand(const ConsoleArguments &arguments);

@@ -10,6 +10,7 @@
 #include "ConsoleCommands.h"
 #include "DebugTrace.h"
 #include "ItemLines.h"
+#include "RunLog.h"
 #include "RunSummary.h"
 #include "RunTexts.h"
 #include "ScriptBranch.h"
@@ -163,9 +164,7 @@ void PrintKeywords(CUninstallEngine &engine)
 int RunPreviewCommand(const ConsoleArguments &arguments)
 {
     std::string script = ResolveScriptPath(arguments.scriptPath);
-    logEnabled = arguments.logPath.empty() ? 0 : 1;
-    strncpy(logFilePath, arguments.logPath.c_str(), sizeof logFilePath - 1);
-    logFilePath[sizeof logFilePath - 1] = '\0';
+    StartRunLog(arguments.logPath, "preview", script);
 
     // The observers outlive the engine whose operations tell them.
     CItemLines lines(true);

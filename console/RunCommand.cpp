@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "AdministratorRights.h"
 #include "ConsoleCommands.h"
 #include "DebugTrace.h"
 #include "ItemLines.h"
+#include "RunLog.h"
 #include "RunSummary.h"
 #include "RunTexts.h"
 #include "ScriptLocation.h"
@@ -58,9 +60,14 @@ int OnStatus(const char *text, int ok, void *context)
 int RunRunCommand(const ConsoleArguments &arguments)
 {
     std::string script = ResolveScriptPath(arguments.scriptPath);
-    logEnabled = arguments.logPath.empty() ? 0 : 1;
-    strncpy(logFilePath, arguments.logPath.c_str(), sizeof logFilePath - 1);
-    logFilePath[sizeof logFilePath - 1] = '\0';
+    // Checked before anything is loaded or changed: a run without the rights would leave a
+    // half-removed product behind.
+    if (!HasAdministratorRights()) {
+        fprintf(stderr, "UninstallConsole: run needs administrator rights; start it from an "
+                        "elevated command prompt. Nothing was changed.\n");
+        return kRunNotAdministrator;
+    }
+    StartRunLog(arguments.logPath, "run", script);
 
     // The observers outlive the engine whose operations tell them.
     CItemLines lines(false);

@@ -1,6 +1,6 @@
 // The delivered UninstallConsole.exe driven from outside: its exit codes, its output, every
-// outcome an item can have, and a preview compared item by item with the run that follows it
-// on a prepared installation.
+// outcome an item can have, its rights and its log, and a preview compared item by item with
+// the run that follows it on a prepared installation.
 #include <gtest/gtest.h>
 
 #include <shlwapi.h>
@@ -144,7 +144,20 @@ TEST(ConsoleRun, DoneIsZeroWithTheRowsOfTheDialogAndTheLogAskedFor)
     EXPECT_FALSE(Exists(file));
     EXPECT_TRUE(Holds(result.out, "\tremoved: file " + file + "\n")) << result.out;
     EXPECT_TRUE(Holds(result.out, "\nNo restart is needed.\n")) << result.out;
-    EXPECT_TRUE(Holds(testsupport::ReadFile(log), "DelFile " + file + " returned 0"));
+    std::string text = testsupport::ReadFile(log);
+    EXPECT_TRUE(Holds(text, "DelFile " + file + " returned 0"));
+    // The header comes first, then the diagnostic log as it always reads.
+    std::vector<std::string> lines = testsupport::SplitLines(text);
+    ASSERT_GE(lines.size(), 6u) << text;
+    EXPECT_EQ(lines[0].compare(0, 26, "---- UninstallConsole run,"), 0) << lines[0];
+    EXPECT_EQ(lines[1], "Script: " + script);
+    EXPECT_EQ(lines[2].compare(0, 6, "User: "), 0) << lines[2];
+    EXPECT_GT(lines[2].size(), 6u);
+    EXPECT_EQ(lines[3].compare(0, 9, "Windows: "), 0) << lines[3];
+    EXPECT_TRUE(Holds(lines[3], "(NT family), 32-bit")) << lines[3];
+    EXPECT_EQ(lines[4], "Administrator rights: yes");
+    // "hh:mm:ss.mmm [pid] message": the trace follows, as it always reads.
+    EXPECT_EQ(lines[5].compare(12, 2, " ["), 0) << lines[5];
 }
 
 TEST(ConsolePreview, WritesItsLogWhereAskedAndKeepsTheFile)
@@ -342,6 +355,46 @@ INSTANTIATE_TEST_SUITE_P(Items, ConsoleOutcomes, ::testing::ValuesIn(kOutcomeCas
                          [](const ::testing::TestParamInfo<OutcomeCase> &testInfo) {
                              return std::string(testInfo.param.name);
                          });
+
+TEST(ConsoleRights, RunWithoutAdministratorRightsIsFiveAndChangesNothing)
+{
+    ScratchFolder folder("console-rights");
+    std::string file = folder / "kept.dll";
+    std::string script = FileRemovalScript(folder, file);
+    std::string log = folder / "run.log";
+    ConsoleResult run = consoletest::RunConsoleUnelevated({"run", script, "--log", log});
+    EXPECT_EQ(run.exitCode, 5u) << run.out << run.err;
+    EXPECT_TRUE(Holds(run.err, "run needs administrator rights")) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(Exists(file));
+    EXPECT_FALSE(Exists(log));
+
+    // Reading the script and foretelling the run need no rights.
+    ConsoleResult check = consoletest::RunConsoleUnelevated({"check", script});
+    ConsoleResult elevatedCheck = RunConsole({"check", script});
+    EXPECT_EQ(check.exitCode, elevatedCheck.exitCode) << check.err;
+    EXPECT_EQ(check.out, elevatedCheck.out);
+    EXPECT_TRUE(Holds(check.out, "problems found")) << check.out;
+    ConsoleResult preview = consoletest::RunConsoleUnelevated({"preview", script});
+    EXPECT_EQ(preview.exitCode, 0u) << preview.err;
+    EXPECT_TRUE(Holds(preview.out, "\tremoved: file " + file + "\n")) << preview.out;
+    EXPECT_TRUE(Exists(file));
+}
+
+TEST(ConsoleRights, The9xFamilyHasNoRightsToLack)
+{
+    ScratchFolder folder("console-rights");
+    std::string file = folder / "gone.dll";
+    WriteFile(file, "x");
+    std::string script = folder / "config.xml";
+    WriteFile(script, ProductScript(testsupport::Section("special_files", "del_file",
+                                                         testsupport::FileItem(file)),
+                                    "", "win_9x"));
+    consoletest::CNineXConsole nineX(folder.Path());
+    ConsoleResult run = consoletest::RunConsoleUnelevated({"run", script}, nineX.Path());
+    EXPECT_EQ(run.exitCode, 0u) << run.out << run.err;
+    EXPECT_FALSE(Exists(file));
+}
 
 // A demo installation of one version: files, a tree, a folder with a file in use, shortcuts,
 // registry keys and values, a running process and a tool beside the script.

@@ -66,8 +66,40 @@ std::string DeliveredConsole()
     return path + "\\UninstallConsole.exe";
 }
 
-ConsoleResult RunConsole(const std::vector<std::string> &arguments, DWORD timeoutMs,
-                         const std::string &program)
+namespace {
+
+typedef BOOL(WINAPI *CreateRestrictedTokenFn)(HANDLE, DWORD, DWORD, PSID_AND_ATTRIBUTES, DWORD,
+                                              PLUID_AND_ATTRIBUTES, DWORD, PSID_AND_ATTRIBUTES,
+                                              PHANDLE);
+
+// This process's token with the Administrators group for denying only; NULL when the system
+// cannot make one.
+HANDLE UnelevatedToken()
+{
+    HANDLE own = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ALL_ACCESS, &own))
+        return nullptr;
+    CreateRestrictedTokenFn createRestricted = reinterpret_cast<CreateRestrictedTokenFn>(
+        reinterpret_cast<void *>(GetProcAddress(GetModuleHandleA("advapi32.dll"),
+                                                "CreateRestrictedToken")));
+    SID_IDENTIFIER_AUTHORITY ntAuthority = {SECURITY_NT_AUTHORITY};
+    PSID administrators = nullptr;
+    HANDLE restricted = nullptr;
+    if (createRestricted != nullptr &&
+        AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID,
+                                 DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0, &administrators)) {
+        SID_AND_ATTRIBUTES denyOnly = {administrators, 0};
+        if (!createRestricted(own, 0, 1, &denyOnly, 0, nullptr, 0, nullptr, &restricted))
+            restricted = nullptr;
+        FreeSid(administrators);
+    }
+    CloseHandle(own);
+    return restricted;
+}
+
+// token NULL: this process's own.
+ConsoleResult Run(const std::vector<std::string> &arguments, DWORD timeoutMs,
+                  const std::string &program, HANDLE token)
 {
     testsupport::ScratchFolder outputs("console-output");
     COutputFile out(outputs / "out.txt");
@@ -84,8 +116,12 @@ ConsoleResult RunConsole(const std::vector<std::string> &arguments, DWORD timeou
     startup.hStdError = err.Get();
     PROCESS_INFORMATION process = {};
     ConsoleResult result;
-    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                        &process)) {
+    BOOL started = token != nullptr
+                       ? CreateProcessAsUserA(token, nullptr, &line[0], nullptr, nullptr, TRUE, 0,
+                                              nullptr, nullptr, &startup, &process)
+                       : CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &startup, &process);
+    if (!started) {
         result.exitCode = 0xFFFFFFFF;
         result.err = "cannot start " + line;
         return result;
@@ -100,6 +136,29 @@ ConsoleResult RunConsole(const std::vector<std::string> &arguments, DWORD timeou
     // The program writes in text mode; the tests compare the texts without carriage returns.
     result.out = WithoutCarriageReturns(out.Text());
     result.err = WithoutCarriageReturns(err.Text());
+    return result;
+}
+
+}  // namespace
+
+ConsoleResult RunConsole(const std::vector<std::string> &arguments, DWORD timeoutMs,
+                         const std::string &program)
+{
+    return Run(arguments, timeoutMs, program, nullptr);
+}
+
+ConsoleResult RunConsoleUnelevated(const std::vector<std::string> &arguments,
+                                   const std::string &program)
+{
+    HANDLE token = UnelevatedToken();
+    if (token == nullptr) {
+        ConsoleResult result;
+        result.exitCode = 0xFFFFFFFF;
+        result.err = "no restricted token";
+        return result;
+    }
+    ConsoleResult result = Run(arguments, 120000, program, token);
+    CloseHandle(token);
     return result;
 }
 

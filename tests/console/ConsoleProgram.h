@@ -26,6 +26,11 @@ std::string DeliveredConsole();
 ConsoleResult RunConsole(const std::vector<std::string> &arguments, DWORD timeoutMs = 120000,
                          const std::string &program = std::string());
 
+// The same, started with this process's token but the Administrators group kept for denying
+// only: the token an administrator's programs get on Windows until they are elevated.
+ConsoleResult RunConsoleUnelevated(const std::vector<std::string> &arguments,
+                                   const std::string &program = std::string());
+
 // A copy of the delivered program that Wine runs as a Windows 98 process, removed with its
 // setting at destruction.
 class CNineXConsole {

@@ -1,6 +1,6 @@
 // The delivered UninstallConsole.exe driven from outside: its exit codes, its output, every
-// outcome an item can have, its rights and its log, and a preview compared item by item with
-// the run that follows it on a prepared installation.
+// outcome an item can have, its rights, its log and its resources, and a preview compared item
+// by item with the run that follows it on a prepared installation.
 #include <gtest/gtest.h>
 
 #include <shlwapi.h>
@@ -394,6 +394,51 @@ TEST(ConsoleRights, The9xFamilyHasNoRightsToLack)
     ConsoleResult run = consoletest::RunConsoleUnelevated({"run", script}, nineX.Path());
     EXPECT_EQ(run.exitCode, 0u) << run.out << run.err;
     EXPECT_FALSE(Exists(file));
+}
+
+std::string VersionText(const std::string &program, const char *name)
+{
+    DWORD ignored = 0;
+    DWORD size = GetFileVersionInfoSizeA(program.c_str(), &ignored);
+    std::vector<char> block(size);
+    if (size == 0 || !GetFileVersionInfoA(program.c_str(), 0, size, block.data()))
+        return "<no version resource>";
+    char *text = nullptr;
+    UINT length = 0;
+    std::string path = std::string("\\StringFileInfo\\040904E4\\") + name;
+    if (!VerQueryValueA(block.data(), path.c_str(), reinterpret_cast<void **>(&text), &length) ||
+        text == nullptr)
+        return "<no " + std::string(name) + ">";
+    return text;
+}
+
+std::string ManifestOf(const std::string &program)
+{
+    HMODULE module = LoadLibraryExA(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (module == nullptr)
+        return std::string();
+    std::string text;
+    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
+    HGLOBAL loaded = found != nullptr ? LoadResource(module, found) : nullptr;
+    if (loaded != nullptr)
+        text.assign(static_cast<const char *>(LockResource(loaded)), SizeofResource(module, found));
+    FreeLibrary(module);
+    return text;
+}
+
+TEST(ConsoleResources, ItCarriesTheProductsVersionAndAsksForNoElevation)
+{
+    std::string console = consoletest::DeliveredConsole();
+    std::string tool = console.substr(0, console.rfind('\\')) + "\\UninstallTool.exe";
+    EXPECT_EQ(VersionText(console, "OriginalFilename"), "UninstallConsole.exe");
+    EXPECT_EQ(VersionText(console, "ProductVersion"), VersionText(tool, "ProductVersion"));
+    EXPECT_EQ(VersionText(console, "ProductName"), VersionText(tool, "ProductName"));
+    EXPECT_EQ(VersionText(console, "CompanyName"), VersionText(tool, "CompanyName"));
+    EXPECT_EQ(VersionText(console, "LegalCopyright"), VersionText(tool, "LegalCopyright"));
+    std::string manifest = ManifestOf(console);
+    EXPECT_TRUE(Holds(manifest, "level=\"asInvoker\"")) << manifest;
+    EXPECT_FALSE(Holds(manifest, "requireAdministrator"));
+    EXPECT_TRUE(Holds(ManifestOf(tool), "level=\"requireAdministrator\""));
 }
 
 // A demo installation of one version: files, a tree, a folder with a file in use, shortcuts,

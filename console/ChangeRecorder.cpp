@@ -64,7 +64,7 @@ CChangeRecorder::~CChangeRecorder()
 void CChangeRecorder::OnAboutToRemove(const RemovalTarget &target)
 {
     if (target.kind == kTargetValue)
-        valueKey_ = ComparableKey(target.root, target.subKey);
+        valueKey_ = Comparable(target.root, target.subKey, target.view);
 }
 
 void CChangeRecorder::OnProcessStopped(const std::string &moduleName, DWORD)
@@ -73,6 +73,17 @@ void CChangeRecorder::OnProcessStopped(const std::string &moduleName, DWORD)
     if (!stopped.empty())
         CharUpperBuffA(&stopped[0], static_cast<DWORD>(stopped.size()));
     stoppedNames_.insert(stopped);
+}
+
+std::string CChangeRecorder::Comparable(HKEY root, const std::string &subKey, REGSAM view) const
+{
+    std::string comparable = ComparableKey(root, subKey);
+    if (!(view & KEY_WOW64_64KEY))
+        return comparable;
+    // A mark on the root, so that what lies below either view is told apart as well.
+    size_t separator = comparable.find('\\');
+    return comparable.substr(0, separator) + "@64" +
+           (separator == std::string::npos ? std::string() : comparable.substr(separator));
 }
 
 bool CChangeRecorder::IsRemoved(const std::string &comparable) const
@@ -240,14 +251,15 @@ DWORD CChangeRecorder::AddWininitDeleteCall(const char *)
     return 0;
 }
 
-DWORD CChangeRecorder::DeleteKeyCall(HKEY root, LPCSTR subKey)
+DWORD CChangeRecorder::DeleteKeyCall(HKEY root, LPCSTR subKey, REGSAM view)
 {
-    std::string comparable = ComparableKey(root, subKey);
+    std::string comparable = Comparable(root, subKey, view);
     if (IsRemoved(comparable))
         return ERROR_FILE_NOT_FOUND;
     // What the real deletion needs: to list the key's subkeys and values and to delete it.
     COwnedKey key;
-    LONG opened = RegOpenKeyExA(root, subKey, 0, DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE,
+    LONG opened = RegOpenKeyExA(root, subKey, 0,
+                                DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | view,
                                 key.Receive());
     if (opened != ERROR_SUCCESS)
         return static_cast<DWORD>(opened);

@@ -24,7 +24,8 @@ public:
     BOOL SetFileAttributesCall(LPCSTR path);
     BOOL MoveFileExCall(LPCSTR from, LPCSTR to, DWORD flags);
     DWORD AddWininitDeleteCall(const char *path);
-    DWORD DeleteKeyCall(HKEY root, LPCSTR subKey);
+    // view: the KEY_WOW64_ access bit of the item's registry view, or 0.
+    DWORD DeleteKeyCall(HKEY root, LPCSTR subKey, REGSAM view = 0);
     LONG DeleteValueCall(HKEY key, LPCSTR valueName);
     BOOL TerminateProcessCall();
     BOOL CreateProcessCall(LPSTR commandLine, LPPROCESS_INFORMATION processInfo);
@@ -35,6 +36,8 @@ public:
 
 private:
     bool IsRemoved(const std::string &comparable) const;
+    // The key in its comparable form, the 64-bit view's told apart from its 32-bit twin.
+    std::string Comparable(HKEY root, const std::string &subKey, REGSAM view) const;
     // The path's attributes; INVALID_FILE_ATTRIBUTES with ERROR_FILE_NOT_FOUND once the path or
     // a folder above it was recorded removed.
     DWORD AttributesUnlessRemoved(LPCSTR path, const std::string &comparable) const;

@@ -58,6 +58,13 @@ DWORD WINAPI RecordDeleteKey(HKEY root, LPCSTR subKey)
     return ActiveRecorder()->DeleteKeyCall(root, subKey);
 }
 
+DWORD RecordDeleteKeyTreeInView(HKEY root, LPCSTR subKey, REGSAM view)
+{
+    if (ActiveRecorder() == nullptr)
+        return ERROR_INVALID_FUNCTION;
+    return ActiveRecorder()->DeleteKeyCall(root, subKey, view);
+}
+
 LONG WINAPI RecordDeleteValue(HKEY key, LPCSTR valueName)
 {
     if (ActiveRecorder() == nullptr)
@@ -96,8 +103,8 @@ BOOL WINAPI RecordWriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value, L
 
 const SystemCalls kRecordingCalls = {
     RecordDeleteFile,   RecordRemoveDirectory,  RecordSetFileAttributes, RecordMoveFileEx,
-    RecordAddWininitDelete, RecordDeleteKey,    RecordDeleteValue,       RecordTerminateProcess,
-    RecordCreateProcess, RecordWriteProfileString,
+    RecordAddWininitDelete, RecordDeleteKey,    RecordDeleteKeyTreeInView, RecordDeleteValue,
+    RecordTerminateProcess, RecordCreateProcess, RecordWriteProfileString,
 };
 
 }  // namespace

@@ -10,21 +10,13 @@
 #include "DebugTrace.h"
 #include "OwnedHandles.h"
 #include "UninstallOperations.h"
+#include "Wow64.h"
 
 namespace {
 
-typedef BOOL(WINAPI *IsWow64ProcessFn)(HANDLE, PBOOL);
-
-// Windows XP SP2 and later say whether a 32-bit program runs on 64-bit Windows; before them
-// there was no 64-bit Windows this program could run on.
 const char *Bitness()
 {
-    IsWow64ProcessFn isWow64 =
-        LookupFunction<IsWow64ProcessFn>(GetModuleHandleA("kernel32.dll"), "IsWow64Process");
-    BOOL wow64 = FALSE;
-    if (isWow64 != nullptr && isWow64(GetCurrentProcess(), &wow64) && wow64)
-        return "64-bit";
-    return "32-bit";
+    return RunsUnderWow64() ? "64-bit" : "32-bit";
 }
 
 std::string WindowsVersion()

@@ -40,14 +40,17 @@ const SectionLayout kSections[kSectionCount] = {
     {"reg_keys",
      "del_regkey",
      "Delete main registry keys",
-     {{"name", &OperationRequest::first, true, kUseRegistryPath}, {}, {}, {}}},
+     {{"name", &OperationRequest::first, true, kUseRegistryPath},
+      {"view", &OperationRequest::view, false, kUseRegistryView},
+      {},
+      {}}},
     {"reg_values",
      "del_regvalue",
      "Delete remaining registry values",
      {{"key_path", &OperationRequest::first, true, kUseRegistryPath},
       {"name", &OperationRequest::second, true, kUsePlain},
       {"rel_name", &OperationRequest::third, false, kUseFolderKeyword},
-      {}}},
+      {"view", &OperationRequest::view, false, kUseRegistryView}}},
 };
 
 namespace {

@@ -18,6 +18,7 @@ enum AttributeUse {
     kUseFolderKeyword,  // a folder keyword, or empty for none
     kUseRegistryPath,   // a root name, "\", a subkey path
     kUseToolName,       // a program in the tools folder, whose path is put in front of it
+    kUseRegistryView,   // "64" for the 64-bit registry view; else the 32-bit one
 };
 
 struct ItemAttribute {

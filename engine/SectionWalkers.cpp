@@ -1,4 +1,5 @@
 // The section walker: one skeleton for every section, driven by the section table.
+#include "AsciiCase.h"
 #include "DebugTrace.h"
 #include "ScriptBranch.h"
 #include "ScriptQueries.h"
@@ -44,6 +45,52 @@ bool NamesTools(const SectionLayout &layout)
     return false;
 }
 
+// The folder keywords that name one user's own folders.
+const char *const kUserFolderKeywords[] = {"desktop_folder", "start_menu", "start_menu_programs"};
+
+// An item of a user's own: a value of it names the current user's registry or folders.
+bool IsUserScoped(CUninstallEngine &engine, const SectionLayout &layout,
+                  const OperationRequest &request)
+{
+    for (const ItemAttribute &attribute : layout.attributes) {
+        if (attribute.name == nullptr)
+            break;
+        const std::string &value = request.*attribute.field;
+        if (attribute.use == kUseFolderKeyword) {
+            for (const char *keyword : kUserFolderKeywords)
+                if (AsciiLowered(value) == keyword)
+                    return true;
+        } else if (attribute.use == kUseRegistryPath) {
+            HKEY root = nullptr;
+            std::string subKey;
+            if (engine.operations.ParseRegistryPath(value.c_str(), root, subKey) == kResultDone &&
+                root == HKEY_CURRENT_USER)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The item once for the account the program runs as, then once for every other user the run
+// was given.
+void ExecuteForEveryUser(CUninstallEngine &engine, const SectionLayout &layout,
+                         const char *opCode, const OperationRequest &request)
+{
+    engine.operations.ExecuteOperation(opCode, request);
+    if (!IsUserScoped(engine, layout, request))
+        return;
+    engine.userScopedItemsMet = true;
+    if (engine.otherUsers == nullptr)
+        return;
+    for (const UserProfile &user : *engine.otherUsers) {
+        DebugTrace("For the user %s (HKU\\%s):", user.sid.c_str(), user.hiveName.c_str());
+        engine.operations.userProfile = &user;
+        engine.operations.ExecuteOperation(opCode, request);
+        engine.operations.userProfile = nullptr;
+        DebugTrace("Done for the user %s", user.sid.c_str());
+    }
+}
+
 // 1 when the section was there with an op code, whatever its items came to; 0 otherwise.
 int WalkSection(CUninstallEngine &engine, const SectionLayout &layout)
 {
@@ -66,7 +113,7 @@ int WalkSection(CUninstallEngine &engine, const SectionLayout &layout)
             continue;
         // The outcome of a single item reaches the diagnostic log and the operations'
         // observers, never the row.
-        engine.operations.ExecuteOperation(opCode, request);
+        ExecuteForEveryUser(engine, layout, opCode, request);
     }
     engine.operations.reporting.SetSection("");
     return 1;

@@ -60,7 +60,11 @@ int CUninstallEngine::FindAppPath()
     if (!ReadFolderValue(*this, "app_path", "key", keyPath) ||
         !ReadFolderValue(*this, "app_path", "name", valueName))
         return 0;
-    registryAppPath = operations.ReadRegistryString(keyPath.c_str(), valueName.c_str());
+    // Optional: without it, the view a 32-bit program sees, as always.
+    std::string view;
+    ReadFolderValue(*this, "app_path", "view", view);
+    registryAppPath =
+        operations.ReadRegistryString(keyPath.c_str(), valueName.c_str(), RegistryViewOf(view));
     return registryAppPath.empty() ? 0 : 1;
 }
 

@@ -1,15 +1,20 @@
 // Folder keywords of the script turned into the folders of the running machine.
 #include <cstring>
+#include <vector>
 
 #include "AsciiCase.h"
 #include "DebugTrace.h"
+#include "NativeFolders.h"
 #include "OwnedHandles.h"
 #include "SystemLibrary.h"
 #include "UninstallOperations.h"
+#include "Wow64.h"
 
 namespace {
 
-enum FolderSource { kFromRegistry, kFromShell, kFromEnvironment, kFromAppPath };
+// kFromNative: the 64-bit twin of another keyword, which it stands for where Windows has a
+// single view.
+enum FolderSource { kFromRegistry, kFromShell, kFromEnvironment, kFromAppPath, kFromNative };
 
 struct FolderKeyword {
     const char *keyword;
@@ -20,24 +25,35 @@ struct FolderKeyword {
     const char *failureLabel;     // shell and environment: names the failure in its log line
     bool systemFolder;            // environment: "SYSTEM32" or "SYSTEM" appended
     bool driversFolder;           // environment: "\drivers" appended after that
+    const char *twin;             // native: the keyword of the same folder for 32-bit programs
 };
 
 // Tested in this order.
 const FolderKeyword kKeywords[] = {
-    {"common_files", kFromRegistry, "CommonFilesDir", 0, false, nullptr, false, false},
-    {"program_files", kFromRegistry, "ProgramFilesDir", 0, false, nullptr, false, false},
-    {"desktop_folder", kFromShell, nullptr, 0x10, false, nullptr, false, false},
-    {"common_desktop", kFromShell, nullptr, 0x19, true, "common desktop", false, false},
-    {"common_start_menu", kFromShell, nullptr, 0x16, true, "common start menu", false, false},
+    {"common_files", kFromRegistry, "CommonFilesDir", 0, false, nullptr, false, false, nullptr},
+    {"program_files", kFromRegistry, "ProgramFilesDir", 0, false, nullptr, false, false,
+     nullptr},
+    {"desktop_folder", kFromShell, nullptr, 0x10, false, nullptr, false, false, nullptr},
+    {"common_desktop", kFromShell, nullptr, 0x19, true, "common desktop", false, false,
+     nullptr},
+    {"common_start_menu", kFromShell, nullptr, 0x16, true, "common start menu", false, false,
+     nullptr},
     {"common_start_menu_programs", kFromShell, nullptr, 0x17, true, "common start menu programs",
-     false, false},
-    {"start_menu", kFromShell, nullptr, 0x0B, false, "start menu", false, false},
+     false, false, nullptr},
+    {"start_menu", kFromShell, nullptr, 0x0B, false, "start menu", false, false, nullptr},
     {"start_menu_programs", kFromShell, nullptr, 0x02, false, "start menu programs", false,
-     false},
-    {"windows_folder", kFromEnvironment, nullptr, 0, false, "windir", false, false},
-    {"windows_system_drivers", kFromEnvironment, nullptr, 0, false, "windir", true, true},
-    {"windows_system", kFromEnvironment, nullptr, 0, false, "windir system", true, false},
-    {"app_path", kFromAppPath, nullptr, 0, false, nullptr, false, false},
+     false, nullptr},
+    {"windows_folder", kFromEnvironment, nullptr, 0, false, "windir", false, false, nullptr},
+    {"windows_system_drivers", kFromEnvironment, nullptr, 0, false, "windir", true, true,
+     nullptr},
+    {"windows_system", kFromEnvironment, nullptr, 0, false, "windir system", true, false,
+     nullptr},
+    {"app_path", kFromAppPath, nullptr, 0, false, nullptr, false, false, nullptr},
+    {"program_files64", kFromNative, nullptr, 0, false, nullptr, false, false, "program_files"},
+    {"common_files64", kFromNative, nullptr, 0, false, nullptr, false, false, "common_files"},
+    {"windows_system64", kFromNative, nullptr, 0, false, nullptr, false, false, "windows_system"},
+    {"windows_system_drivers64", kFromNative, nullptr, 0, false, nullptr, false, false,
+     "windows_system_drivers"},
 };
 
 const char kCurrentVersionKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
@@ -152,23 +168,45 @@ int FromEnvironment(const FolderKeyword &entry, const char *keyword, int platfor
     return kResultDone;
 }
 
+const FolderKeyword *FindKeyword(const std::string &lower)
+{
+    for (const FolderKeyword &candidate : kKeywords)
+        if (lower == candidate.keyword)
+            return &candidate;
+    return nullptr;
+}
+
 }  // namespace
 
-int CUninstallOperations::GetSpecialFolder(const char *keyword, std::string &path)
+void PreloadShellFolderLibrary()
+{
+    FindGetFolderPath();
+}
+
+std::vector<std::string> FolderKeywordNames()
+{
+    std::vector<std::string> names;
+    for (const FolderKeyword &entry : kKeywords)
+        names.push_back(entry.keyword);
+    return names;
+}
+
+int CUninstallOperations::GetSpecialFolder(const char *keyword, std::string &path,
+                                           bool *needsRedirectionOff)
 {
     const char *asPassed = keyword != nullptr ? keyword : "";
     DebugTrace("-->> GetSpecialFolder(%s)", asPassed);
     path.clear();
-    std::string lower = AsciiLowered(asPassed);
-    const FolderKeyword *entry = nullptr;
-    for (const FolderKeyword &candidate : kKeywords) {
-        if (lower == candidate.keyword) {
-            entry = &candidate;
-            break;
-        }
-    }
+    if (needsRedirectionOff != nullptr)
+        *needsRedirectionOff = false;
+    const FolderKeyword *entry = FindKeyword(AsciiLowered(asPassed));
     if (entry == nullptr)
         return kResultUnknownCode;
+    if (entry->source == kFromNative && !RunsUnderWow64()) {
+        // One view of everything: the 64-bit keyword names what its twin names.
+        DebugTrace("%s stands for %s on this Windows", entry->keyword, entry->twin);
+        entry = FindKeyword(entry->twin);
+    }
 
     std::string folder;
     int result = kResultDone;
@@ -182,6 +220,13 @@ int CUninstallOperations::GetSpecialFolder(const char *keyword, std::string &pat
     case kFromEnvironment:
         result = FromEnvironment(*entry, asPassed, platformId, folder);
         break;
+    case kFromNative: {
+        bool redirectionOff = false;
+        result = NativeFolder(entry->keyword, folder, redirectionOff);
+        if (result == kResultDone && needsRedirectionOff != nullptr)
+            *needsRedirectionOff = redirectionOff;
+        break;
+    }
     case kFromAppPath:
         if (appPath.empty())
             return kResultAppPathEmpty;

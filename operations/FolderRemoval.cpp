@@ -19,6 +19,9 @@ const char *const kProtectedKeywords[] = {
     "common_desktop",    "common_start_menu",   "common_start_menu_programs",
     "start_menu",        "start_menu_programs", "windows_folder",
     "windows_system_drivers", "windows_system",
+    // The native twins of a 64-bit Windows, as this 32-bit process reaches them.
+    "common_files64",    "program_files64",     "windows_system_drivers64",
+    "windows_system64",
 };
 
 bool EndsWith(const std::string &text, const char *tail)

@@ -14,7 +14,8 @@ const DWORD kRegistryValueRoom = 999;
 
 }  // namespace
 
-std::string CUninstallOperations::ReadRegistryString(const char *keyPath, const char *valueName)
+std::string CUninstallOperations::ReadRegistryString(const char *keyPath, const char *valueName,
+                                                     RegistryView view)
 {
     HKEY root = nullptr;
     std::string subKey;
@@ -24,7 +25,8 @@ std::string CUninstallOperations::ReadRegistryString(const char *keyPath, const 
     // Full access, as the product's own installer opened it; a key the user may only read
     // therefore gives no folder.
     COwnedKey key;
-    if (RegOpenKeyExA(root, subKey.c_str(), 0, KEY_ALL_ACCESS, key.Receive()) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(root, subKey.c_str(), 0, KEY_ALL_ACCESS | ViewAccess(view),
+                      key.Receive()) != ERROR_SUCCESS)
         return std::string();
 
     char data[kRegistryValueRoom + 1];

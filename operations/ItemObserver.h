@@ -106,9 +106,11 @@ struct RemovalTarget {
     std::string path;
     // A value's name; a win.ini entry as "[section] key".
     std::string name;
-    // Keys and values: the root and the subkey the path stands for.
+    // Keys and values: the root and the subkey the path stands for, and the registry view's
+    // access bit (KEY_WOW64_64KEY for the 64-bit view of a 64-bit Windows; 0 for the other).
     HKEY root = nullptr;
     std::string subKey;
+    REGSAM view = 0;
 };
 
 // Every event has a default that ignores it, so an observer names only what it needs. The calls

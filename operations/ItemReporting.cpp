@@ -138,7 +138,8 @@ void CItemReporting::EndItem(int result)
 }
 
 void CItemReporting::AboutToRemove(TargetKind kind, const std::string &path,
-                                   const std::string &name, HKEY root, const std::string &subKey)
+                                   const std::string &name, HKEY root, const std::string &subKey,
+                                   REGSAM view)
 {
     if (!Watched())
         return;
@@ -148,6 +149,7 @@ void CItemReporting::AboutToRemove(TargetKind kind, const std::string &path,
     target.name = name;
     target.root = root;
     target.subKey = subKey;
+    target.view = view;
     for (IItemObserver *observer : observers_)
         observer->OnAboutToRemove(target);
 }

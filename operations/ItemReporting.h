@@ -25,7 +25,7 @@ public:
     // What the primitives meet. An entry outside an item (a primitive called on its own)
     // reaches OnEntry only.
     void AboutToRemove(TargetKind kind, const std::string &path, const std::string &name = "",
-                       HKEY root = nullptr, const std::string &subKey = "");
+                       HKEY root = nullptr, const std::string &subKey = "", REGSAM view = 0);
     void Entry(const EntryReport &entry);
     void Entry(TargetKind kind, const std::string &path, ItemOutcome outcome, DWORD error = 0,
                RestartCause cause = kRestartNotNeeded);

@@ -2,25 +2,28 @@
 #include "UninstallOperations.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "DebugTrace.h"
+#include "NativeFolders.h"
 #include "OwnedHandles.h"
 #include "PathErrors.h"
+#include "Wow64.h"
 
 namespace {
 
 // The name alone, or the name below the folder its keyword stands for. A keyword that cannot
 // be resolved is logged and reported here and its code returned, so the caller removes nothing.
 int ResolvePath(CUninstallOperations &operations, TargetKind kind, const std::string &name,
-                const std::string &keyword, std::string &path)
+                const std::string &keyword, std::string &path, bool *redirectionOff = nullptr)
 {
     if (keyword.empty()) {
         path = name;
         return kResultDone;
     }
     std::string folder;
-    int result = operations.GetSpecialFolder(keyword.c_str(), folder);
+    int result = operations.GetSpecialFolder(keyword.c_str(), folder, redirectionOff);
     operations.reporting.KeywordResolved(keyword, result, folder);
     if (result != kResultDone) {
         DebugTrace("Error getting special folder:%s", keyword.c_str());
@@ -95,13 +98,33 @@ int StartTool(CUninstallOperations &operations, const OperationRequest &request)
     return kResultDone;
 }
 
+// The native System32 of the oldest 64-bit Windows, for the one file or folder item that names
+// it: this thread's redirection is off while the item runs, and on again for the next.
+class CNativeFolderItem {
+public:
+    explicit CNativeFolderItem(bool needed)
+    {
+        if (!needed)
+            return;
+        // While the redirection is off every library loads from the native folder, where a
+        // 32-bit one is not: what the item may need is loaded before.
+        PreloadShellFolderLibrary();
+        redirection_.reset(new CFileRedirectionOff());
+        DebugTrace(redirection_->Active() ? "File system redirection off for this item"
+                                          : "File system redirection could not be turned off");
+    }
+
+private:
+    std::unique_ptr<CFileRedirectionOff> redirection_;
+};
+
 int CarryOut(CUninstallOperations &operations, const char *opCode,
              const OperationRequest &request)
 {
     CItemReporting &reporting = operations.reporting;
     if (strcmp(opCode, "del_regkey") == 0) {
         reporting.SetTarget(kTargetKey, request.first);
-        int result = operations.DelRegKey(request.first.c_str());
+        int result = operations.DelRegKey(request.first.c_str(), RegistryViewOf(request.view));
         DebugTrace("DelRegKey %s returned %d", request.first.c_str(), result);
         return result;
     }
@@ -114,7 +137,8 @@ int CarryOut(CUninstallOperations &operations, const char *opCode,
         if (resolved != kResultDone)
             return resolved;
         reporting.SetTarget(kTargetValue, request.first, valueName);
-        int result = operations.DelRegValue(request.first.c_str(), valueName.c_str());
+        int result = operations.DelRegValue(request.first.c_str(), valueName.c_str(),
+                                            RegistryViewOf(request.view));
         DebugTrace("DelRegValue %s %s returned %d", request.first.c_str(), valueName.c_str(),
                    result);
         return result;
@@ -123,10 +147,13 @@ int CarryOut(CUninstallOperations &operations, const char *opCode,
     if (strcmp(opCode, "del_file") == 0) {
         reporting.SetTarget(kTargetFile, request.first);
         std::string path;
-        int resolved = ResolvePath(operations, kTargetFile, request.first, request.second, path);
+        bool redirectionOff = false;
+        int resolved = ResolvePath(operations, kTargetFile, request.first, request.second, path,
+                                   &redirectionOff);
         if (resolved != kResultDone)
             return resolved;
         reporting.SetTarget(kTargetFile, path);
+        CNativeFolderItem native(redirectionOff);
         int result = operations.DelFile(path.c_str());
         DebugTrace("DelFile %s returned %d", path.c_str(), result);
         return result;
@@ -135,10 +162,13 @@ int CarryOut(CUninstallOperations &operations, const char *opCode,
     if (strcmp(opCode, "del_folder") == 0) {
         reporting.SetTarget(kTargetFolder, request.first);
         std::string path;
-        int resolved = ResolvePath(operations, kTargetFolder, request.first, request.second, path);
+        bool redirectionOff = false;
+        int resolved = ResolvePath(operations, kTargetFolder, request.first, request.second, path,
+                                   &redirectionOff);
         if (resolved != kResultDone)
             return resolved;
         reporting.SetTarget(kTargetFolder, path);
+        CNativeFolderItem native(redirectionOff);
         int result = operations.DelDir(path.c_str());
         DebugTrace("DelDir %s returned %d", path.c_str(), result);
         return result;

@@ -1,6 +1,8 @@
 // Process termination: the first running process with the given module name is stopped.
 #include "UninstallOperations.h"
 
+#include <cstring>
+
 #include "DebugTrace.h"
 #include "ProcessLibraries.h"
 #include "TokenPrivilege.h"
@@ -67,14 +69,23 @@ std::string ProgramFileName(const CProcessStatusLibrary &psapi, DWORD processId)
 {
     char name[MAX_PATH] = {};
     COwnedHandle process(OpenProcess(kQueryAndRead, FALSE, processId));
-    if (process.Valid()) {
-        HMODULE first = nullptr;
-        DWORD needed = 0;
-        if (psapi.enumProcessModules(process.Get(), &first, sizeof first, &needed))
-            psapi.moduleBaseName(process.Get(), first, name, MAX_PATH);
+    if (!process.Valid())
+        return std::string();
+    HMODULE first = nullptr;
+    DWORD needed = 0;
+    if (psapi.enumProcessModules(process.Get(), &first, sizeof first, &needed)) {
+        psapi.moduleBaseName(process.Get(), first, name, MAX_PATH);
+        name[MAX_PATH - 1] = '\0';
+        return Uppered(name);
     }
+    // A 32-bit process cannot read the module list of a 64-bit one; the image name it can
+    // have, as a device path whose last part is the program file.
+    if (psapi.imageFileName == nullptr ||
+        psapi.imageFileName(process.Get(), name, MAX_PATH) == 0)
+        return std::string();
     name[MAX_PATH - 1] = '\0';
-    return Uppered(name);
+    const char *file = strrchr(name, '\\');
+    return Uppered(file != nullptr ? file + 1 : name);
 }
 
 // The NT family: the process status library lists the processes and names their program files.

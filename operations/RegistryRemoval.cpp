@@ -7,6 +7,7 @@
 #include "DebugTrace.h"
 #include "OwnedHandles.h"
 #include "UninstallOperations.h"
+#include "Wow64.h"
 
 namespace {
 
@@ -104,6 +105,26 @@ void ReportPathProblem(CUninstallOperations &operations, TargetKind kind, const 
 
 }  // namespace
 
+RegistryView RegistryViewOf(const std::string &text)
+{
+    return text == "64" ? kRegistryView64 : kRegistryView32;
+}
+
+REGSAM CUninstallOperations::ViewAccess(RegistryView view)
+{
+    if (view != kRegistryView64)
+        return 0;
+    if (RunsUnderWow64())
+        return KEY_WOW64_64KEY;
+    // 32-bit Windows and the 9x family have one registry; older systems could even refuse the
+    // access bit, so it is not passed at all.
+    if (!singleViewLogged) {
+        DebugTrace("Items of the 64-bit registry view act on the only view of this Windows");
+        singleViewLogged = true;
+    }
+    return 0;
+}
+
 int CUninstallOperations::ParseRegistryPath(const char *keyPath, HKEY &root, std::string &subKey)
 {
     std::string rootName;
@@ -120,7 +141,7 @@ int CUninstallOperations::ParseRegistryPath(const char *keyPath, HKEY &root, std
     return kResultRegRootUnknown;
 }
 
-int CUninstallOperations::DelRegKey(const char *keyPath)
+int CUninstallOperations::DelRegKey(const char *keyPath, RegistryView view)
 {
     HKEY root = nullptr;
     std::string subKey;
@@ -141,8 +162,10 @@ int CUninstallOperations::DelRegKey(const char *keyPath)
         ReportPathProblem(*this, kTargetKey, keyPath, nullptr, kResultRegPathIsRoot);
         return kResultRegPathIsRoot;
     }
-    reporting.AboutToRemove(kTargetKey, keyPath, "", root, subKey);
-    DWORD deleted = systemCalls.shDeleteKey(root, subKey.c_str());
+    REGSAM access = ViewAccess(view);
+    reporting.AboutToRemove(kTargetKey, keyPath, "", root, subKey, access);
+    DWORD deleted = access != 0 ? systemCalls.deleteKeyTreeInView(root, subKey.c_str(), access)
+                                : systemCalls.shDeleteKey(root, subKey.c_str());
     if (deleted == ERROR_FILE_NOT_FOUND) {
         DebugTrace("Did not find key %d %s", HandleValue(root), subKey.c_str());
         reporting.Entry(kTargetKey, keyPath, kOutcomeNotFound, deleted);
@@ -166,7 +189,8 @@ int CUninstallOperations::DelRegKey(const char *keyPath)
     return kResultDone;
 }
 
-int CUninstallOperations::DelRegValue(const char *keyPath, const char *valueName)
+int CUninstallOperations::DelRegValue(const char *keyPath, const char *valueName,
+                                      RegistryView view)
 {
     HKEY root = nullptr;
     std::string subKey;
@@ -182,12 +206,16 @@ int CUninstallOperations::DelRegValue(const char *keyPath, const char *valueName
     }
     const char *name = valueName != nullptr ? valueName : "";
     COwnedKey key;
-    LONG opened = RegOpenKeyExA(root, subKey.c_str(), 0, KEY_ALL_ACCESS, key.Receive());
+    REGSAM access = ViewAccess(view);
+    if (access != 0)
+        DebugTrace("Opening %s in the 64-bit registry view", keyPath);
+    LONG opened =
+        RegOpenKeyExA(root, subKey.c_str(), 0, KEY_ALL_ACCESS | access, key.Receive());
     if (opened != ERROR_SUCCESS) {
         ReportValue(*this, keyPath, name, opened);
         return kResultRegKeyNotFound;
     }
-    reporting.AboutToRemove(kTargetValue, keyPath, name, root, subKey);
+    reporting.AboutToRemove(kTargetValue, keyPath, name, root, subKey, access);
     LONG deleted = systemCalls.regDeleteValue(key.Get(), name);
     key.Close();
     ReportValue(*this, keyPath, name, deleted);

@@ -3,13 +3,14 @@
 
 #include <shlwapi.h>
 
+#include "RegistryViewDeletion.h"
 #include "WininitFile.h"
 
 const SystemCalls &RealSystemCalls()
 {
     static const SystemCalls calls = {
         DeleteFileA,   RemoveDirectoryA, SetFileAttributesA, MoveFileExA,    EditWininitAddDelete,
-        SHDeleteKeyA,  RegDeleteValueA,  TerminateProcess,   CreateProcessA,
+        SHDeleteKeyA,  DeleteKeyTreeInView, RegDeleteValueA, TerminateProcess, CreateProcessA,
         WritePrivateProfileStringA,
     };
     return calls;

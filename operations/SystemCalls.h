@@ -12,6 +12,8 @@ struct SystemCalls {
     // Adds one "NUL=" entry for the path to wininit.ini; 0 or a Win32 error number.
     DWORD (*addWininitDelete)(const char *path);
     DWORD(WINAPI *shDeleteKey)(HKEY root, LPCSTR subKey);
+    // A key with all its subkeys in one registry view (the view's KEY_WOW64_ access bit).
+    DWORD (*deleteKeyTreeInView)(HKEY root, LPCSTR subKey, REGSAM view);
     LONG(WINAPI *regDeleteValue)(HKEY key, LPCSTR valueName);
     BOOL(WINAPI *terminateProcess)(HANDLE process, UINT exitCode);
     BOOL(WINAPI *createProcess)(LPCSTR application, LPSTR commandLine,

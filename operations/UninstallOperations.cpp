@@ -27,6 +27,7 @@ std::string JoinPath(const std::string &folder, const std::string &name)
 CUninstallOperations::CUninstallOperations()
     : platformId(GetPlatformId()),
       restartNeeded(0),
+      singleViewLogged(false),
       systemCalls(RealSystemCalls()),
       toolWaitMilliseconds(kToolWaitMilliseconds)
 {

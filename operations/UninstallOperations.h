@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "ItemObserver.h"
 #include "ItemReporting.h"
@@ -12,12 +13,19 @@
 #include "ShortcutTargets.h"
 #include "SystemCalls.h"
 
+// Which registry view an item acts on. The 32-bit one is what the tool always used.
+enum RegistryView { kRegistryView32, kRegistryView64 };
+RegistryView RegistryViewOf(const std::string &text);
+
 // 1 for the 9x family, 2 for the NT family, 1008 when the version cannot be read.
 int GetPlatformId();
 
 // Where an installation folder below Program Files is placed when the system cannot tell
 // where Program Files is.
 extern const char kFallbackProgramFiles[];
+
+// Every folder keyword, in lower case, as a script may write it in any case.
+std::vector<std::string> FolderKeywordNames();
 
 // The folder, a backslash unless the folder already ends with one, then the name.
 std::string JoinPath(const std::string &folder, const std::string &name);
@@ -41,11 +49,18 @@ public:
 
     // Registry.
     int ParseRegistryPath(const char *keyPath, HKEY &root, std::string &subKey);
-    int DelRegKey(const char *keyPath);
-    int DelRegValue(const char *keyPath, const char *valueName);
+    int DelRegKey(const char *keyPath, RegistryView view = kRegistryView32);
+    int DelRegValue(const char *keyPath, const char *valueName,
+                    RegistryView view = kRegistryView32);
+    // The access bits that open, create and delete keys in the view: KEY_WOW64_64KEY for the
+    // 64-bit view under WOW64, else none (where Windows has one view, the log says so once).
+    REGSAM ViewAccess(RegistryView view);
 
-    // Folder keywords (program_files, windows_folder, app_path, ...).
-    int GetSpecialFolder(const char *keyword, std::string &path);
+    // Folder keywords (program_files, windows_folder, app_path, ...). needsRedirectionOff, when
+    // given, tells whether the folder is reached only with the file system redirection of a
+    // 32-bit process turned off (the native System32 on the oldest 64-bit Windows).
+    int GetSpecialFolder(const char *keyword, std::string &path,
+                         bool *needsRedirectionOff = nullptr);
 
     // Shortcuts: a single .lnk file, or every .lnk below a folder whose target matches.
     int DelShortcut(const char *path, const char *target, int exact);
@@ -55,7 +70,8 @@ public:
     int KillProcess(const char *moduleName);
 
     // Installation folder.
-    std::string ReadRegistryString(const char *keyPath, const char *valueName);
+    std::string ReadRegistryString(const char *keyPath, const char *valueName,
+                                   RegistryView view = kRegistryView32);
     void SetAppPath(const char *folder, int belowProgramFiles);
 
     // Deletes the two "Internal" keys of win.ini that the product leaves behind.
@@ -71,6 +87,8 @@ public:
     std::string appPath;
     int platformId;
     int restartNeeded;
+    // Set once the log said that a 64-bit view item meets a Windows of one view.
+    bool singleViewLogged;
     // What changes the system; replaced only by a preview or by a test that needs a refusal.
     SystemCalls systemCalls;
     // The shortcut files read so far, so that a run reads each once.

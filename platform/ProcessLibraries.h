@@ -13,6 +13,7 @@ typedef BOOL(WINAPI *EnumProcessesFn)(DWORD *ids, DWORD bytes, DWORD *returned);
 typedef BOOL(WINAPI *EnumProcessModulesFn)(HANDLE process, HMODULE *modules, DWORD bytes,
                                            DWORD *needed);
 typedef DWORD(WINAPI *ModuleNameFn)(HANDLE process, HMODULE module, LPSTR name, DWORD size);
+typedef DWORD(WINAPI *ImageNameFn)(HANDLE process, LPSTR name, DWORD size);
 typedef HANDLE(WINAPI *CreateSnapshotFn)(DWORD flags, DWORD processId);
 typedef BOOL(WINAPI *ProcessWalkFn)(HANDLE snapshot, PROCESSENTRY32 *entry);
 typedef BOOL(WINAPI *ModuleWalkFn)(HANDLE snapshot, MODULEENTRY32 *entry);
@@ -30,6 +31,7 @@ public:
             LookupFunction<EnumProcessModulesFn>(library_.Get(), "EnumProcessModules");
         moduleFileName = LookupFunction<ModuleNameFn>(library_.Get(), "GetModuleFileNameExA");
         moduleBaseName = LookupFunction<ModuleNameFn>(library_.Get(), "GetModuleBaseNameA");
+        imageFileName = LookupFunction<ImageNameFn>(library_.Get(), "GetProcessImageFileNameA");
     }
     CProcessStatusLibrary(const CProcessStatusLibrary &) = delete;
     CProcessStatusLibrary &operator=(const CProcessStatusLibrary &) = delete;
@@ -38,6 +40,9 @@ public:
     EnumProcessModulesFn enumProcessModules = nullptr;
     ModuleNameFn moduleFileName = nullptr;  // the module's full path
     ModuleNameFn moduleBaseName = nullptr;  // the module's file name alone
+    // The program file as a device path; XP and later. Unlike the module list, it also answers
+    // a 32-bit caller about a 64-bit process.
+    ImageNameFn imageFileName = nullptr;
 
 private:
     CLoadedLibrary library_;

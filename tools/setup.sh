@@ -9,6 +9,7 @@ expat_version=2.5.0-1+deb12u2
 need_packages() {
   command -v i686-w64-mingw32-g++-win32 >/dev/null &&
   command -v i686-w64-mingw32-g++-posix >/dev/null &&
+  command -v x86_64-w64-mingw32-g++-win32 >/dev/null &&
   command -v wine >/dev/null && dpkg -s wine32:i386 >/dev/null 2>&1 &&
   command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v import >/dev/null &&
   command -v cmake >/dev/null && command -v clang++ >/dev/null &&
@@ -23,7 +24,8 @@ if ! need_packages; then
   as_root dpkg --add-architecture i386
   as_root apt-get update -q
   DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -q --no-install-recommends \
-    g++-mingw-w64-i686 gcc-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth xdotool imagemagick \
+    g++-mingw-w64-i686 gcc-mingw-w64-i686 g++-mingw-w64-x86-64-win32 wine wine32:i386 wine64 \
+    xvfb xauth xdotool imagemagick \
     cmake make clang libclang-rt-14-dev googletest dpkg-dev xz-utils ca-certificates
 fi
 

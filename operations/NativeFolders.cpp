@@ -1,0 +1,94 @@
+// The 64-bit folder keywords under WOW64. Program Files and Common Files of 64-bit programs come
+// from the variables Windows sets for 32-bit processes for that very purpose, or from the
+// values the 64-bit registry view holds for 64-bit programs; the native System32 is Sysnative where Windows has that alias.
+#include "NativeFolders.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "DebugTrace.h"
+#include "OperationResults.h"
+#include "Wow64.h"
+
+namespace {
+
+struct NativeKeyword {
+    const char *keyword;
+    const char *variable;       // the environment variable of a 32-bit process
+    const char *valueName;      // the folder's value under CurrentVersion in the 64-bit view
+    const char *systemSubpath;  // below %SystemRoot%'s native System32; null for the others
+};
+
+const NativeKeyword kNativeKeywords[] = {
+    {"program_files64", "ProgramW6432", "ProgramFilesDir", nullptr},
+    {"common_files64", "CommonProgramW6432", "CommonFilesDir", nullptr},
+    {"windows_system64", nullptr, nullptr, ""},
+    {"windows_system_drivers64", nullptr, nullptr, "\\drivers"},
+};
+
+const char kCurrentVersionKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+const DWORD kRoom = 999;
+
+bool FromVariable(const char *variable, std::string &folder)
+{
+    char value[kRoom + 1];
+    DWORD length = GetEnvironmentVariableA(variable, value, kRoom);
+    // A value that does not fit comes back as the room it would need: as good as not set.
+    if (length == 0 || length >= kRoom)
+        return false;
+    folder.assign(value, length);
+    return true;
+}
+
+bool FromNativeRegistry(const char *valueName, std::string &folder)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kCurrentVersionKey, 0,
+                      KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS)
+        return false;
+    char value[kRoom + 1] = {};
+    DWORD size = kRoom;
+    DWORD type = 0;
+    LONG queried =
+        RegQueryValueExA(key, valueName, nullptr, &type, reinterpret_cast<BYTE *>(value), &size);
+    RegCloseKey(key);
+    if (queried != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
+        return false;
+    folder = value;
+    return !folder.empty();
+}
+
+int SystemFolder(const NativeKeyword &entry, std::string &folder, bool &redirectionOff)
+{
+    if (!FromVariable("systemroot", folder)) {
+        DebugTrace("<<-- GetSpecialFolder(%s) ERROR systemroot %d", entry.keyword, 0);
+        return kResultFolderUnavailable;
+    }
+    if (folder[folder.size() - 1] != '\\')
+        folder += '\\';
+    // Through Sysnative the item needs nothing else from the system; only without the alias
+    // does the caller have to turn the redirection off around it.
+    redirectionOff = !HasSysnativeAlias();
+    folder += redirectionOff ? "System32" : "Sysnative";
+    folder += entry.systemSubpath;
+    return kResultDone;
+}
+
+}  // namespace
+
+int NativeFolder(const std::string &keyword, std::string &folder, bool &redirectionOff)
+{
+    redirectionOff = false;
+    for (const NativeKeyword &entry : kNativeKeywords) {
+        if (keyword != entry.keyword)
+            continue;
+        if (entry.systemSubpath != nullptr)
+            return SystemFolder(entry, folder, redirectionOff);
+        if (FromVariable(entry.variable, folder) || FromNativeRegistry(entry.valueName, folder))
+            return kResultDone;
+        DebugTrace("<<-- GetSpecialFolder(%s) ERROR %s %d", entry.keyword, entry.variable, 0);
+        return kResultFolderUnavailable;
+    }
+    return kResultUnknownCode;
+}

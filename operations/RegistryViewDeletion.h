@@ -1,0 +1,11 @@
+// Deleting a registry key tree in one view of a 64-bit Windows, which the shell's tree deletion
+// cannot be told about.
+#pragma once
+
+#include <windows.h>
+
+// The key and every subkey below it, each opened and deleted with the view's access bit
+// (KEY_WOW64_64KEY or KEY_WOW64_32KEY). The results are those of SHDeleteKeyA: ERROR_SUCCESS,
+// ERROR_FILE_NOT_FOUND when the key is not there, or the error that stopped the deletion (what
+// went before it stays deleted, as with the shell's call).
+DWORD DeleteKeyTreeInView(HKEY root, LPCSTR subKey, REGSAM view);

@@ -1,0 +1,218 @@
+// The delivered console in a 64-bit prefix, on twins of one name in both views: keys and values
+// in the 64-bit and the 32-bit registry, a file in System32 and in SysWOW64, an installation
+// folder in Program Files and in Program Files (x86). A script with view="64" and the 64-bit
+// keywords removes exactly the native twins; the same script without them exactly the 32-bit
+// ones; decoys beside each survive both. The preview names the view of every registry item.
+#include <gtest/gtest.h>
+#include <shlwapi.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "ConsoleProgram.h"
+#include "TestSupport.h"
+
+using consoletest::ConsoleResult;
+using consoletest::RunConsole;
+using testsupport::Exists;
+using testsupport::ScratchFolder;
+using testsupport::UniqueName;
+using testsupport::WriteFile;
+
+namespace {
+
+std::string HostPrefixPath(const std::string &below)
+{
+    const char *prefix = getenv("WINEPREFIX");
+    std::string path = std::string("Z:") + (prefix != nullptr ? prefix : "") + "/drive_c/" + below;
+    for (char &c : path)
+        if (c == '/')
+            c = '\\';
+    return path;
+}
+
+bool PrefixIs64Bit()
+{
+    return Exists(HostPrefixPath("windows/syswow64"));
+}
+
+bool Holds(const std::string &text, const std::string &part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+void SetValue(const std::string &key, const char *name, const std::string &data, REGSAM view)
+{
+    HKEY handle = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0,
+                                             KEY_ALL_ACCESS | view, nullptr, &handle, nullptr));
+    RegSetValueExA(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(data.c_str()),
+                   static_cast<DWORD>(data.size() + 1));
+    RegCloseKey(handle);
+}
+
+bool ValueExists(const std::string &key, const char *name, REGSAM view)
+{
+    HKEY handle = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | view, &handle) != 0)
+        return false;
+    LONG found = RegQueryValueExA(handle, name, nullptr, nullptr, nullptr, nullptr);
+    RegCloseKey(handle);
+    return found == ERROR_SUCCESS;
+}
+
+bool KeyExists(const std::string &key, REGSAM view)
+{
+    HKEY handle = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | view, &handle) != 0)
+        return false;
+    RegCloseKey(handle);
+    return true;
+}
+
+// One view of a product with its decoys: what the script names and what it must leave.
+struct ViewSide {
+    REGSAM view;
+    std::string systemFolder;  // host path
+    std::string programFiles;  // host path
+};
+
+// The twins and decoys of one test, in both views; all of it removed at the end.
+class CTwinInstallation {
+public:
+    CTwinInstallation()
+        : name_(UniqueName("Acme64")),
+          native_{KEY_WOW64_64KEY, HostPrefixPath("windows/system32"),
+                  HostPrefixPath("Program Files")},
+          thirtyTwoBit_{KEY_WOW64_32KEY, HostPrefixPath("windows/syswow64"),
+                        HostPrefixPath("Program Files (x86)")}
+    {
+        for (const ViewSide *side : {&native_, &thirtyTwoBit_}) {
+            std::string folder = side->programFiles + "\\" + name_;
+            testsupport::MakeFolder(folder);
+            WriteFile(folder + "\\data.txt", "x");
+            testsupport::MakeFolder(side->programFiles + "\\" + name_ + "Decoy");
+            WriteFile(side->systemFolder + "\\" + name_ + ".dll", "x");
+            WriteFile(side->systemFolder + "\\" + name_ + "Decoy.dll", "x");
+            // The installation folder as the view's installer registered it, in Windows form.
+            std::string windowsFolder =
+                (side == &native_ ? std::string("C:\\Program Files\\")
+                                  : std::string("C:\\Program Files (x86)\\")) + name_;
+            SetValue(Key(), "InstallDir", windowsFolder, side->view);
+            SetValue(Key() + "\\Parts\\Deep", "x", "x", side->view);
+            SetValue(DecoyKey(), "x", "x", side->view);
+            SetValue(SharedKey(), "Acme", "x", side->view);
+            SetValue(SharedKey(), "Other", "x", side->view);
+        }
+    }
+    ~CTwinInstallation()
+    {
+        for (const ViewSide *side : {&native_, &thirtyTwoBit_}) {
+            testsupport::RemoveTree(side->programFiles + "\\" + name_);
+            testsupport::RemoveTree(side->programFiles + "\\" + name_ + "Decoy");
+            DeleteFileA((side->systemFolder + "\\" + name_ + ".dll").c_str());
+            DeleteFileA((side->systemFolder + "\\" + name_ + "Decoy.dll").c_str());
+        }
+        // Both views' trees, through the tool's other side of the registry: reg.exe knows both.
+        for (const char *view : {"/reg:64", "/reg:32"}) {
+            std::string command = std::string("reg delete \"HKLM\\SOFTWARE\\") + Base() +
+                                  "\" /f " + view;
+            PROCESS_INFORMATION process = {};
+            if (testsupport::StartProcess(command, process, CREATE_NO_WINDOW)) {
+                WaitForSingleObject(process.hProcess, 30000);
+                CloseHandle(process.hThread);
+                CloseHandle(process.hProcess);
+            }
+        }
+    }
+    CTwinInstallation(const CTwinInstallation &) = delete;
+    CTwinInstallation &operator=(const CTwinInstallation &) = delete;
+
+    std::string Base() const { return name_ + "Base"; }
+    std::string Key() const { return "SOFTWARE\\" + Base() + "\\Acme"; }
+    std::string DecoyKey() const { return "SOFTWARE\\" + Base() + "\\AcmeDecoy"; }
+    std::string SharedKey() const { return "SOFTWARE\\" + Base() + "\\Shared"; }
+
+    // A script that names the product in the 64-bit view, or the same script without it.
+    std::string Script(bool native) const
+    {
+        std::string view = native ? " view=\"64\"" : "";
+        std::string suffix = native ? "64" : "";
+        return "<?xml version=\"1.0\"?>\n<product>\n"
+               "<version_list><version1>Acme</version1></version_list>\n"
+               "<version1><app_path key=\"HKLM\\" + Key() + "\" name=\"InstallDir\"" + view +
+               "/></version1>\n"
+               "<uninstall_information><version1><win_nt>\n"
+               "<special_files op_code=\"del_file\"><f name=\"" + name_ +
+               ".dll\" path=\"windows_system" + suffix + "\"/></special_files>\n"
+               "<special_folders op_code=\"del_folder\"><f name=\"\" path=\"app_path\"/>"
+               "</special_folders>\n"
+               "<reg_keys op_code=\"del_regkey\"><k name=\"HKLM\\" + Key() + "\"" + view +
+               "/></reg_keys>\n"
+               "<reg_values op_code=\"del_regvalue\"><v key_path=\"HKLM\\" + SharedKey() +
+               "\" name=\"Acme\"" + view + "/></reg_values>\n"
+               "</win_nt></version1></uninstall_information>\n</product>\n";
+    }
+
+    // The product's twin in one view is gone or whole; its decoys there are whole either way.
+    void ExpectSide(bool native, bool gone) const
+    {
+        const ViewSide &side = native ? native_ : thirtyTwoBit_;
+        const char *which = native ? "native" : "32-bit";
+        EXPECT_EQ(!gone, Exists(side.programFiles + "\\" + name_ + "\\data.txt")) << which;
+        EXPECT_EQ(!gone, Exists(side.systemFolder + "\\" + name_ + ".dll")) << which;
+        EXPECT_EQ(!gone, KeyExists(Key() + "\\Parts\\Deep", side.view)) << which;
+        EXPECT_EQ(!gone, KeyExists(Key(), side.view)) << which;
+        EXPECT_EQ(!gone, ValueExists(SharedKey(), "Acme", side.view)) << which;
+        EXPECT_TRUE(Exists(side.programFiles + "\\" + name_ + "Decoy")) << which;
+        EXPECT_TRUE(Exists(side.systemFolder + "\\" + name_ + "Decoy.dll")) << which;
+        EXPECT_TRUE(KeyExists(DecoyKey(), side.view)) << which;
+        EXPECT_TRUE(ValueExists(SharedKey(), "Other", side.view)) << which;
+    }
+
+    const std::string &Name() const { return name_; }
+
+private:
+    std::string name_;
+    ViewSide native_;
+    ViewSide thirtyTwoBit_;
+};
+
+}  // namespace
+
+class NativeViewsEndToEnd : public ::testing::TestWithParam<bool> {};
+
+TEST_P(NativeViewsEndToEnd, ARunRemovesExactlyTheTwinsOfItsView)
+{
+    if (!PrefixIs64Bit())
+        GTEST_SKIP() << "needs a 64-bit prefix";
+    bool native = GetParam();
+    CTwinInstallation installation;
+    ScratchFolder folder("console-views");
+    std::string script = folder / "config.xml";
+    WriteFile(script, installation.Script(native));
+
+    ConsoleResult preview = RunConsole({"preview", script});
+    EXPECT_EQ(0u, preview.exitCode) << preview.err;
+    const char *view = native ? " (64-bit view)" : " (32-bit view)";
+    EXPECT_TRUE(Holds(preview.out, "\tdelete key: HKLM\\" + installation.Key() + view + "\n"))
+        << preview.out;
+    EXPECT_TRUE(Holds(preview.out, "\tdelete value: \"Acme\" of HKLM\\" +
+                                       installation.SharedKey() + view + "\n"))
+        << preview.out;
+    installation.ExpectSide(true, false);
+    installation.ExpectSide(false, false);
+
+    ConsoleResult run = RunConsole({"run", script});
+    EXPECT_EQ(0u, run.exitCode) << run.out << run.err;
+    // The installation folder came from the registry of the item's view.
+    EXPECT_TRUE(Holds(run.out, "Ok\tLook for the instalation path\n")) << run.out;
+    installation.ExpectSide(true, native);
+    installation.ExpectSide(false, !native);
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, NativeViewsEndToEnd, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &testInfo) {
+                             return std::string(testInfo.param ? "View64" : "View32");
+                         });

@@ -77,7 +77,11 @@ void CChangeRecorder::OnProcessStopped(const std::string &moduleName, DWORD)
 
 std::string CChangeRecorder::Comparable(HKEY root, const std::string &subKey, REGSAM view) const
 {
-    std::string comparable = ComparableKey(root, subKey);
+    // Another user's HKCU is that user's hive, whose handle no root label names.
+    const UserProfile *user = operations_.userProfile;
+    std::string comparable = user != nullptr && root == user->hive
+                                 ? ComparableKey("HKU\\" + user->hiveName, subKey)
+                                 : ComparableKey(root, subKey);
     if (!(view & KEY_WOW64_64KEY))
         return comparable;
     // A mark on the root, so that what lies below either view is told apart as well.

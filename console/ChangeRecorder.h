@@ -36,7 +36,8 @@ public:
 
 private:
     bool IsRemoved(const std::string &comparable) const;
-    // The key in its comparable form, the 64-bit view's told apart from its 32-bit twin.
+    // The key in its comparable form: another user's hive by its name under HKEY_USERS, the
+    // 64-bit view's key told apart from its 32-bit twin.
     std::string Comparable(HKEY root, const std::string &subKey, REGSAM view) const;
     // The path's attributes; INVALID_FILE_ATTRIBUTES with ERROR_FILE_NOT_FOUND once the path or
     // a folder above it was recorded removed.

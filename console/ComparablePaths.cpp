@@ -87,7 +87,12 @@ std::string RootLabel(HKEY root)
 
 std::string ComparableKey(HKEY root, const std::string &subKey)
 {
-    std::string key = RootLabel(root) + "\\";
+    return ComparableKey(RootLabel(root), subKey);
+}
+
+std::string ComparableKey(const std::string &rootLabel, const std::string &subKey)
+{
+    std::string key = rootLabel + "\\";
     for (char c : subKey) {
         char separator = c == '/' ? '\\' : c;
         if (separator == '\\' && key[key.size() - 1] == '\\')

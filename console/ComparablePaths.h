@@ -13,6 +13,8 @@ std::string WithoutTrailingSeparators(std::string text);
 // Comparable forms: full long path in lower case without trailing "\"; "HKLM\sub\key" likewise.
 std::string ComparablePath(const std::string &path);
 std::string ComparableKey(HKEY root, const std::string &subKey);
+// The same below a root named by its label ("HKU\\S-1-5-21-...": another user's hive).
+std::string ComparableKey(const std::string &rootLabel, const std::string &subKey);
 // True when inner is outer or lies below it.
 bool IsInside(const std::string &inner, const std::string &outer);
 // HKLM, HKCU, HKCR, HKU or HKCC.

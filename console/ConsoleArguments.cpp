@@ -101,6 +101,12 @@ ConsoleArguments ParseConsoleArguments(int count, const char *const *arguments)
             }
             continue;
         }
+        if (argument == "--all-users") {
+            if (parsed.allUsers)
+                parsed.error = "--all-users is given twice";
+            parsed.allUsers = true;
+            continue;
+        }
         // A slash starts a switch too, as on the installer's command line.
         if (argument.size() > 1 && (argument[0] == '-' || argument[0] == '/')) {
             parsed.error = "unknown option " + argument;
@@ -130,10 +136,13 @@ ConsoleArguments ParseConsoleArguments(int count, const char *const *arguments)
         parsed.error = "no command given (check, preview or run)";
     if (parsed.error.empty() && logGiven && parsed.command == kCommandCheck)
         parsed.error = "--log belongs to preview and run; check writes no log";
+    if (parsed.error.empty() && parsed.allUsers && parsed.command == kCommandCheck)
+        parsed.error = "--all-users belongs to preview and run; check reads only the script";
     if (!parsed.error.empty()) {
         parsed.command = kCommandNone;
         parsed.scriptPath.clear();
         parsed.logPath.clear();
+        parsed.allUsers = false;
     }
     return parsed;
 }
@@ -145,7 +154,7 @@ const char *ConsoleUsageLine()
 
 const char *ConsoleUsageText()
 {
-    return "Usage: UninstallConsole.exe COMMAND [SCRIPT] [--log FILE]\n"
+    return "Usage: UninstallConsole.exe COMMAND [SCRIPT] [--log FILE] [--all-users]\n"
            "\n"
            "SCRIPT is the configuration script; without it, config.xml beside this program.\n"
            "Tool programs of exec_tools items are taken from the script's folder.\n"
@@ -165,11 +174,14 @@ const char *ConsoleUsageText()
            "           administrator rights (nothing changed).\n"
            "\n"
            "Options:\n"
-           "  --log FILE  Appends a header and the diagnostic log to FILE (preview and run);\n"
-           "              /log FILE and /l*v FILE are read the same way.\n"
+           "  --log FILE   Appends a header and the diagnostic log to FILE (preview and run);\n"
+           "               /log FILE and /l*v FILE are read the same way.\n"
+           "  --all-users  The items of a user's own (HKCU keys and values, desktop and start\n"
+           "               menu items) act for every user profile of the machine as well as\n"
+           "               for the account the program runs as (preview and run).\n"
            "  /quiet, /qn, /norestart  Accepted and change nothing: the console never asks\n"
-           "              and never restarts Windows.\n"
-           "  --help      Prints this text.\n"
+           "               and never restarts Windows.\n"
+           "  --help       Prints this text.\n"
            "\n"
            "A command line that cannot be used ends with exit code 1639.\n";
 }

@@ -14,6 +14,8 @@ struct ConsoleArguments {
     std::string scriptPath;
     // --log FILE (or /log FILE, /l*v FILE); empty means no diagnostic log.
     std::string logPath;
+    // --all-users: the per-user items act for every user profile as well.
+    bool allUsers = false;
     // Why the command line cannot be used; empty when it can.
     std::string error;
 };

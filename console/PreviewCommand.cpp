@@ -5,6 +5,7 @@
 #include <cstring>
 #include <set>
 
+#include "AllUsersRun.h"
 #include "AsciiCase.h"
 #include "ChangeRecorder.h"
 #include "ConsoleCommands.h"
@@ -181,10 +182,17 @@ int RunPreviewCommand(const ConsoleArguments &arguments)
         return kRunScriptError;
     }
     printf("Preview of %s: nothing is removed, stopped or started.\n", script.c_str());
+    CAllUsersRun users(engine, arguments.allUsers);
+    for (const UserProfile &user : users.Profiles())
+        printf("User profile %s: %s, hive HKU\\%s%s\n", user.sid.c_str(), user.folder.c_str(),
+               user.hiveName.c_str(), user.loadedForTheRun ? " (loaded for the preview)" : "");
     printf("%s\t%s\n", RowStatusText(1), kLoadedRowText);
     PrintKeywords(engine);
     int completed = engine.Run();
     printer.Finish();
+    std::string note = users.SystemAccountNote();
+    if (!note.empty())
+        printf("%s\n", note.c_str());
     engine.UnloadScript();
     logEnabled = 0;
     if (!completed) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "AdministratorRights.h"
+#include "AllUsersRun.h"
 #include "ConsoleCommands.h"
 #include "DebugTrace.h"
 #include "ItemLines.h"
@@ -83,8 +84,15 @@ int RunRunCommand(const ConsoleArguments &arguments)
         return kRunScriptError;
     }
     printer.Print(kLoadedRowText, 1);
-    int completed = engine.Run();
-    printer.Finish();
+    int completed = 0;
+    {
+        CAllUsersRun users(engine, arguments.allUsers);
+        completed = engine.Run();
+        printer.Finish();
+        std::string note = users.SystemAccountNote();
+        if (!note.empty())
+            printf("%s\n", note.c_str());
+    }
     engine.UnloadScript();
     if (!completed) {
         fprintf(stderr, "%s: %s%s\n", script.c_str(), kRunFailedText, engine.GetErrorText());

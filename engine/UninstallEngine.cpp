@@ -8,7 +8,9 @@ CUninstallEngine::CUninstallEngine()
       restartNeeded(0),
       statusCallback(nullptr),
       callbackContext(nullptr),
-      currentSection(nullptr)
+      currentSection(nullptr),
+      otherUsers(nullptr),
+      userScopedItemsMet(false)
 {
 }
 

@@ -4,6 +4,7 @@
 
 #include <list>
 #include <string>
+#include <vector>
 
 #include "UninstallOperations.h"
 
@@ -72,6 +73,11 @@ public:
     std::string versionName;
     CXmlElement *currentSection;
     std::string toolsFolder;
+    // The other users whose items act as well (a run for every user); null for none. Not owned:
+    // the caller keeps the profiles, and their hives, open for the whole run.
+    const std::vector<UserProfile> *otherUsers;
+    // Set once an item of a user's own (HKCU, a desktop or start menu keyword) was carried out.
+    bool userScopedItemsMet;
 
 private:
     void Report(int ok);

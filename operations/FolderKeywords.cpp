@@ -61,6 +61,8 @@ const DWORD kValueBufferSize = 999;
 const DWORD kVariableRoom = 999;
 const int kNtFamily = 2;
 const int kNineXFamily = 1;
+const int kDesktopFolder = 0x10;
+const int kStartMenuFolder = 0x0B;
 
 typedef HRESULT(WINAPI *GetFolderPathFn)(HWND owner, int csidl, HANDLE token, DWORD flags,
                                          LPSTR path);
@@ -106,7 +108,7 @@ GetFolderPathFn FindGetFolderPath()
 }
 
 int FromShell(const FolderKeyword &entry, const char *keyword, int platformId,
-              std::string &folder)
+              const UserProfile *user, std::string &folder)
 {
     if (entry.commonFolder && platformId != kNtFamily) {
         if (entry.csidl == 0x19)
@@ -114,6 +116,13 @@ int FromShell(const FolderKeyword &entry, const char *keyword, int platformId,
         else
             DebugTrace("Get Common start menu run on other OS than NT");
         return kResultShellFolderUnavailable;
+    }
+    if (user != nullptr && !entry.commonFolder) {
+        // Another user's folder, as that user's own hive names it.
+        folder = entry.csidl == kDesktopFolder     ? user->desktop
+                 : entry.csidl == kStartMenuFolder ? user->startMenu
+                                                   : user->programs;
+        return folder.empty() ? kResultShellFolderUnavailable : kResultDone;
     }
     GetFolderPathFn getFolderPath = FindGetFolderPath();
     if (getFolderPath == nullptr) {
@@ -215,7 +224,7 @@ int CUninstallOperations::GetSpecialFolder(const char *keyword, std::string &pat
         result = FromRegistry(*entry, asPassed, folder);
         break;
     case kFromShell:
-        result = FromShell(*entry, asPassed, platformId, folder);
+        result = FromShell(*entry, asPassed, platformId, userProfile, folder);
         break;
     case kFromEnvironment:
         result = FromEnvironment(*entry, asPassed, platformId, folder);

@@ -1,6 +1,7 @@
-// The 64-bit folder keywords under WOW64. Program Files and Common Files of 64-bit programs come
-// from the variables Windows sets for 32-bit processes for that very purpose, or from the
-// values the 64-bit registry view holds for 64-bit programs; the native System32 is Sysnative where Windows has that alias.
+// The 64-bit folder keywords under WOW64. Program Files and Common Files of 64-bit programs
+// come from the variables Windows sets for 32-bit processes for that very purpose, or from the
+// values the 64-bit registry view holds for 64-bit programs; the native System32 is Sysnative
+// where Windows has that alias.
 #include "NativeFolders.h"
 
 #include <windows.h>

@@ -134,6 +134,8 @@ int CUninstallOperations::ParseRegistryPath(const char *keyPath, HKEY &root, std
     for (const RootName &entry : kRootNames) {
         if (rootName == entry.name) {
             root = entry.root;
+            if (root == HKEY_CURRENT_USER && userProfile != nullptr)
+                root = userProfile->hive;
             subKey = rest;
             return kResultDone;
         }

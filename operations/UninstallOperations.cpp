@@ -25,7 +25,8 @@ std::string JoinPath(const std::string &folder, const std::string &name)
 }
 
 CUninstallOperations::CUninstallOperations()
-    : platformId(GetPlatformId()),
+    : userProfile(nullptr),
+      platformId(GetPlatformId()),
       restartNeeded(0),
       singleViewLogged(false),
       systemCalls(RealSystemCalls()),

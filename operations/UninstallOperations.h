@@ -12,6 +12,7 @@
 #include "OperationResults.h"
 #include "ShortcutTargets.h"
 #include "SystemCalls.h"
+#include "UserProfiles.h"
 
 // Which registry view an item acts on. The 32-bit one is what the tool always used.
 enum RegistryView { kRegistryView32, kRegistryView64 };
@@ -83,6 +84,10 @@ public:
     void RemoveObserver(IItemObserver *observer) { reporting.RemoveObserver(observer); }
     // The primitives' side of the report.
     CItemReporting reporting;
+
+    // The user whose items act while it is set: HKCU names that user's hive, and the desktop and
+    // start menu keywords that user's folders. Null for the account the program runs as.
+    const UserProfile *userProfile;
 
     std::string appPath;
     int platformId;

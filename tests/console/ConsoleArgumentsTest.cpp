@@ -17,6 +17,7 @@ struct ArgumentCase {
     const char *log;
     // A part of the refusal's text; null when the line is accepted.
     const char *error;
+    bool allUsers = false;
 };
 
 class ConsoleArguments_ : public ::testing::TestWithParam<ArgumentCase> {};
@@ -29,6 +30,7 @@ TEST_P(ConsoleArguments_, ParsesTheLine)
     EXPECT_EQ(parsed.command, c.command);
     EXPECT_EQ(parsed.scriptPath, c.script);
     EXPECT_EQ(parsed.logPath, c.log);
+    EXPECT_EQ(parsed.allUsers, c.allUsers);
     if (c.error == nullptr)
         EXPECT_EQ(parsed.error, "");
     else
@@ -90,7 +92,15 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"InstallerOtherSwitch", {"run", "/passive"}, kCommandNone, "", "",
                      "unknown option /passive"},
         ArgumentCase{"InstallerOtherLogForm", {"run", "/l*", "a.log"}, kCommandNone, "", "",
-                     "unknown option /l*"}),
+                     "unknown option /l*"},
+        ArgumentCase{"RunForAllUsers", {"run", "--all-users", "s.xml"}, kCommandRun, "s.xml", "",
+                     nullptr, true},
+        ArgumentCase{"PreviewForAllUsers", {"--all-users", "preview", "--log", "p.log"},
+                     kCommandPreview, "", "p.log", nullptr, true},
+        ArgumentCase{"AllUsersTwice", {"run", "--all-users", "--all-users"}, kCommandNone, "", "",
+                     "--all-users is given twice"},
+        ArgumentCase{"AllUsersWithCheck", {"check", "--all-users"}, kCommandNone, "", "",
+                     "check reads only the script"}),
     [](const ::testing::TestParamInfo<ArgumentCase> &testInfo) {
         return std::string(testInfo.param.name);
     });
@@ -99,7 +109,8 @@ TEST(ConsoleUsage, NamesEveryCommandAndOption)
 {
     std::string usage = ConsoleUsageText();
     for (const char *word : {"check", "preview", "run", "--log FILE", "/log FILE", "/l*v FILE",
-                             "/quiet", "/qn", "/norestart", "--help", "3010", "1603", "1639"})
+                             "--all-users", "/quiet", "/qn", "/norestart", "--help", "3010",
+                             "1603", "1639"})
         EXPECT_NE(usage.find(word), std::string::npos) << word;
 }
 

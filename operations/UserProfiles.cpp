@@ -1,0 +1,215 @@
+// The profile list, the hives of its users, and the account this process runs as.
+#include "UserProfiles.h"
+
+#include <string>
+
+#include "DebugTrace.h"
+#include "OwnedHandles.h"
+#include "ProfileFolders.h"
+
+namespace {
+
+const char kProfileList[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
+// The system account, the local service and the network service: no person's items live there.
+const char *const kServiceAccounts[] = {"S-1-5-18", "S-1-5-19", "S-1-5-20"};
+const DWORD kNameRoom = 256;
+const DWORD kPathRoom = 1024;
+
+typedef BOOL(WINAPI *GetTokenInformationFn)(HANDLE token, TOKEN_INFORMATION_CLASS kind,
+                                            LPVOID information, DWORD size, PDWORD needed);
+
+bool EqualsIgnoringCase(const std::string &a, const char *b)
+{
+    return lstrcmpiA(a.c_str(), b) == 0;
+}
+
+bool EnablePrivilege(const char *name)
+{
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token))
+        return false;
+    COwnedHandle owned(token);
+    TOKEN_PRIVILEGES privileges = {};
+    if (!LookupPrivilegeValueA(nullptr, name, &privileges.Privileges[0].Luid))
+        return false;
+    privileges.PrivilegeCount = 1;
+    privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+    // Success of the call does not mean the privilege was held: the last error tells.
+    return AdjustTokenPrivileges(token, FALSE, &privileges, sizeof privileges, nullptr,
+                                 nullptr) &&
+           GetLastError() == ERROR_SUCCESS;
+}
+
+std::string ProfileFolderOf(HKEY list, const char *sid)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(list, sid, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return std::string();
+    char value[kPathRoom + 1] = {};
+    DWORD size = kPathRoom;
+    DWORD type = 0;
+    LONG queried = RegQueryValueExA(key, "ProfileImagePath", nullptr, &type,
+                                    reinterpret_cast<BYTE *>(value), &size);
+    RegCloseKey(key);
+    if (queried != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
+        return std::string();
+    char expanded[kPathRoom];
+    DWORD needed = ExpandEnvironmentStringsA(value, expanded, kPathRoom);
+    std::string folder = needed > 0 && needed <= kPathRoom ? expanded : value;
+    while (!folder.empty() && folder[folder.size() - 1] == '\\')
+        folder.erase(folder.size() - 1);
+    return folder;
+}
+
+// The SID as its text form: revision, authority, then each subauthority.
+std::string SidText(const SID *sid)
+{
+    const SID_IDENTIFIER_AUTHORITY &authority = sid->IdentifierAuthority;
+    unsigned long long value = 0;
+    for (BYTE part : authority.Value)
+        value = (value << 8) | part;
+    std::string result = "S-" + std::to_string(sid->Revision) + "-" + std::to_string(value);
+    for (BYTE index = 0; index < sid->SubAuthorityCount; ++index)
+        result += "-" + std::to_string(sid->SubAuthority[index]);
+    return result;
+}
+
+// Wine leaves an empty key of that name behind when a load fails (a file that is no hive);
+// Windows does not. Nothing of the attempt may stay under HKEY_USERS.
+void RemoveFailedLoad(const std::string &name)
+{
+    HKEY left = nullptr;
+    if (RegOpenKeyExA(HKEY_USERS, name.c_str(), 0, KEY_READ, &left) != ERROR_SUCCESS)
+        return;
+    RegCloseKey(left);
+    if (RegUnLoadKeyA(HKEY_USERS, name.c_str()) != ERROR_SUCCESS)
+        RegDeleteKeyA(HKEY_USERS, name.c_str());
+}
+
+}  // namespace
+
+std::string CurrentAccountSid()
+{
+    HMODULE advapi = GetModuleHandleA("advapi32.dll");
+    GetTokenInformationFn getInformation =
+        advapi != nullptr
+            ? LookupFunction<GetTokenInformationFn>(advapi, "GetTokenInformation")
+            : nullptr;
+    HANDLE token = nullptr;
+    if (getInformation == nullptr || !OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return std::string();
+    COwnedHandle owned(token);
+    // A TOKEN_USER with a SID of at most 15 subauthorities, aligned for the structure.
+    union {
+        TOKEN_USER user;
+        BYTE bytes[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+    } information;
+    DWORD needed = 0;
+    if (!getInformation(token, TokenUser, &information, sizeof information, &needed))
+        return std::string();
+    return SidText(static_cast<const SID *>(information.user.User.Sid));
+}
+
+bool RunsAsSystemAccount()
+{
+    return CurrentAccountSid() == kServiceAccounts[0];
+}
+
+CUserProfiles::CUserProfiles() : privilegesEnabled_(false) {}
+
+CUserProfiles::~CUserProfiles()
+{
+    for (UserProfile &profile : profiles_)
+        Close(profile);
+}
+
+size_t CUserProfiles::Open()
+{
+    HKEY list = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProfileList, 0, KEY_READ, &list) != ERROR_SUCCESS) {
+        DebugTrace("No profile list: only the current account's items act");
+        return 0;
+    }
+    std::string self = CurrentAccountSid();
+    for (DWORD index = 0;; ++index) {
+        char sid[kNameRoom];
+        DWORD length = kNameRoom;
+        if (RegEnumKeyExA(list, index, sid, &length, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS)
+            break;
+        bool skipped = EqualsIgnoringCase(self, sid);
+        for (const char *service : kServiceAccounts)
+            skipped = skipped || EqualsIgnoringCase(sid, service);
+        if (skipped)
+            continue;
+        UserProfile profile;
+        profile.sid = sid;
+        profile.folder = ProfileFolderOf(list, sid);
+        if (profile.folder.empty()) {
+            DebugTrace("Profile %s has no folder: left out", sid);
+            continue;
+        }
+        if (!OpenHive(profile, profile.folder + "\\NTUSER.DAT"))
+            continue;
+        ReadProfileFolders(profile);
+        DebugTrace("Profile %s: %s, hive HKU\\%s%s", sid, profile.folder.c_str(),
+                   profile.hiveName.c_str(),
+                   profile.loadedForTheRun ? " (loaded for the run)" : "");
+        profiles_.push_back(profile);
+    }
+    RegCloseKey(list);
+    return profiles_.size();
+}
+
+bool CUserProfiles::OpenHive(UserProfile &profile, const std::string &hiveFile)
+{
+    // A user who is logged on has the hive loaded under the SID already.
+    if (RegOpenKeyExA(HKEY_USERS, profile.sid.c_str(), 0, KEY_ALL_ACCESS, &profile.hive) ==
+        ERROR_SUCCESS) {
+        profile.hiveName = profile.sid;
+        return true;
+    }
+    profile.hive = nullptr;
+    if (!privilegesEnabled_) {
+        bool backup = EnablePrivilege("SeBackupPrivilege");
+        bool restore = EnablePrivilege("SeRestorePrivilege");
+        privilegesEnabled_ = backup && restore;
+        if (!privilegesEnabled_)
+            DebugTrace("The backup and restore privileges could not be enabled");
+    }
+    // Unique to this process and this load, so that no two loads ever meet under one name.
+    static unsigned loads = 0;
+    std::string name = "UninstallTool_" + std::to_string(GetCurrentProcessId()) + "_" +
+                       std::to_string(++loads);
+    LONG loaded = RegLoadKeyA(HKEY_USERS, name.c_str(), hiveFile.c_str());
+    if (loaded != ERROR_SUCCESS) {
+        DebugTrace("Could not load the hive %s of %s: error %d; left out", hiveFile.c_str(),
+                   profile.sid.c_str(), static_cast<int>(loaded));
+        RemoveFailedLoad(name);
+        return false;
+    }
+    profile.hiveName = name;
+    profile.loadedForTheRun = true;
+    if (RegOpenKeyExA(HKEY_USERS, name.c_str(), 0, KEY_ALL_ACCESS, &profile.hive) !=
+        ERROR_SUCCESS) {
+        profile.hive = nullptr;
+        Close(profile);
+        DebugTrace("Could not open the hive loaded for %s; left out", profile.sid.c_str());
+        return false;
+    }
+    return true;
+}
+
+void CUserProfiles::Close(UserProfile &profile)
+{
+    // The hive cannot be unloaded while a key of it is open.
+    if (profile.hive != nullptr)
+        RegCloseKey(profile.hive);
+    profile.hive = nullptr;
+    if (!profile.loadedForTheRun)
+        return;
+    LONG unloaded = RegUnLoadKeyA(HKEY_USERS, profile.hiveName.c_str());
+    DebugTrace("Unloaded the hive of %s from HKU\\%s: %d", profile.sid.c_str(),
+               profile.hiveName.c_str(), static_cast<int>(unloaded));
+    profile.loadedForTheRun = false;
+}

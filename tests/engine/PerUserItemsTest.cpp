@@ -1,0 +1,106 @@
+// Which items of a run are a user's own (HKCU, the user's desktop and start menu keywords), how
+// often each reaches the dispatcher with and without other users, and that a run without them
+// still tells that it met such items.
+#include <gtest/gtest.h>
+
+#include "EngineHarness.h"
+#include "UserProfileFixture.h"
+
+using namespace enginetest;
+using testsupport::CTestUser;
+using testsupport::HiveContent;
+
+namespace {
+
+struct PerUserCase {
+    const char *what;
+    const char *section;
+    const char *opCode;
+    const char *item;
+    bool userScoped;
+};
+
+const PerUserCase kCases[] = {
+    {"CurrentUserKey", "reg_keys", "del_regkey", "<k name=\"HKCU\\Software\\PerUserA\"/>", true},
+    {"CurrentUserLongName", "reg_keys", "del_regkey",
+     "<k name=\"HKEY_CURRENT_USER\\Software\\PerUserB\"/>", true},
+    {"MachineKey", "reg_keys", "del_regkey", "<k name=\"HKLM\\Software\\PerUserC\"/>", false},
+    {"CurrentUserValue", "reg_values", "del_regvalue",
+     "<v key_path=\"HKCU\\Software\\PerUserD\" name=\"x\"/>", true},
+    {"DesktopFile", "special_files", "del_file", "<f name=\"PerUserE.txt\" path=\"desktop_folder\"/>",
+     true},
+    {"StartMenuInAnyCase", "special_folders", "del_folder",
+     "<f name=\"PerUserF\" path=\"START_MENU\"/>", true},
+    {"CommonDesktopFile", "special_files", "del_file",
+     "<f name=\"PerUserG.txt\" path=\"common_desktop\"/>", false},
+    {"ShortcutInProgramsFolder", "shortcuts", "del_shortcut",
+     "<s path=\"PerUserH.lnk\" target_name=\"x.exe\" rel_shortcut=\"start_menu_programs\"/>", true},
+    {"ShortcutTargetOnDesktop", "shortcuts", "del_shortcut",
+     "<s path=\"C:\\PerUserI.lnk\" target_name=\"x.exe\" rel_target=\"desktop_folder\"/>", true},
+    // The keyword's text as a plain name, not as a keyword: nobody's own.
+    {"KeywordAsAName", "special_files", "del_file", "<f name=\"desktop_folder\" path=\"\"/>",
+     false},
+    {"ProcessNamedLikeAKeyword", "kill_processes", "kill_process",
+     "<p target_name=\"desktop_folder\"/>", false},
+};
+
+std::string Script(const PerUserCase &c)
+{
+    return "<corvantis><version_list><v>PerUser</v></version_list><uninstall_information><v><" +
+           OwnBranch() + ">" + Section(c.section, c.opCode, c.item) + "</" + OwnBranch() +
+           "></v></uninstall_information></corvantis>";
+}
+
+// The dispatcher's closing lines of the items, and the lines that open an item for a user.
+void CountLines(const testsupport::TraceCapture &trace, int &dispatched, int &forUser)
+{
+    static const char *const kPrefixes[] = {"DelFile ",     "DelDir ",     "DelShortcut ",
+                                            "DelRegKey ",   "DelRegValue ",
+                                            "Calling kill process for "};
+    dispatched = 0;
+    forUser = 0;
+    for (const std::string &line : trace.Lines()) {
+        for (const char *prefix : kPrefixes)
+            if (line.compare(0, strlen(prefix), prefix) == 0)
+                ++dispatched;
+        if (line.compare(0, 13, "For the user ") == 0)
+            ++forUser;
+    }
+}
+
+class PerUserItems : public ::testing::TestWithParam<PerUserCase> {};
+
+}  // namespace
+
+TEST_P(PerUserItems, ActOncePerUserWhenTheyAreAUsersOwn)
+{
+    const PerUserCase &c = GetParam();
+    CTestUser other(HiveContent(), CTestUser::kHiveLoadedByTest);
+    ASSERT_TRUE(other.Ready());
+    CUserProfiles profiles;
+    profiles.Open();
+    ASSERT_FALSE(profiles.Profiles().empty());
+    size_t users = profiles.Profiles().size();
+
+    for (bool allUsers : {false, true}) {
+        CRecordingEngine recording;
+        ASSERT_TRUE(recording.Load(Script(c)));
+        recording.engine.otherUsers = allUsers ? &profiles.Profiles() : nullptr;
+        testsupport::TraceCapture trace;
+        recording.RunAndUnload();
+        int dispatched = 0;
+        int forUser = 0;
+        CountLines(trace, dispatched, forUser);
+        size_t expected = c.userScoped && allUsers ? 1 + users : 1;
+        EXPECT_EQ(expected, static_cast<size_t>(dispatched)) << (allUsers ? "all users" : "one");
+        EXPECT_EQ(expected - 1, static_cast<size_t>(forUser));
+        // Told whether or not other users were given: a run as the system account needs it.
+        EXPECT_EQ(c.userScoped, recording.engine.userScopedItemsMet);
+        EXPECT_EQ(nullptr, recording.engine.operations.userProfile);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, PerUserItems, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<PerUserCase> &testInfo) {
+                             return std::string(testInfo.param.what);
+                         });

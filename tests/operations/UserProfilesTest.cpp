@@ -1,0 +1,239 @@
+// Other users' profiles for a run made for every user: which profiles are taken, their hives
+// (loaded by the test as for a logged-on user, or loaded and unloaded by the code under test),
+// their folders, and the per-user items acting on them. Wine does not write a loaded hive back
+// to its file, so what an item removed is checked while the hive is still loaded.
+#include <gtest/gtest.h>
+#include <shlwapi.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ProfileFolders.h"
+#include "TestSupport.h"
+#include "UninstallOperations.h"
+#include "UserProfileFixture.h"
+
+using testsupport::CTestUser;
+using testsupport::HiveContent;
+using testsupport::UniqueName;
+using testsupport::UsersHiveNames;
+
+namespace {
+
+const UserProfile *Find(const CUserProfiles &profiles, const std::string &sid)
+{
+    for (const UserProfile &profile : profiles.Profiles())
+        if (profile.sid == sid)
+            return &profile;
+    return nullptr;
+}
+
+bool KeyExists(HKEY root, const std::string &path)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+bool HasTemporaryHive()
+{
+    std::vector<std::string> names = UsersHiveNames();
+    return std::any_of(names.begin(), names.end(), [](const std::string &name) {
+        return name.compare(0, 14, "UninstallTool_") == 0;
+    });
+}
+
+std::string ProfileListUser()
+{
+    // Wine's one user is the profile whose folder is this process's USERPROFILE.
+    char own[MAX_PATH] = {};
+    GetEnvironmentVariableA("USERPROFILE", own, MAX_PATH);
+    HKEY list = nullptr;
+    RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList",
+                  0, KEY_READ, &list);
+    std::string found;
+    for (DWORD index = 0; list != nullptr; ++index) {
+        char sid[256];
+        DWORD length = sizeof sid;
+        if (RegEnumKeyExA(list, index, sid, &length, nullptr, nullptr, nullptr, nullptr) != 0)
+            break;
+        char folder[MAX_PATH] = {};
+        DWORD size = sizeof folder;
+        char expanded[MAX_PATH] = {};
+        if (SHGetValueA(list, sid, "ProfileImagePath", nullptr, folder, &size) == 0 &&
+            ExpandEnvironmentStringsA(folder, expanded, MAX_PATH) > 0 &&
+            lstrcmpiA(expanded, own) == 0)
+            found = sid;
+    }
+    if (list != nullptr)
+        RegCloseKey(list);
+    return found;
+}
+
+}  // namespace
+
+TEST(UserAccount, TheCurrentAccountIsTheProfileOfThisProcessAndNotTheSystem)
+{
+    std::string own = ProfileListUser();
+    ASSERT_FALSE(own.empty()) << "no profile of the prefix is this process's USERPROFILE";
+    EXPECT_EQ(own, CurrentAccountSid());
+    // Wine runs every program as its one user; a run as the system account cannot be made here.
+    EXPECT_FALSE(RunsAsSystemAccount());
+}
+
+TEST(UserProfiles, OtherUsersAreTakenWithTheirHivesAndFolders)
+{
+    HiveContent redirected;
+    redirected.userShellFolders = {{"Desktop", "%USERPROFILE%\\Desk"},
+                                   {"Start Menu", "%userprofile%\\Menu"},
+                                   {"Programs", "%USERPROFILE%\\Menu\\Apps"}};
+    CTestUser loggedOn(redirected, CTestUser::kHiveLoadedByTest);
+    CTestUser away(HiveContent(), CTestUser::kHiveOnDiskOnly);
+    ASSERT_TRUE(loggedOn.Ready() && away.Ready());
+    std::vector<std::string> before = UsersHiveNames();
+    {
+        CUserProfiles profiles;
+        profiles.Open();
+        EXPECT_EQ(nullptr, Find(profiles, CurrentAccountSid()));
+
+        const UserProfile *first = Find(profiles, loggedOn.Sid());
+        ASSERT_NE(nullptr, first);
+        EXPECT_EQ(loggedOn.Folder(), first->folder);
+        EXPECT_EQ(loggedOn.Sid(), first->hiveName);
+        EXPECT_FALSE(first->loadedForTheRun);
+        EXPECT_EQ(loggedOn.Folder() + "\\Desk", first->desktop);
+        EXPECT_EQ(loggedOn.Folder() + "\\Menu", first->startMenu);
+        EXPECT_EQ(loggedOn.Folder() + "\\Menu\\Apps", first->programs);
+
+        const UserProfile *second = Find(profiles, away.Sid());
+        ASSERT_NE(nullptr, second);
+        EXPECT_TRUE(second->loadedForTheRun);
+        EXPECT_TRUE(KeyExists(HKEY_USERS, second->hiveName));
+        // No shell folder values in that hive: the layout of this Windows below the profile.
+        EXPECT_EQ(away.Folder() + "\\Desktop", second->desktop);
+        EXPECT_EQ(away.Folder() + "\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu",
+                  second->startMenu);
+        EXPECT_EQ(second->startMenu + "\\Programs", second->programs);
+    }
+    // The hive loaded for the run is gone, the logged-on user's stays loaded.
+    EXPECT_EQ(before, UsersHiveNames());
+    EXPECT_FALSE(HasTemporaryHive());
+}
+
+TEST(UserProfiles, ServiceAccountsAndProfilesWithoutAHiveAreLeftOut)
+{
+    CTestUser junk(HiveContent(), CTestUser::kHiveFileJunk);
+    CTestUser missing(HiveContent(), CTestUser::kHiveFileMissing);
+    CTestUser good(HiveContent(), CTestUser::kHiveOnDiskOnly);
+    ASSERT_TRUE(junk.Ready() && missing.Ready() && good.Ready());
+    // The service accounts, as Windows lists them, with folders that do hold a hive.
+    const char *const services[] = {"S-1-5-18", "S-1-5-19", "S-1-5-20"};
+    std::string list = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\";
+    std::vector<std::string> added;
+    for (const char *service : services) {
+        if (KeyExists(HKEY_LOCAL_MACHINE, list + service))
+            continue;
+        std::string folder = good.Folder();
+        SHSetValueA(HKEY_LOCAL_MACHINE, (list + service).c_str(), "ProfileImagePath", REG_SZ,
+                    folder.c_str(), static_cast<DWORD>(folder.size() + 1));
+        added.push_back(list + service);
+    }
+    testsupport::TraceCapture trace;
+    {
+        CUserProfiles profiles;
+        profiles.Open();
+        for (const char *service : services)
+            EXPECT_EQ(nullptr, Find(profiles, service)) << service;
+        EXPECT_EQ(nullptr, Find(profiles, junk.Sid()));
+        EXPECT_EQ(nullptr, Find(profiles, missing.Sid()));
+        EXPECT_NE(nullptr, Find(profiles, good.Sid()));
+    }
+    for (const std::string &key : added)
+        SHDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str());
+    EXPECT_FALSE(HasTemporaryHive());
+    bool loggedJunk = false;
+    for (const std::string &line : trace.Lines())
+        loggedJunk = loggedJunk || (line.find("Could not load the hive") != std::string::npos &&
+                                    line.find(junk.Sid()) != std::string::npos);
+    EXPECT_TRUE(loggedJunk);
+}
+
+// HKCU and the user folder keywords name the other user's while a profile is set, and the
+// account's own again afterwards; the twin of the account's own survives.
+TEST(UserProfiles, ItemsForAUserActOnThatUsersHiveAndFolders)
+{
+    std::string product = "Software\\" + UniqueName("UninstallAcme");
+    HiveContent content;
+    content.keys = {product + "\\Settings=theirs"};
+    CTestUser loggedOn(content, CTestUser::kHiveLoadedByTest);
+    CTestUser away(content, CTestUser::kHiveOnDiskOnly);
+    ASSERT_TRUE(loggedOn.Ready() && away.Ready());
+    HKEY own = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, (product + "\\Settings").c_str(),
+                                             0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &own,
+                                             nullptr));
+    RegCloseKey(own);
+
+    CUserProfiles profiles;
+    profiles.Open();
+    CUninstallOperations operations;
+    for (const CTestUser *user : {&loggedOn, &away}) {
+        const UserProfile *profile = Find(profiles, user->Sid());
+        ASSERT_NE(nullptr, profile);
+        operations.userProfile = profile;
+        std::string desktop;
+        EXPECT_EQ(kResultDone, operations.GetSpecialFolder("desktop_folder", desktop));
+        EXPECT_EQ(profile->desktop, desktop);
+        OperationRequest value;
+        value.first = "HKCU\\" + product + "\\Settings";
+        value.second = "Folder";
+        EXPECT_EQ(kResultDone, operations.ExecuteOperation("del_regvalue", value));
+        OperationRequest key;
+        key.first = "HKEY_CURRENT_USER\\" + product;
+        EXPECT_EQ(kResultDone, operations.ExecuteOperation("del_regkey", key));
+        operations.userProfile = nullptr;
+        EXPECT_FALSE(KeyExists(HKEY_USERS, profile->hiveName + "\\" + product)) << user->Sid();
+    }
+    std::string desktop;
+    operations.GetSpecialFolder("desktop_folder", desktop);
+    EXPECT_NE(Find(profiles, loggedOn.Sid())->desktop, desktop);
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, product + "\\Settings"));
+    SHDeleteKeyA(HKEY_CURRENT_USER, product.c_str());
+}
+
+TEST(UserProfiles, TheWholeHiveOfAUserIsRefused)
+{
+    CTestUser loggedOn(HiveContent{{"Software\\Kept"}, {}}, CTestUser::kHiveLoadedByTest);
+    ASSERT_TRUE(loggedOn.Ready());
+    CUserProfiles profiles;
+    profiles.Open();
+    CUninstallOperations operations;
+    operations.userProfile = Find(profiles, loggedOn.Sid());
+    ASSERT_NE(nullptr, operations.userProfile);
+    OperationRequest key;
+    key.first = "HKCU\\";
+    EXPECT_EQ(kResultRegPathIsRoot, operations.ExecuteOperation("del_regkey", key));
+    operations.userProfile = nullptr;
+    EXPECT_TRUE(KeyExists(HKEY_USERS, loggedOn.HivePath("Software\\Kept")));
+}
+
+TEST(ProfileFolders, UserProfileIsReplacedInAnyCaseAndOtherVariablesExpand)
+{
+    char windows[MAX_PATH] = {};
+    GetEnvironmentVariableA("SystemRoot", windows, MAX_PATH);
+    struct ExpandCase {
+        const char *text;
+        std::string expanded;
+    };
+    const ExpandCase cases[] = {
+        {"%USERPROFILE%\\Desktop", "C:\\users\\someone\\Desktop"},
+        {"%UserProfile%\\a\\%userprofile%", "C:\\users\\someone\\a\\C:\\users\\someone"},
+        {"%SystemRoot%\\x", std::string(windows) + "\\x"},
+        {"D:\\Fixed", "D:\\Fixed"},
+    };
+    for (const ExpandCase &c : cases)
+        EXPECT_EQ(c.expanded, ExpandForProfile(c.text, "C:\\users\\someone")) << c.text;
+}

@@ -21,13 +21,17 @@ int RunCheckCommand(const ConsoleArguments &arguments)
     }
     CElementLines lines(script, engine.document);
     std::vector<ScriptFinding> findings = CheckLoadedScript(engine, lines, ScriptFolder(script));
-    for (const ScriptFinding &finding : findings)
-        printf("%s:%d: %s\n", script.c_str(), finding.line, finding.text.c_str());
-    if (findings.empty()) {
+    size_t problems = 0;
+    for (const ScriptFinding &finding : findings) {
+        printf("%s:%d: %s%s\n", script.c_str(), finding.line, finding.note ? "note: " : "",
+               finding.text.c_str());
+        problems += finding.note ? 0 : 1;
+    }
+    if (problems == 0) {
         printf("%s: no problems found\n", script.c_str());
         return kCheckClean;
     }
-    printf("%s: %u problem%s found\n", script.c_str(), static_cast<unsigned>(findings.size()),
-           findings.size() == 1 ? "" : "s");
+    printf("%s: %u problem%s found\n", script.c_str(), static_cast<unsigned>(problems),
+           problems == 1 ? "" : "s");
     return kCheckProblems;
 }

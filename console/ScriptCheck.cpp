@@ -81,6 +81,7 @@ public:
             CheckVersion(keys[index], entries[index]);
         CheckUnlisted(keys);
         CheckRootChildren(keys);
+        NoteUnviewedSoftware();
         std::stable_sort(findings_.begin(), findings_.end(),
                          [](const ScriptFinding &a, const ScriptFinding &b) {
                              return a.line < b.line;
@@ -207,6 +208,21 @@ private:
         }
     }
 
+    void CheckAppPathAttributes(const CXmlElement *appPath)
+    {
+        const std::vector<std::string> known = {"key", "name", "view"};
+        for (CXmlAttribute *attribute = appPath->NextAttribute(nullptr); attribute != nullptr;
+             attribute = appPath->NextAttribute(attribute)) {
+            bool isKnown = false;
+            for (const std::string &name : known)
+                isKnown = isKnown || EqualIgnoringAsciiCase(name.c_str(), attribute->Name());
+            if (!isKnown)
+                Report(appPath, "attribute " + std::string(attribute->Name()) +
+                                    " of <app_path> is ignored" +
+                                    Suggestion(attribute->Name(), known));
+        }
+    }
+
     void CheckInstallElement(const std::string &key, const CXmlElement *entry)
     {
         CXmlElement *install = engine_.FindTopElement(key.c_str());
@@ -222,10 +238,17 @@ private:
         std::string value;
         if (appPath != nullptr) {
             const char *notAsked = "the registry is not asked";
-            if (!Attribute(appPath, "key", value))
+            CheckAppPathAttributes(appPath);
+            std::string view;
+            bool viewed = Attribute(appPath, "view", view);
+            if (viewed)
+                CheckView(appPath, "<app_path>", view);
+            if (!Attribute(appPath, "key", value)) {
                 Report(appPath, std::string("<app_path> has no key attribute: ") + notAsked);
-            else if (FolderValueFits(appPath, "key", value, notAsked))
+            } else if (FolderValueFits(appPath, "key", value, notAsked)) {
                 CheckRegistryPath(appPath, "key", value);
+                CountUnviewedSoftware(appPath, value, viewed);
+            }
             if (!Attribute(appPath, "name", value))
                 Report(appPath, std::string("<app_path> has no name attribute: ") + notAsked);
             else
@@ -353,10 +376,16 @@ private:
             case kUseToolName:
                 CheckTool(item, value.substr(engine_.toolsFolder.size()), value);
                 break;
+            case kUseRegistryView:
+                if (!value.empty())
+                    CheckView(item, layout.name, value);
+                break;
             case kUsePlain:
                 break;
             }
         }
+        if (ntFamily)
+            CheckRedirection(item, layout, request);
         if (strcmp(layout.name, "shortcuts") == 0 &&
             Value(layout, request, "target_name").empty() &&
             Value(layout, request, "rel_target").empty())
@@ -382,7 +411,8 @@ private:
             return;
         if (!KeywordKnown(keyword)) {
             Report(item, std::string(attribute) + " names the unknown folder keyword " +
-                             Quoted(keyword) + ": the item removes nothing");
+                             Quoted(keyword) + ": the item removes nothing" +
+                             Suggestion(AsciiLowered(keyword), FolderKeywordNames()));
             return;
         }
         if (!ntFamily)
@@ -422,6 +452,92 @@ private:
         else if (subKey.find_first_not_of('\\') == std::string::npos)
             Report(element, std::string(attribute) + " " + Quoted(path) +
                                 " names a whole registry root: the tool refuses it");
+    }
+
+    void CheckView(const CXmlElement *element, const std::string &where,
+                   const std::string &view)
+    {
+        if (view != "32" && view != "64")
+            Report(element, "view " + Quoted(view) + " of " + where +
+                                " is neither \"32\" nor \"64\": the item acts on the 32-bit "
+                                "registry view, as without it");
+    }
+
+    // What a 32-bit process on 64-bit Windows reaches elsewhere than its text says: absolute
+    // System32 and Program Files paths of files, folders and shortcut files, and registry
+    // paths below HKLM\SOFTWARE that do not say which view they mean.
+    void CheckRedirection(const CXmlElement *item, const SectionLayout &layout,
+                          const OperationRequest &request)
+    {
+        std::string name = layout.name;
+        bool viewed = !request.view.empty();
+        if (name == "special_files" || name == "special_folders") {
+            if (Value(layout, request, "path").empty())
+                CheckAbsolutePath(item, "name", Value(layout, request, "name"));
+        } else if (name == "shortcuts") {
+            if (Value(layout, request, "rel_shortcut").empty())
+                CheckAbsolutePath(item, "path", Value(layout, request, "path"));
+        } else if (name == "reg_keys") {
+            CountUnviewedSoftware(item, Value(layout, request, "name"), viewed);
+        } else if (name == "reg_values") {
+            CountUnviewedSoftware(item, Value(layout, request, "key_path"), viewed);
+        }
+    }
+
+    void CheckAbsolutePath(const CXmlElement *item, const char *attribute,
+                           const std::string &path)
+    {
+        std::string lower = AsciiLowered(path);
+        for (char &c : lower)
+            if (c == '/')
+                c = '\\';
+        if (lower.compare(0, 4, "\\\\?\\") == 0)
+            lower.erase(0, 4);
+        if (lower.size() < 3 || lower[1] != ':' || lower[2] != '\\')
+            return;
+        std::string below = lower.substr(2) + "\\";
+        if (below.find("\\system32\\") != std::string::npos)
+            Report(item, std::string(attribute) + " " + Quoted(path) +
+                             " is an absolute System32 path: on 64-bit Windows this 32-bit tool "
+                             "reaches SysWOW64 there; write the name below windows_system for "
+                             "32-bit files or windows_system64 for 64-bit ones");
+        else if (below.compare(0, 15, "\\program files\\") == 0)
+            Report(item, std::string(attribute) + " " + Quoted(path) +
+                             " is an absolute Program Files path: on 64-bit Windows that is the "
+                             "folder of 64-bit programs, while program_files names Program Files "
+                             "(x86) for this 32-bit tool; write the name below program_files or "
+                             "program_files64");
+    }
+
+    void CountUnviewedSoftware(const CXmlElement *element, const std::string &path, bool viewed)
+    {
+        HKEY root = nullptr;
+        std::string subKey;
+        if (viewed ||
+            engine_.operations.ParseRegistryPath(path.c_str(), root, subKey) != kResultDone ||
+            root != HKEY_LOCAL_MACHINE)
+            return;
+        std::string lower = AsciiLowered(subKey) + "\\";
+        if (lower.compare(0, 9, "software\\") != 0 ||
+            lower.compare(0, 21, "software\\wow6432node\\") == 0)
+            return;
+        if (unviewedSoftware_++ == 0)
+            firstUnviewedSoftware_ = element;
+    }
+
+    // One note for the whole script: most scripts mean the 32-bit view everywhere.
+    void NoteUnviewedSoftware()
+    {
+        if (unviewedSoftware_ == 0)
+            return;
+        findings_.push_back(
+            {lines_.LineOf(firstUnviewedSoftware_),
+             std::to_string(unviewedSoftware_) + " registry item" +
+                 (unviewedSoftware_ == 1 ? " names" : "s name") +
+                 " HKLM\\SOFTWARE without a view (this line first): on 64-bit Windows this "
+                 "32-bit tool reaches those keys in the 32-bit view (HKLM\\SOFTWARE\\Wow6432Node); "
+                 "view=\"64\" reaches the 64-bit keys, view=\"32\" says the 32-bit ones are meant",
+             true});
     }
 
     void CheckTool(const CXmlElement *item, const std::string &toolName, const std::string &path)
@@ -479,6 +595,8 @@ private:
     std::vector<CXmlElement *> entries_;
     CXmlElement *root_ = nullptr;
     CXmlElement *information_ = nullptr;
+    int unviewedSoftware_ = 0;
+    const CXmlElement *firstUnviewedSoftware_ = nullptr;
 };
 
 }  // namespace

@@ -10,6 +10,8 @@ class CElementLines;
 struct ScriptFinding {
     int line;
     std::string text;
+    // Worth knowing, though the script may mean exactly what it says: not a problem.
+    bool note = false;
 };
 
 // Checks the script the engine has loaded. Tools of exec_tools items are looked for in

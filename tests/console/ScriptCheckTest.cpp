@@ -57,6 +57,16 @@ std::vector<ScriptFinding> Check(const std::string &path)
     return CheckLoadedScript(engine, lines, FixtureFolder());
 }
 
+// The findings that make the check fail; notes do not.
+std::vector<ScriptFinding> Problems(const std::vector<ScriptFinding> &findings)
+{
+    std::vector<ScriptFinding> problems;
+    for (const ScriptFinding &finding : findings)
+        if (!finding.note)
+            problems.push_back(finding);
+    return problems;
+}
+
 class FaultyScript : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(FaultyScript, NamesItsOneFaultOnItsLine)
@@ -64,7 +74,7 @@ TEST_P(FaultyScript, NamesItsOneFaultOnItsLine)
     std::string path = FixtureFolder() + GetParam();
     Marked marked = FindMarker(testsupport::ReadFile(path));
     ASSERT_GT(marked.line, 0) << "the fixture has no marker";
-    std::vector<ScriptFinding> findings = Check(path);
+    std::vector<ScriptFinding> findings = Problems(Check(path));
     ASSERT_EQ(findings.size(), 1u);
     EXPECT_EQ(findings[0].line, marked.line) << findings[0].text;
     EXPECT_NE(findings[0].text.find(marked.fragment), std::string::npos)
@@ -87,7 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "no-version-list.xml", "version-list-empty.xml",
                       "stray-root-element.xml", "root-information-stray.xml",
                       "value-too-long.xml", "value-not-in-code-page.xml", "app-path-too-long.xml",
-                      "install-folder-not-in-code-page.xml"),
+                      "install-folder-not-in-code-page.xml", "view-not-32-or-64.xml",
+                      "view-misspelt.xml", "keyword-64-misspelt.xml", "absolute-system32.xml",
+                      "absolute-program-files.xml"),
     [](const ::testing::TestParamInfo<const char *> &testInfo) {
         std::string name;
         for (const char *c = testInfo.param; *c != '.'; ++c)
@@ -97,8 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CleanScript, PassesInBothLayoutsAndWithNamesTheCodePageHolds)
 {
-    for (const char *name : {"clean.xml", "clean-root-information.xml", "clean-beyond-ascii.xml"}) {
-        std::vector<ScriptFinding> findings = Check(FixtureFolder() + name);
+    for (const char *name : {"clean.xml", "clean-root-information.xml", "clean-beyond-ascii.xml",
+                             "clean-views.xml"}) {
+        std::vector<ScriptFinding> findings = Problems(Check(FixtureFolder() + name));
         EXPECT_TRUE(findings.empty()) << name << ": " << findings[0].text << " at line "
                                       << findings[0].line;
     }
@@ -112,12 +125,27 @@ TEST(CleanScript, ToolsAreLookedForInTheGivenFolder)
     ASSERT_EQ(engine.LoadScript(path.c_str()), 1);
     CElementLines lines(path, engine.document);
     testsupport::ScratchFolder empty("notools");
-    std::vector<ScriptFinding> findings = CheckLoadedScript(engine, lines, empty.Path() + "\\");
+    std::vector<ScriptFinding> findings =
+        Problems(CheckLoadedScript(engine, lines, empty.Path() + "\\"));
     ASSERT_EQ(findings.size(), 2u);
     for (const ScriptFinding &finding : findings)
         EXPECT_NE(finding.text.find("\"placeholder-tool.exe\" is not beside the script"),
                   std::string::npos);
     EXPECT_LT(findings[0].line, findings[1].line);
+}
+
+// Most scripts mean the 32-bit view wherever they say nothing: one note for them all, at the
+// first such item, and none once every item names its view.
+TEST(CleanScript, RegistryItemsWithoutAViewGetOneNoteForTheNtFamily)
+{
+    std::vector<ScriptFinding> findings = Check(FixtureFolder() + "clean.xml");
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_TRUE(findings[0].note);
+    // app_path, the key and the value of win_nt; the win_9x items are not counted.
+    EXPECT_EQ(findings[0].line, 8);
+    EXPECT_EQ(findings[0].text.find("3 registry items name HKLM\\SOFTWARE without a view"), 0u)
+        << findings[0].text;
+    EXPECT_TRUE(Check(FixtureFolder() + "clean-views.xml").empty());
 }
 
 TEST(CheckAndRun, SkipTheSameItems)

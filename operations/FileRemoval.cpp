@@ -1,12 +1,15 @@
 // File removal: at once when possible, else queued for the next restart.
 #include <shlwapi.h>
 
+#include <memory>
 #include <string>
 
 #include "DebugTrace.h"
 #include "ListedFile.h"
+#include "NativeFolders.h"
 #include "PathErrors.h"
 #include "UninstallOperations.h"
+#include "Wow64.h"
 
 namespace {
 
@@ -140,11 +143,17 @@ int CUninstallOperations::ScheduleRemovalAtRestart(const char *path, DWORD *erro
         failure = AddWininitDelete(path);
         queued = failure == 0;
         break;
-    case VER_PLATFORM_WIN32_NT:
-        queued = systemCalls.moveFileEx(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != FALSE;
+    case VER_PLATFORM_WIN32_NT: {
+        bool redirectionOff = false;
+        std::string queuedPath = RestartQueuePath(path, redirectionOff);
+        std::unique_ptr<CFileRedirectionOff> native(redirectionOff ? new CFileRedirectionOff()
+                                                                   : nullptr);
+        queued = systemCalls.moveFileEx(queuedPath.c_str(), nullptr,
+                                        MOVEFILE_DELAY_UNTIL_REBOOT) != FALSE;
         if (!queued)
             failure = GetLastError();
         break;
+    }
     default:
         return kResultUnknownPlatform;
     }

@@ -2,14 +2,17 @@
 #include <shlwapi.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "DebugTrace.h"
 #include "ListedFile.h"
+#include "NativeFolders.h"
 #include "OwnedHandles.h"
 #include "PathErrors.h"
 #include "UninstallOperations.h"
+#include "Wow64.h"
 
 namespace {
 
@@ -281,14 +284,19 @@ int CUninstallOperations::DelEmptyDir(const char *path)
             return kResultScheduleFailed;
         }
         break;
-    case VER_PLATFORM_WIN32_NT:
-        if (!systemCalls.moveFileEx(folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
+    case VER_PLATFORM_WIN32_NT: {
+        bool redirectionOff = false;
+        std::string queued = RestartQueuePath(folder, redirectionOff);
+        std::unique_ptr<CFileRedirectionOff> native(redirectionOff ? new CFileRedirectionOff()
+                                                                   : nullptr);
+        if (!systemCalls.moveFileEx(queued.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
             queueError = GetLastError();
             DebugTrace("MoveFileEx FAILED !!!!!!");
             reporting.Entry(kTargetFolder, reported, kOutcomeFailed, queueError);
             return kResultScheduleFailed;
         }
         break;
+    }
     default:
         DebugTrace("Wrong OS!!!!!!!");
         reporting.Entry(kTargetFolder, reported, kOutcomeFailed);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "RestartQueue.h"
 #include "TestSupport.h"
 #include "UninstallOperations.h"
 
@@ -289,6 +290,39 @@ TEST(NativeFolderItems, RedirectionIsBackOnAfterTheItem)
     // Through System32 this thread sees the 32-bit folder again.
     EXPECT_TRUE(Exists(system + "\\" + onlyThirtyTwoBit));
     DeleteFileA((ThirtyTwoBitSystemFolder() + "\\" + onlyThirtyTwoBit).c_str());
+}
+
+// The queue is carried out by the native system, which has no Sysnative: the file must be
+// queued as the native System32's, and go at the restart while its 32-bit twin stays.
+TEST(NativeFolderItems, NativeFileInUseGoesAtTheRestartAndItsTwinStays)
+{
+    if (!PrefixIs64Bit())
+        GTEST_SKIP() << "one System32: restart-time removal is tested with the file removal";
+    std::string name = UniqueName("busy64") + ".dll";
+    std::string native = NativeSystemFolder() + "\\" + name;
+    std::string thirtyTwoBit = ThirtyTwoBitSystemFolder() + "\\" + name;
+    WriteFile(native, "native");
+    WriteFile(thirtyTwoBit, "32-bit");
+    {
+        restartqueue::CHeldOpen held(native);
+        ASSERT_TRUE(held.IsHeld());
+        CUninstallOperations operations;
+        OperationRequest item;
+        item.first = name;
+        item.second = "windows_system64";
+        EXPECT_EQ(kResultScheduledAtRestart, operations.ExecuteOperation("del_file", item));
+    }
+    std::string queued;
+    for (const std::string &pending : restartqueue::PendingDeletes())
+        if (pending.find(name) != std::string::npos)
+            queued = pending;
+    std::string windows = Environment("SystemRoot");
+    EXPECT_EQ(0, lstrcmpiA((windows + "\\System32\\" + name).c_str(), queued.c_str())) << queued;
+    ASSERT_TRUE(restartqueue::RestartSession());
+    EXPECT_FALSE(Exists(native));
+    EXPECT_TRUE(Exists(thirtyTwoBit));
+    DeleteFileA(native.c_str());
+    DeleteFileA(thirtyTwoBit.c_str());
 }
 
 TEST(NativeFolderItems, FolderBelowTheNativeDriversFolderGoesAloneWithItsTree)

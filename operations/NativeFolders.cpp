@@ -11,6 +11,7 @@
 #include "AsciiCase.h"
 #include "DebugTrace.h"
 #include "OperationResults.h"
+#include "OwnedHandles.h"
 #include "Wow64.h"
 
 namespace {
@@ -45,16 +46,15 @@ bool FromVariable(const char *variable, std::string &folder)
 
 bool FromNativeRegistry(const char *valueName, std::string &folder)
 {
-    HKEY key = nullptr;
+    COwnedKey key;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kCurrentVersionKey, 0,
-                      KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS)
+                      KEY_QUERY_VALUE | KEY_WOW64_64KEY, key.Receive()) != ERROR_SUCCESS)
         return false;
     char value[kRoom + 1] = {};
     DWORD size = kRoom;
     DWORD type = 0;
-    LONG queried =
-        RegQueryValueExA(key, valueName, nullptr, &type, reinterpret_cast<BYTE *>(value), &size);
-    RegCloseKey(key);
+    LONG queried = RegQueryValueExA(key.Get(), valueName, nullptr, &type,
+                                    reinterpret_cast<BYTE *>(value), &size);
     if (queried != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
         return false;
     folder = value;

@@ -11,5 +11,5 @@ struct OperationRequest {
     std::string fourth;
     // The registry view of a registry item: "64" for the native one of a 64-bit Windows; empty
     // or anything else for the one a 32-bit program sees.
-    std::string view;
+    std::string view = std::string();
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "AsciiCase.h"
+#include "OwnedHandles.h"
 #include "UserProfiles.h"
 
 namespace {
@@ -18,15 +19,14 @@ const DWORD kFirstVersionWithAppData = 6;
 
 std::string ReadFolderValue(HKEY hive, const char *keyPath, const char *valueName)
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(hive, keyPath, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    COwnedKey key;
+    if (RegOpenKeyExA(hive, keyPath, 0, KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS)
         return std::string();
     char value[kValueRoom + 1] = {};
     DWORD size = kValueRoom;
     DWORD type = 0;
-    LONG queried =
-        RegQueryValueExA(key, valueName, nullptr, &type, reinterpret_cast<BYTE *>(value), &size);
-    RegCloseKey(key);
+    LONG queried = RegQueryValueExA(key.Get(), valueName, nullptr, &type,
+                                    reinterpret_cast<BYTE *>(value), &size);
     if (queried != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
         return std::string();
     return value;

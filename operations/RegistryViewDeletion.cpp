@@ -12,27 +12,6 @@ typedef LONG(WINAPI *DeleteKeyExFn)(HKEY root, LPCSTR subKey, REGSAM view, DWORD
 // Key names are at most 255 characters.
 const DWORD kKeyNameRoom = 256;
 
-// Owns one open registry key.
-class CViewKey {
-public:
-    CViewKey() : key_(nullptr) {}
-    ~CViewKey()
-    {
-        if (key_ != nullptr)
-            RegCloseKey(key_);
-    }
-    CViewKey(const CViewKey &) = delete;
-    CViewKey &operator=(const CViewKey &) = delete;
-    LONG Open(HKEY root, LPCSTR subKey, REGSAM access)
-    {
-        return RegOpenKeyExA(root, subKey, 0, access, &key_);
-    }
-    HKEY Get() const { return key_; }
-
-private:
-    HKEY key_;
-};
-
 LONG DeleteOneKey(HKEY root, LPCSTR subKey, REGSAM view)
 {
     // advapi32 is imported by every program of ours, so it is already mapped.
@@ -48,9 +27,10 @@ LONG DeleteOneKey(HKEY root, LPCSTR subKey, REGSAM view)
 
 DWORD DeleteKeyTreeInView(HKEY root, LPCSTR subKey, REGSAM view)
 {
-    CViewKey key;
-    LONG opened =
-        key.Open(root, subKey, DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | view);
+    COwnedKey key;
+    LONG opened = RegOpenKeyExA(root, subKey, 0,
+                                DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | view,
+                                key.Receive());
     if (opened != ERROR_SUCCESS)
         return static_cast<DWORD>(opened);
     // Always the first subkey: each one deleted moves the next into its place. A subkey that
@@ -68,5 +48,7 @@ DWORD DeleteKeyTreeInView(HKEY root, LPCSTR subKey, REGSAM view)
         if (child != ERROR_SUCCESS)
             return child;
     }
+    // The key is deleted through its parent; its own handle must not hold it then.
+    key.Close();
     return static_cast<DWORD>(DeleteOneKey(root, subKey, view));
 }

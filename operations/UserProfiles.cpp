@@ -6,6 +6,7 @@
 #include "DebugTrace.h"
 #include "OwnedHandles.h"
 #include "ProfileFolders.h"
+#include "TokenPrivilege.h"
 
 namespace {
 
@@ -23,34 +24,16 @@ bool EqualsIgnoringCase(const std::string &a, const char *b)
     return lstrcmpiA(a.c_str(), b) == 0;
 }
 
-bool EnablePrivilege(const char *name)
-{
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token))
-        return false;
-    COwnedHandle owned(token);
-    TOKEN_PRIVILEGES privileges = {};
-    if (!LookupPrivilegeValueA(nullptr, name, &privileges.Privileges[0].Luid))
-        return false;
-    privileges.PrivilegeCount = 1;
-    privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-    // Success of the call does not mean the privilege was held: the last error tells.
-    return AdjustTokenPrivileges(token, FALSE, &privileges, sizeof privileges, nullptr,
-                                 nullptr) &&
-           GetLastError() == ERROR_SUCCESS;
-}
-
 std::string ProfileFolderOf(HKEY list, const char *sid)
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(list, sid, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    COwnedKey key;
+    if (RegOpenKeyExA(list, sid, 0, KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS)
         return std::string();
     char value[kPathRoom + 1] = {};
     DWORD size = kPathRoom;
     DWORD type = 0;
-    LONG queried = RegQueryValueExA(key, "ProfileImagePath", nullptr, &type,
+    LONG queried = RegQueryValueExA(key.Get(), "ProfileImagePath", nullptr, &type,
                                     reinterpret_cast<BYTE *>(value), &size);
-    RegCloseKey(key);
     if (queried != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
         return std::string();
     char expanded[kPathRoom];
@@ -78,10 +61,11 @@ std::string SidText(const SID *sid)
 // Windows does not. Nothing of the attempt may stay under HKEY_USERS.
 void RemoveFailedLoad(const std::string &name)
 {
-    HKEY left = nullptr;
-    if (RegOpenKeyExA(HKEY_USERS, name.c_str(), 0, KEY_READ, &left) != ERROR_SUCCESS)
-        return;
-    RegCloseKey(left);
+    {
+        COwnedKey left;
+        if (RegOpenKeyExA(HKEY_USERS, name.c_str(), 0, KEY_READ, left.Receive()) != ERROR_SUCCESS)
+            return;
+    }
     if (RegUnLoadKeyA(HKEY_USERS, name.c_str()) != ERROR_SUCCESS)
         RegDeleteKeyA(HKEY_USERS, name.c_str());
 }
@@ -125,8 +109,9 @@ CUserProfiles::~CUserProfiles()
 
 size_t CUserProfiles::Open()
 {
-    HKEY list = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProfileList, 0, KEY_READ, &list) != ERROR_SUCCESS) {
+    COwnedKey list;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProfileList, 0, KEY_READ, list.Receive()) !=
+        ERROR_SUCCESS) {
         DebugTrace("No profile list: only the current account's items act");
         return 0;
     }
@@ -134,7 +119,7 @@ size_t CUserProfiles::Open()
     for (DWORD index = 0;; ++index) {
         char sid[kNameRoom];
         DWORD length = kNameRoom;
-        if (RegEnumKeyExA(list, index, sid, &length, nullptr, nullptr, nullptr, nullptr) !=
+        if (RegEnumKeyExA(list.Get(), index, sid, &length, nullptr, nullptr, nullptr, nullptr) !=
             ERROR_SUCCESS)
             break;
         bool skipped = EqualsIgnoringCase(self, sid);
@@ -144,7 +129,7 @@ size_t CUserProfiles::Open()
             continue;
         UserProfile profile;
         profile.sid = sid;
-        profile.folder = ProfileFolderOf(list, sid);
+        profile.folder = ProfileFolderOf(list.Get(), sid);
         if (profile.folder.empty()) {
             DebugTrace("Profile %s has no folder: left out", sid);
             continue;
@@ -157,7 +142,6 @@ size_t CUserProfiles::Open()
                    profile.loadedForTheRun ? " (loaded for the run)" : "");
         profiles_.push_back(profile);
     }
-    RegCloseKey(list);
     return profiles_.size();
 }
 
@@ -171,8 +155,9 @@ bool CUserProfiles::OpenHive(UserProfile &profile, const std::string &hiveFile)
     }
     profile.hive = nullptr;
     if (!privilegesEnabled_) {
-        bool backup = EnablePrivilege("SeBackupPrivilege");
-        bool restore = EnablePrivilege("SeRestorePrivilege");
+        // Enabled for the rest of the process: the hives are unloaded at its end as well.
+        bool backup = CTokenPrivilege("SeBackupPrivilege").Enable();
+        bool restore = CTokenPrivilege("SeRestorePrivilege").Enable();
         privilegesEnabled_ = backup && restore;
         if (!privilegesEnabled_)
             DebugTrace("The backup and restore privileges could not be enabled");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ConsoleProgram.h"
+#include "ScriptBuilder.h"
 #include "TestSupport.h"
 #include "UserProfileFixture.h"
 
@@ -23,20 +24,13 @@ using testsupport::HiveContent;
 using testsupport::ScratchFolder;
 using testsupport::UniqueName;
 
+using testsupport::KeyExists;
+
 namespace {
 
 bool Holds(const std::string &text, const std::string &part)
 {
     return text.find(part) != std::string::npos;
-}
-
-bool KeyExists(HKEY root, const std::string &path)
-{
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
 }
 
 bool TemporaryHiveLeft()
@@ -112,19 +106,21 @@ protected:
                         nullptr, 0, KEY_ALL_ACCESS, nullptr, &own, nullptr);
         RegCloseKey(own);
 
+        using testsupport::Element;
+        using testsupport::Section;
         script_ = folder_ / "config.xml";
-        testsupport::WriteFile(
-            script_,
-            "<?xml version=\"1.0\"?>\n<product>\n"
-            "<version_list><version1>Acme</version1></version_list>\n"
-            "<uninstall_information><version1><win_nt>\n"
-            "<shortcuts op_code=\"del_shortcut\">"
-            "<s path=\"\" target_name=\"" + target_ + "\" rel_shortcut=\"desktop_folder\"/>"
-            "<s path=\"" + product_ + "\" target_name=\"" + target_ +
-                "\" rel_shortcut=\"start_menu_programs\"/></shortcuts>\n"
-            "<reg_keys op_code=\"del_regkey\"><k name=\"HKCU\\Software\\" + product_ +
-                "\"/></reg_keys>\n"
-            "</win_nt></version1></uninstall_information>\n</product>\n");
+        std::string sections =
+            Section("shortcuts", "del_shortcut",
+                    Element("s", {{"path", ""},
+                                  {"target_name", target_},
+                                  {"rel_shortcut", "desktop_folder"}}) +
+                        Element("s", {{"path", product_},
+                                      {"target_name", target_},
+                                      {"rel_shortcut", "start_menu_programs"}})) +
+            Section("reg_keys", "del_regkey",
+                    Element("k", {{"name", "HKCU\\Software\\" + product_}}));
+        testsupport::WriteFile(script_, testsupport::OneVersionScript(sections, "", "win_nt",
+                                                                      "version1", "Acme"));
     }
 
     void TearDown() override

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ConsoleProgram.h"
+#include "ScriptBuilder.h"
 #include "TestSupport.h"
 
 using consoletest::ConsoleResult;
@@ -54,21 +55,12 @@ void SetValue(const std::string &key, const char *name, const std::string &data,
 
 bool ValueExists(const std::string &key, const char *name, REGSAM view)
 {
-    HKEY handle = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | view, &handle) != 0)
-        return false;
-    LONG found = RegQueryValueExA(handle, name, nullptr, nullptr, nullptr, nullptr);
-    RegCloseKey(handle);
-    return found == ERROR_SUCCESS;
+    return testsupport::ValueExists(HKEY_LOCAL_MACHINE, key, name, view);
 }
 
 bool KeyExists(const std::string &key, REGSAM view)
 {
-    HKEY handle = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | view, &handle) != 0)
-        return false;
-    RegCloseKey(handle);
-    return true;
+    return testsupport::KeyExists(HKEY_LOCAL_MACHINE, key, view);
 }
 
 // One view of a product with its decoys: what the script names and what it must leave.
@@ -137,22 +129,27 @@ public:
     // A script that names the product in the 64-bit view, or the same script without it.
     std::string Script(bool native) const
     {
-        std::string view = native ? " view=\"64\"" : "";
-        std::string suffix = native ? "64" : "";
-        return "<?xml version=\"1.0\"?>\n<product>\n"
-               "<version_list><version1>Acme</version1></version_list>\n"
-               "<version1><app_path key=\"HKLM\\" + Key() + "\" name=\"InstallDir\"" + view +
-               "/></version1>\n"
-               "<uninstall_information><version1><win_nt>\n"
-               "<special_files op_code=\"del_file\"><f name=\"" + name_ +
-               ".dll\" path=\"windows_system" + suffix + "\"/></special_files>\n"
-               "<special_folders op_code=\"del_folder\"><f name=\"\" path=\"app_path\"/>"
-               "</special_folders>\n"
-               "<reg_keys op_code=\"del_regkey\"><k name=\"HKLM\\" + Key() + "\"" + view +
-               "/></reg_keys>\n"
-               "<reg_values op_code=\"del_regvalue\"><v key_path=\"HKLM\\" + SharedKey() +
-               "\" name=\"Acme\"" + view + "/></reg_values>\n"
-               "</win_nt></version1></uninstall_information>\n</product>\n";
+        using testsupport::Element;
+        using testsupport::Section;
+        std::vector<testsupport::XmlAttribute> view;
+        if (native)
+            view.push_back({"view", "64"});
+        auto with = [&view](std::vector<testsupport::XmlAttribute> attributes) {
+            attributes.insert(attributes.end(), view.begin(), view.end());
+            return attributes;
+        };
+        std::string system = native ? "windows_system64" : "windows_system";
+        std::string sections =
+            Section("special_files", "del_file",
+                    Element("f", {{"name", name_ + ".dll"}, {"path", system}})) +
+            Section("special_folders", "del_folder",
+                    Element("f", {{"name", ""}, {"path", "app_path"}})) +
+            Section("reg_keys", "del_regkey", Element("k", with({{"name", "HKLM\\" + Key()}}))) +
+            Section("reg_values", "del_regvalue",
+                    Element("v", with({{"key_path", "HKLM\\" + SharedKey()}, {"name", "Acme"}})));
+        std::string folder =
+            Element("app_path", with({{"key", "HKLM\\" + Key()}, {"name", "InstallDir"}}));
+        return testsupport::OneVersionScript(sections, folder, "win_nt", "version1", "Acme");
     }
 
     // The product's twin in one view is gone or whole; its decoys there are whole either way.

@@ -12,43 +12,47 @@ using testsupport::HiveContent;
 
 namespace {
 
+using testsupport::Element;
+using testsupport::XmlAttribute;
+
 struct PerUserCase {
     const char *what;
     const char *section;
     const char *opCode;
-    const char *item;
+    std::vector<XmlAttribute> item;
     bool userScoped;
 };
 
 const PerUserCase kCases[] = {
-    {"CurrentUserKey", "reg_keys", "del_regkey", "<k name=\"HKCU\\Software\\PerUserA\"/>", true},
+    {"CurrentUserKey", "reg_keys", "del_regkey", {{"name", "HKCU\\Software\\PerUserA"}}, true},
     {"CurrentUserLongName", "reg_keys", "del_regkey",
-     "<k name=\"HKEY_CURRENT_USER\\Software\\PerUserB\"/>", true},
-    {"MachineKey", "reg_keys", "del_regkey", "<k name=\"HKLM\\Software\\PerUserC\"/>", false},
+     {{"name", "HKEY_CURRENT_USER\\Software\\PerUserB"}}, true},
+    {"MachineKey", "reg_keys", "del_regkey", {{"name", "HKLM\\Software\\PerUserC"}}, false},
     {"CurrentUserValue", "reg_values", "del_regvalue",
-     "<v key_path=\"HKCU\\Software\\PerUserD\" name=\"x\"/>", true},
-    {"DesktopFile", "special_files", "del_file", "<f name=\"PerUserE.txt\" path=\"desktop_folder\"/>",
-     true},
+     {{"key_path", "HKCU\\Software\\PerUserD"}, {"name", "x"}}, true},
+    {"DesktopFile", "special_files", "del_file",
+     {{"name", "PerUserE.txt"}, {"path", "desktop_folder"}}, true},
     {"StartMenuInAnyCase", "special_folders", "del_folder",
-     "<f name=\"PerUserF\" path=\"START_MENU\"/>", true},
+     {{"name", "PerUserF"}, {"path", "START_MENU"}}, true},
     {"CommonDesktopFile", "special_files", "del_file",
-     "<f name=\"PerUserG.txt\" path=\"common_desktop\"/>", false},
+     {{"name", "PerUserG.txt"}, {"path", "common_desktop"}}, false},
     {"ShortcutInProgramsFolder", "shortcuts", "del_shortcut",
-     "<s path=\"PerUserH.lnk\" target_name=\"x.exe\" rel_shortcut=\"start_menu_programs\"/>", true},
+     {{"path", "PerUserH.lnk"}, {"target_name", "x.exe"}, {"rel_shortcut", "start_menu_programs"}},
+     true},
     {"ShortcutTargetOnDesktop", "shortcuts", "del_shortcut",
-     "<s path=\"C:\\PerUserI.lnk\" target_name=\"x.exe\" rel_target=\"desktop_folder\"/>", true},
+     {{"path", "C:\\PerUserI.lnk"}, {"target_name", "x.exe"}, {"rel_target", "desktop_folder"}},
+     true},
     // The keyword's text as a plain name, not as a keyword: nobody's own.
-    {"KeywordAsAName", "special_files", "del_file", "<f name=\"desktop_folder\" path=\"\"/>",
+    {"KeywordAsAName", "special_files", "del_file", {{"name", "desktop_folder"}, {"path", ""}},
      false},
     {"ProcessNamedLikeAKeyword", "kill_processes", "kill_process",
-     "<p target_name=\"desktop_folder\"/>", false},
+     {{"target_name", "desktop_folder"}}, false},
 };
 
 std::string Script(const PerUserCase &c)
 {
-    return "<corvantis><version_list><v>PerUser</v></version_list><uninstall_information><v><" +
-           OwnBranch() + ">" + Section(c.section, c.opCode, c.item) + "</" + OwnBranch() +
-           "></v></uninstall_information></corvantis>";
+    return testsupport::OneVersionScript(
+        testsupport::Section(c.section, c.opCode, Element("item", c.item)));
 }
 
 // The dispatcher's closing lines of the items, and the lines that open an item for a user.

@@ -90,21 +90,12 @@ REGSAM ThirtyTwoBit()
 
 bool KeyExists(const std::string &path, REGSAM view)
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | view, &key) != 0)
-        return false;
-    RegCloseKey(key);
-    return true;
+    return testsupport::KeyExists(HKEY_LOCAL_MACHINE, path, view);
 }
 
 bool ValueExists(const std::string &path, const char *name, REGSAM view)
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | view, &key) != 0)
-        return false;
-    LONG found = RegQueryValueExA(key, name, nullptr, nullptr, nullptr, nullptr);
-    RegCloseKey(key);
-    return found == ERROR_SUCCESS;
+    return testsupport::ValueExists(HKEY_LOCAL_MACHINE, path, name, view);
 }
 
 // A key of the same name in both views, each with a tree below it and values whose data tell

@@ -19,6 +19,8 @@ using testsupport::HiveContent;
 using testsupport::UniqueName;
 using testsupport::UsersHiveNames;
 
+using testsupport::KeyExists;
+
 namespace {
 
 const UserProfile *Find(const CUserProfiles &profiles, const std::string &sid)
@@ -27,15 +29,6 @@ const UserProfile *Find(const CUserProfiles &profiles, const std::string &sid)
         if (profile.sid == sid)
             return &profile;
     return nullptr;
-}
-
-bool KeyExists(HKEY root, const std::string &path)
-{
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
 }
 
 bool HasTemporaryHive()

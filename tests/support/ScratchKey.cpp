@@ -73,19 +73,19 @@ bool ScratchKey::StandIn(HKEY predefined)
     return true;
 }
 
-bool KeyExists(HKEY root, const std::string &subKey)
+bool KeyExists(HKEY root, const std::string &subKey, REGSAM view)
 {
     HKEY key;
-    if (RegOpenKeyExA(root, subKey.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(root, subKey.c_str(), 0, KEY_QUERY_VALUE | view, &key) != ERROR_SUCCESS)
         return false;
     RegCloseKey(key);
     return true;
 }
 
-bool ValueExists(HKEY root, const std::string &subKey, const std::string &name)
+bool ValueExists(HKEY root, const std::string &subKey, const std::string &name, REGSAM view)
 {
     HKEY key;
-    if (RegOpenKeyExA(root, subKey.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(root, subKey.c_str(), 0, KEY_QUERY_VALUE | view, &key) != ERROR_SUCCESS)
         return false;
     bool found = RegQueryValueExA(key, name.c_str(), nullptr, nullptr, nullptr, nullptr) ==
                  ERROR_SUCCESS;

@@ -60,8 +60,9 @@ private:
     HKEY open_ = nullptr;
 };
 
-bool KeyExists(HKEY root, const std::string &subKey);
-bool ValueExists(HKEY root, const std::string &subKey, const std::string &name);
+// view: a KEY_WOW64_ access bit to look in one registry view of a 64-bit Windows, or 0.
+bool KeyExists(HKEY root, const std::string &subKey, REGSAM view = 0);
+bool ValueExists(HKEY root, const std::string &subKey, const std::string &name, REGSAM view = 0);
 // Program Files as the system tells it, without the code under test; empty when it cannot.
 std::string ProgramFilesFolder();
 

@@ -213,3 +213,24 @@ TEST_F(ConsoleAllUsers, RunRemovesEveryUsersItemsAndNothingTheScriptDoesNotName)
     EXPECT_EQ(hivesBefore, testsupport::UsersHiveNames());
     EXPECT_FALSE(TemporaryHiveLeft());
 }
+
+// A run that stops at once, on a script without versions, still unloads the hive it loaded.
+TEST_F(ConsoleAllUsers, AHiveLoadedForARunThatStopsIsUnloadedToo)
+{
+    std::string broken = folder_ / "broken.xml";
+    testsupport::WriteFile(broken, "<product><uninstall_information/></product>");
+    std::vector<std::string> hivesBefore = testsupport::UsersHiveNames();
+    std::string log = folder_ / "run.log";
+    ConsoleResult run = RunConsole({"run", broken, "--all-users", "--log", log});
+    EXPECT_EQ(1u, run.exitCode) << run.out << run.err;
+    // Loaded for the run, then unloaded once the run had stopped.
+    std::string written = testsupport::ReadFile(log);
+    EXPECT_TRUE(Holds(written, "Profile " + away_->Sid() + ": ")) << written;
+    EXPECT_TRUE(Holds(written, "(loaded for the run)")) << written;
+    EXPECT_TRUE(
+        Holds(written, "Unloaded the hive of " + away_->Sid() + " from HKU\\UninstallTool_"))
+        << written;
+    EXPECT_EQ(hivesBefore, testsupport::UsersHiveNames());
+    EXPECT_FALSE(TemporaryHiveLeft());
+    EXPECT_TRUE(awayShortcuts_.Both());
+}

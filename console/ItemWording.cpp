@@ -3,6 +3,7 @@
 #include "ItemWording.h"
 
 #include "ComparablePaths.h"
+#include "UninstallOperations.h"
 #include "Wow64.h"
 
 namespace {
@@ -102,13 +103,15 @@ bool IsShortcutSearch(const ItemReport &report)
 
 std::string DescribeTarget(const ItemReport &report)
 {
-    if (IsShortcutSearch(report))
-        return "shortcuts to " + report.name + " in " + report.target;
-    std::string described = Described(report.kind, report.target, report.name);
+    std::string described = IsShortcutSearch(report)
+                                ? "shortcuts to " + report.name + " in " + report.target
+                                : Described(report.kind, report.target, report.name);
     // Where Windows has two registry views, which one the key or value is in.
     if ((report.kind == kTargetKey || report.kind == kTargetValue) && RunsUnderWow64())
         described += RegistryViewOf(report.item.view) == kRegistryView64 ? " (64-bit view)"
                                                                           : " (32-bit view)";
+    if (!report.user.empty())
+        described += " for user " + report.user;
     return described;
 }
 

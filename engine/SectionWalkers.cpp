@@ -85,7 +85,9 @@ void ExecuteForEveryUser(CUninstallEngine &engine, const SectionLayout &layout,
     for (const UserProfile &user : *engine.otherUsers) {
         DebugTrace("For the user %s (HKU\\%s):", user.sid.c_str(), user.hiveName.c_str());
         engine.operations.userProfile = &user;
+        engine.operations.reporting.SetUser(user.sid);
         engine.operations.ExecuteOperation(opCode, request);
+        engine.operations.reporting.SetUser("");
         engine.operations.userProfile = nullptr;
         DebugTrace("Done for the user %s", user.sid.c_str());
     }

@@ -76,6 +76,9 @@ struct ItemReport {
     std::string section;
     std::string opCode;
     OperationRequest item;
+    // The other user the item acted for (a run for every user), by SID; empty for the account
+    // the program runs as.
+    std::string user;
     TargetKind kind = kTargetNothing;
     // The target as resolved: the item's path below its folder keyword, its key path, its
     // process's module name, its tool's command line; a value's or shortcut target's name.

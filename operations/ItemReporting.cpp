@@ -59,6 +59,7 @@ void CItemReporting::BeginItem(const char *opCode, const OperationRequest &item)
     inItem_ = true;
     current_ = ItemReport();
     current_.section = section_;
+    current_.user = user_;
     current_.opCode = opCode != nullptr ? opCode : "";
     current_.item = item;
     targetFolder_.clear();

@@ -16,6 +16,8 @@ public:
 
     // The engine's walker names the section whose items follow; an empty name once it is done.
     void SetSection(const char *section);
+    // The walker names the other user whose items follow; an empty SID once they are done.
+    void SetUser(const std::string &sid) { user_ = sid; }
 
     // The dispatcher: one script item, from its start to its report.
     void BeginItem(const char *opCode, const OperationRequest &item);
@@ -42,6 +44,7 @@ private:
 
     std::vector<IItemObserver *> observers_;
     std::string section_;
+    std::string user_;
 
     // The item under way and what its entries came to so far.
     bool inItem_ = false;

@@ -173,24 +173,21 @@ TEST_F(ConsoleAllUsers, PreviewNamesEveryUsersItemsAndChangesNothing)
         << preview.out;
     EXPECT_TRUE(Holds(preview.out, "(loaded for the preview)\n")) << preview.out;
     for (const Shortcuts *shortcuts : {&loggedOnShortcuts_, &awayShortcuts_, &ownShortcuts_}) {
-        EXPECT_TRUE(Holds(preview.out, "delete shortcut: " + shortcuts->desktop)) << preview.out;
-        EXPECT_TRUE(Holds(preview.out, "delete shortcut: " + shortcuts->programs))
-            << preview.out;
+        for (const std::string &shortcut : {shortcuts->desktop, shortcuts->programs})
+            EXPECT_TRUE(
+                Holds(preview.out, "\t\tremoved: shortcut " + shortcut + " (to " + target_ + ")"))
+                << shortcut << "\n"
+                << preview.out;
     }
     EXPECT_FALSE(Holds(preview.out, thirdShortcuts_.desktop)) << preview.out;
-    // One key line per user: the account's own, the logged-on user's, and the one of the user
-    // whose hive the preview loaded itself, below the temporary name.
-    std::vector<std::string> keyLines;
-    for (const std::string &line : preview.OutLines())
-        if (line.compare(0, 13, "\tdelete key: ") == 0)
-            keyLines.push_back(line);
-    ASSERT_EQ(3u, keyLines.size()) << preview.out;
-    EXPECT_EQ("\tdelete key: HKCU\\Software\\" + product_, keyLines[0]);
-    EXPECT_EQ("\tdelete key: HKU\\" + KeyOf(*loggedOn_, product_), keyLines[1]);
-    std::string loadedHere = keyLines[2];
-    EXPECT_EQ(0u, loadedHere.find("\tdelete key: HKU\\UninstallTool_")) << loadedHere;
-    std::string tail = "\\Software\\" + product_;
-    EXPECT_EQ(loadedHere.size() - tail.size(), loadedHere.rfind(tail)) << loadedHere;
+    // One key line per user: the account's own, then every other user's, the one whose hive the
+    // preview loaded itself among them; the third user has no such key.
+    std::string key = "key HKCU\\Software\\" + product_;
+    for (const std::string &line :
+         {"\tremoved: " + key + "\n", "\tremoved: " + key + " for user " + loggedOn_->Sid() + "\n",
+          "\tremoved: " + key + " for user " + away_->Sid() + "\n",
+          "\tnot found: " + key + " for user " + third_->Sid() + "\n"})
+        EXPECT_TRUE(Holds(preview.out, line)) << line << preview.out;
     EXPECT_TRUE(ownShortcuts_.Both() && loggedOnShortcuts_.Both() && awayShortcuts_.Both());
     EXPECT_TRUE(KeyExists(HKEY_USERS, KeyOf(*loggedOn_, product_)));
     EXPECT_FALSE(TemporaryHiveLeft());

@@ -193,11 +193,11 @@ TEST_P(NativeViewsEndToEnd, ARunRemovesExactlyTheTwinsOfItsView)
     ConsoleResult preview = RunConsole({"preview", script});
     EXPECT_EQ(0u, preview.exitCode) << preview.err;
     const char *view = native ? " (64-bit view)" : " (32-bit view)";
-    EXPECT_TRUE(Holds(preview.out, "\tdelete key: HKLM\\" + installation.Key() + view + "\n"))
-        << preview.out;
-    EXPECT_TRUE(Holds(preview.out, "\tdelete value: \"Acme\" of HKLM\\" +
-                                       installation.SharedKey() + view + "\n"))
-        << preview.out;
+    const std::string keyLine = "\tremoved: key HKLM\\" + installation.Key() + view + "\n";
+    const std::string valueLine =
+        "\tremoved: value \"Acme\" of HKLM\\" + installation.SharedKey() + view + "\n";
+    EXPECT_TRUE(Holds(preview.out, keyLine)) << preview.out;
+    EXPECT_TRUE(Holds(preview.out, valueLine)) << preview.out;
     installation.ExpectSide(true, false);
     installation.ExpectSide(false, false);
 
@@ -205,6 +205,8 @@ TEST_P(NativeViewsEndToEnd, ARunRemovesExactlyTheTwinsOfItsView)
     EXPECT_EQ(0u, run.exitCode) << run.out << run.err;
     // The installation folder came from the registry of the item's view.
     EXPECT_TRUE(Holds(run.out, "Ok\tLook for the instalation path\n")) << run.out;
+    EXPECT_TRUE(Holds(run.out, keyLine)) << run.out;
+    EXPECT_TRUE(Holds(run.out, valueLine)) << run.out;
     installation.ExpectSide(true, native);
     installation.ExpectSide(false, !native);
 }

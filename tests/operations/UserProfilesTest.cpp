@@ -45,8 +45,8 @@ std::string ProfileListUser()
     char own[MAX_PATH] = {};
     GetEnvironmentVariableA("USERPROFILE", own, MAX_PATH);
     HKEY list = nullptr;
-    RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList",
-                  0, KEY_READ, &list);
+    const char *profileList = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
+    RegOpenKeyExA(HKEY_LOCAL_MACHINE, profileList, 0, KEY_READ, &list);
     std::string found;
     for (DWORD index = 0; list != nullptr; ++index) {
         char sid[256];

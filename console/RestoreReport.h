@@ -1,0 +1,46 @@
+// What restore says about each item and each part it skipped or could not put back.
+#pragma once
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+enum RestoreVerdict { kRestored, kInPlace, kKept, kRestoreFailed, kNotUndone };
+
+struct RestoreLine {
+    RestoreVerdict verdict;
+    // "file C:\...", "value "Name" of HKEY_...\Key".
+    std::string what;
+    // Why it was kept or failed, or what was put back; may be empty.
+    std::string why;
+};
+
+// How the parts of one item went.
+struct PartCounts {
+    size_t restored = 0;
+    size_t inPlace = 0;
+    size_t kept = 0;
+    size_t failed = 0;
+};
+
+// What restore shares while it goes through the items.
+struct RestoreState {
+    std::string backupFolder;
+    bool force = false;
+    // Comparable forms of what the restart queue deletes, read before anything was put back.
+    std::set<std::string> queued;
+    // Comparable forms of what is back or still in place: its restart-time deletions go.
+    std::set<std::string> back;
+    // The folders restore made, each with its copy, whose attributes and times it gets last.
+    std::vector<std::pair<std::string, std::string>> madeFolders;
+    std::vector<RestoreLine> lines;
+};
+
+// "Restored", "In place", "Kept", "Failed", "Not undone".
+const char *VerdictText(RestoreVerdict verdict);
+// The item's verdict from its parts: failed when any failed, else restored when any was put
+// back, else in place, else kept.
+RestoreVerdict VerdictOf(const PartCounts &parts);
+// The line's text as printed: the verdict, a tab, what, and ": why" when there is a why.
+std::string RestoreLineText(const RestoreLine &line);

@@ -1,0 +1,73 @@
+// What the backup and restore tests share: a key holding every value type, the system's own
+// reg.exe for exporting and importing, and a folder tree whose files carry every attribute
+// the removal clears.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace backuptest {
+
+struct ValueCase {
+    const char *label;
+    std::string name;
+    DWORD type;
+    std::string data;
+};
+
+// One value of every type the REGEDIT4 format writes its own way, and the awkward cases of
+// each: escapes, code page 1252, line breaks, missing terminators, empty and long data.
+const std::vector<ValueCase> &EveryValueType();
+
+// A key below a root in a view (0 or KEY_WOW64_64KEY), made with its parents, deleted with
+// everything below it at destruction.
+class CViewKey {
+public:
+    CViewKey(HKEY root, const std::string &subKey, REGSAM view);
+    ~CViewKey();
+    CViewKey(const CViewKey &) = delete;
+    CViewKey &operator=(const CViewKey &) = delete;
+    // Fills the key with every value type, and three subkeys (one in code page 1252, one
+    // empty, one with a deeper key of its own) with a few values each.
+    void FillWithEveryType() const;
+    void SetValue(const std::string &subKeyBelow, const std::string &name, DWORD type,
+                  const std::string &data) const;
+    // Deletes the whole tree now.
+    void Delete() const;
+    bool Exists() const;
+    const std::string &SubKey() const { return subKey_; }
+
+private:
+    HKEY root_;
+    std::string subKey_;
+    REGSAM view_;
+};
+
+// Runs the prefix's reg.exe with the arguments; its exit code, or MAXDWORD when it did not run.
+DWORD RunReg(const std::string &arguments);
+
+// What "reg export" writes for the key: an account of the tree made by the system's own tool,
+// to compare a tree before and after.
+std::string ExportedBySystem(HKEY root, const std::string &subKey, REGSAM view);
+
+// True in a 32-bit process on 64-bit Windows, where the 64-bit view is another registry.
+bool SeesTwoViews();
+
+struct FileState {
+    std::string relative;
+    DWORD attributes;
+    FILETIME written;
+    std::string bytes;
+};
+
+// Every file and folder below the folder, in name order: attributes, write times (creation
+// and access times as the system keeps them aside) and contents.
+std::vector<FileState> TreeState(const std::string &folder);
+
+// A tree of nested folders with read-only, hidden and system files and folders, a name in
+// code page 1252, and times set in the past.
+void MakeInstallationTree(const std::string &folder);
+
+}  // namespace backuptest

@@ -61,13 +61,18 @@ std::string WithoutTrailingSeparators(std::string text)
 // The program a command line starts: its quoted first part, or up to the first blank.
 
 
-std::string ComparablePath(const std::string &path)
+std::string FullLongPath(const std::string &path)
 {
     std::string full = CallWithRoom(path, false);
     if (full.empty())
         full = path;
     std::string longForm = CallWithRoom(full, true);
-    return LowerCased(WithoutTrailingSeparators(longForm.empty() ? full : longForm));
+    return longForm.empty() ? full : longForm;
+}
+
+std::string ComparablePath(const std::string &path)
+{
+    return LowerCased(WithoutTrailingSeparators(FullLongPath(path)));
 }
 
 std::string RootLabel(HKEY root)

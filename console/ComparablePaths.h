@@ -10,6 +10,10 @@ std::string LowerCased(const std::string &text);
 // Without the trailing "\" characters (one is kept when nothing else is left).
 std::string WithoutTrailingSeparators(std::string text);
 
+// The absolute path with "." and ".." resolved, in its long form while it exists; as given
+// when the system cannot say.
+std::string FullLongPath(const std::string &path);
+
 // Comparable forms: full long path in lower case without trailing "\"; "HKLM\sub\key" likewise.
 std::string ComparablePath(const std::string &path);
 std::string ComparableKey(HKEY root, const std::string &subKey);

@@ -1,0 +1,199 @@
+// Copies of files and folders for a backup and for putting them back.
+#include "BackupFiles.h"
+
+#include <cstring>
+#include <vector>
+
+#include "ComparablePaths.h"
+#include "OwnedHandles.h"
+#include "UninstallOperations.h"
+
+namespace {
+
+const char kFilesFolder[] = "files\\";
+const char kShares[] = "UNC\\";
+const DWORD kCopyChunk = 64 * 1024;
+// What SetFileAttributes can give back; compressed, encrypted and sparse need other calls.
+const DWORD kSettableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                  FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                  FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
+                                  FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+bool IsDriveLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool StartsWith(const std::string &text, const char *start)
+{
+    return text.compare(0, strlen(start), start) == 0;
+}
+
+// The settable attributes, or the one that stands for none of them.
+DWORD SettableAttributes(DWORD attributes)
+{
+    DWORD settable = attributes & kSettableAttributes;
+    return settable != 0 ? settable : FILE_ATTRIBUTE_NORMAL;
+}
+
+// What the other side may do while we read: everything, as far as the platform allows.
+DWORD ReadSharing()
+{
+    DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    if (GetPlatformId() == VER_PLATFORM_WIN32_NT)
+        sharing |= FILE_SHARE_DELETE;
+    return sharing;
+}
+
+DWORD CopyBytes(HANDLE from, HANDLE to)
+{
+    std::vector<char> buffer(kCopyChunk);
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(from, buffer.data(), kCopyChunk, &got, nullptr))
+            return GetLastError();
+        if (got == 0)
+            return ERROR_SUCCESS;
+        DWORD put = 0;
+        if (!WriteFile(to, buffer.data(), got, &put, nullptr))
+            return GetLastError();
+        if (put != got)
+            return ERROR_WRITE_FAULT;
+    }
+}
+
+DWORD FailureOr(DWORD fallback)
+{
+    DWORD error = GetLastError();
+    return error != ERROR_SUCCESS ? error : fallback;
+}
+
+}  // namespace
+
+bool BackupPlace(const std::string &path, std::string &place)
+{
+    std::string full = FullLongPath(path);
+    std::string rest;
+    if (StartsWith(full, "\\\\?\\UNC\\"))
+        rest = kShares + full.substr(8);
+    else if ((StartsWith(full, "\\\\?\\") || StartsWith(full, "\\\\.\\")) && full.size() >= 6 &&
+             IsDriveLetter(full[4]) && full[5] == ':')
+        rest = std::string(1, full[4]) + full.substr(6);
+    else if (full.size() >= 2 && IsDriveLetter(full[0]) && full[1] == ':')
+        rest = std::string(1, full[0]) + full.substr(2);
+    else if (StartsWith(full, "\\\\") && full.size() > 2 && full[2] != '?' && full[2] != '.')
+        rest = kShares + full.substr(2);
+    else
+        return false;
+    rest = WithoutTrailingSeparators(rest);
+    if (rest.find(":") != std::string::npos)
+        return false;
+    place = kFilesFolder + rest;
+    return true;
+}
+
+bool OriginalPath(const std::string &place, std::string &path)
+{
+    if (!StartsWith(place, kFilesFolder))
+        return false;
+    std::string rest = place.substr(strlen(kFilesFolder));
+    if (StartsWith(rest, kShares)) {
+        path = "\\\\" + rest.substr(strlen(kShares));
+        return path.size() > 2;
+    }
+    if (rest.empty() || !IsDriveLetter(rest[0]) || (rest.size() > 1 && rest[1] != '\\'))
+        return false;
+    path = std::string(1, rest[0]) + ":" + (rest.size() > 1 ? rest.substr(1) : "\\");
+    return true;
+}
+
+DWORD CopyFileWithStamp(const std::string &from, const std::string &to, bool replace)
+{
+    DWORD attributes = GetFileAttributesA(from.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return FailureOr(ERROR_FILE_NOT_FOUND);
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return ERROR_DIRECTORY;
+    // A link's own data cannot be kept by copying bytes: copying would take its target's.
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return ERROR_NOT_SUPPORTED;
+
+    COwnedHandle source(CreateFileA(from.c_str(), GENERIC_READ, ReadSharing(), nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!source.Valid())
+        return FailureOr(ERROR_OPEN_FAILED);
+    // Taken before the first read, which moves the access time on.
+    PathStamp stamp;
+    if (!GetFileTime(source.Get(), &stamp.created, &stamp.accessed, &stamp.written))
+        return FailureOr(ERROR_READ_FAULT);
+
+    if (replace && GetFileAttributesA(to.c_str()) != INVALID_FILE_ATTRIBUTES &&
+        !SetFileAttributesA(to.c_str(), FILE_ATTRIBUTE_NORMAL))
+        return FailureOr(ERROR_ACCESS_DENIED);
+    DWORD result = ERROR_SUCCESS;
+    {
+        COwnedHandle target(CreateFileA(to.c_str(), GENERIC_WRITE, 0, nullptr,
+                                        replace ? CREATE_ALWAYS : CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!target.Valid())
+            return FailureOr(ERROR_OPEN_FAILED);
+        result = CopyBytes(source.Get(), target.Get());
+        if (result == ERROR_SUCCESS &&
+            !SetFileTime(target.Get(), &stamp.created, &stamp.accessed, &stamp.written))
+            result = FailureOr(ERROR_WRITE_FAULT);
+    }
+    if (result == ERROR_SUCCESS && !SetFileAttributesA(to.c_str(), SettableAttributes(attributes)))
+        result = FailureOr(ERROR_WRITE_FAULT);
+    if (result != ERROR_SUCCESS) {
+        SetFileAttributesA(to.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(to.c_str());
+    }
+    return result;
+}
+
+bool ReadStamp(const std::string &path, PathStamp &stamp)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+        return false;
+    stamp.attributes = data.dwFileAttributes;
+    stamp.created = data.ftCreationTime;
+    stamp.accessed = data.ftLastAccessTime;
+    stamp.written = data.ftLastWriteTime;
+    return true;
+}
+
+DWORD ApplyFolderStamp(const std::string &path, const PathStamp &stamp)
+{
+    if (GetPlatformId() == VER_PLATFORM_WIN32_NT) {
+        COwnedHandle folder(CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                        nullptr));
+        if (!folder.Valid())
+            return FailureOr(ERROR_OPEN_FAILED);
+        if (!SetFileTime(folder.Get(), &stamp.created, &stamp.accessed, &stamp.written))
+            return FailureOr(ERROR_WRITE_FAULT);
+    }
+    if (!SetFileAttributesA(path.c_str(), SettableAttributes(stamp.attributes)))
+        return FailureOr(ERROR_WRITE_FAULT);
+    return ERROR_SUCCESS;
+}
+
+DWORD MakeFolders(const std::string &path)
+{
+    std::string folder = WithoutTrailingSeparators(path);
+    DWORD attributes = GetFileAttributesA(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS;
+    size_t separator = folder.find_last_of('\\');
+    if (separator != std::string::npos && separator > 0 && folder[separator - 1] != ':' &&
+        folder[separator - 1] != '\\') {
+        DWORD above = MakeFolders(folder.substr(0, separator));
+        if (above != ERROR_SUCCESS)
+            return above;
+    }
+    if (!CreateDirectoryA(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        return FailureOr(ERROR_CANNOT_MAKE);
+    return ERROR_SUCCESS;
+}

@@ -1,0 +1,36 @@
+// Copies of files and folders for a backup, with their attributes and times, and where below
+// the backup a path is kept: files\<drive>\<path>, files\UNC\<server>\<share>\<path>.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// The attributes and times of a file or folder as they were before anything changed it.
+struct PathStamp {
+    DWORD attributes = 0;
+    FILETIME created = {0, 0};
+    FILETIME accessed = {0, 0};
+    FILETIME written = {0, 0};
+};
+
+// Where below the backup folder the path is kept ("files\C\Program Files\x.dll"); false for a
+// path that names no drive or share.
+bool BackupPlace(const std::string &path, std::string &place);
+
+// The path a place below the backup folder stands for: BackupPlace read backwards.
+bool OriginalPath(const std::string &place, std::string &path);
+
+// Copies the file's bytes, attributes and times; links are copied as what they are, never
+// followed into. With replace an existing destination is overwritten, else it is an error.
+// 0, or the Win32 error; a copy that fails half-way is removed again.
+DWORD CopyFileWithStamp(const std::string &from, const std::string &to, bool replace);
+
+// The folder's attributes and times.
+bool ReadStamp(const std::string &path, PathStamp &stamp);
+// Gives a folder the attributes and times; 0 or the Win32 error. The 9x family cannot set a
+// folder's times: there only the attributes are set.
+DWORD ApplyFolderStamp(const std::string &path, const PathStamp &stamp);
+
+// Makes the folder and every missing one above it; 0 or the Win32 error.
+DWORD MakeFolders(const std::string &path);

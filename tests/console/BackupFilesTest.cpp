@@ -1,0 +1,207 @@
+// Where a backup keeps a path, and its copies of files and folders: bytes, attributes and
+// times, a file nobody may read, an existing copy.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "BackupFiles.h"
+#include "RestartQueue.h"
+#include "TestSupport.h"
+#include "UninstallOperations.h"
+
+namespace {
+
+using testsupport::Exists;
+using testsupport::ReadFile;
+using testsupport::ScratchFolder;
+using testsupport::WriteFile;
+
+struct PlaceCase {
+    const char *label;
+    const char *path;
+    // Null when the backup cannot name the path.
+    const char *place;
+    // The path the place stands for; null when it is the path itself.
+    const char *original;
+};
+
+class BackupPlace_ : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(BackupPlace_, NamesThePathBelowTheBackupAndBack)
+{
+    const PlaceCase &c = GetParam();
+    std::string place;
+    ASSERT_EQ(BackupPlace(c.path, place), c.place != nullptr) << place;
+    if (c.place == nullptr)
+        return;
+    EXPECT_EQ(place, c.place);
+    std::string original;
+    ASSERT_TRUE(OriginalPath(place, original));
+    EXPECT_EQ(original, c.original != nullptr ? c.original : c.path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, BackupPlace_,
+    ::testing::Values(
+        PlaceCase{"Drive", "C:\\Program Files\\Corvantis\\a.dll",
+                  "files\\C\\Program Files\\Corvantis\\a.dll", nullptr},
+        PlaceCase{"Slashes", "D:/data/x.txt", "files\\D\\data\\x.txt", "D:\\data\\x.txt"},
+        PlaceCase{"DotsResolved", "C:\\a\\.\\b\\..\\c", "files\\C\\a\\c", "C:\\a\\c"},
+        PlaceCase{"TrailingSeparator", "C:\\a\\b\\", "files\\C\\a\\b", "C:\\a\\b"},
+        PlaceCase{"DeviceForm", "\\\\?\\C:\\a\\b", "files\\C\\a\\b", "C:\\a\\b"},
+        PlaceCase{"Share", "\\\\server\\share\\d\\f.txt", "files\\UNC\\server\\share\\d\\f.txt",
+                  nullptr},
+        PlaceCase{"ShareDeviceForm", "\\\\?\\UNC\\server\\share\\f", "files\\UNC\\server\\share\\f",
+                  "\\\\server\\share\\f"},
+        PlaceCase{"DriveRoot", "C:\\", "files\\C", nullptr},
+        PlaceCase{"Stream", "C:\\a\\b:stream", nullptr, nullptr},
+        PlaceCase{"Device", "\\\\.\\PhysicalDrive0", nullptr, nullptr}),
+    [](const ::testing::TestParamInfo<PlaceCase> &testInfo) {
+        return std::string(testInfo.param.label);
+    });
+
+TEST(BackupPlaceForms, AShortNameIsKeptUnderItsLongForm)
+{
+    ScratchFolder folder("backup-place");
+    std::string file = folder / "A rather long file name.dat";
+    WriteFile(file, "x");
+    std::string shortForm = restartqueue::ShortPath(file);
+    ASSERT_NE(shortForm, file) << "the system gives no short name here";
+    std::string fromShort;
+    std::string fromLong;
+    ASSERT_TRUE(BackupPlace(shortForm, fromShort));
+    ASSERT_TRUE(BackupPlace(file, fromLong));
+    EXPECT_EQ(fromShort, fromLong);
+    EXPECT_NE(fromLong.find("A rather long file name.dat"), std::string::npos) << fromLong;
+}
+
+bool SameTime(const FILETIME &a, const FILETIME &b)
+{
+    return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
+}
+
+FILETIME DaysAgo(int days)
+{
+    SYSTEMTIME now;
+    GetSystemTime(&now);
+    FILETIME time;
+    SystemTimeToFileTime(&now, &time);
+    ULARGE_INTEGER value;
+    value.LowPart = time.dwLowDateTime;
+    value.HighPart = time.dwHighDateTime;
+    value.QuadPart -= static_cast<ULONGLONG>(days) * 24 * 3600 * 10000000ULL;
+    value.QuadPart -= value.QuadPart % 10000000ULL;
+    time.dwLowDateTime = value.LowPart;
+    time.dwHighDateTime = value.HighPart;
+    return time;
+}
+
+class CopyWithStamp : public ::testing::TestWithParam<DWORD> {};
+
+// The attributes the removal clears, each on its own and together.
+TEST_P(CopyWithStamp, KeepsBytesAttributesAndTimes)
+{
+    ScratchFolder folder("backup-copy");
+    std::string from = folder / "from.dll";
+    std::string to = folder / "to.dll";
+    std::string bytes(200000, '\0');
+    for (size_t index = 0; index < bytes.size(); ++index)
+        bytes[index] = static_cast<char>(index * 7);
+    WriteFile(from, bytes);
+    HANDLE handle = CreateFileA(from.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                                0, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    FILETIME created = DaysAgo(30);
+    FILETIME accessed = DaysAgo(20);
+    FILETIME written = DaysAgo(25);
+    ASSERT_TRUE(SetFileTime(handle, &created, &accessed, &written));
+    CloseHandle(handle);
+    ASSERT_TRUE(SetFileAttributesA(from.c_str(), GetParam()));
+    WIN32_FILE_ATTRIBUTE_DATA before;
+    ASSERT_TRUE(GetFileAttributesExA(from.c_str(), GetFileExInfoStandard, &before));
+
+    ASSERT_EQ(CopyFileWithStamp(from, to, false), 0u);
+
+    WIN32_FILE_ATTRIBUTE_DATA copy;
+    ASSERT_TRUE(GetFileAttributesExA(to.c_str(), GetFileExInfoStandard, &copy));
+    EXPECT_EQ(copy.dwFileAttributes, before.dwFileAttributes);
+    EXPECT_TRUE(SameTime(copy.ftLastWriteTime, written));
+    EXPECT_TRUE(SameTime(copy.ftCreationTime, before.ftCreationTime));
+    // Taken before the copy read the file, so the reading does not show.
+    EXPECT_TRUE(SameTime(copy.ftLastAccessTime, before.ftLastAccessTime));
+    EXPECT_EQ(ReadFile(to), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Attributes, CopyWithStamp,
+                         ::testing::Values(FILE_ATTRIBUTE_NORMAL, FILE_ATTRIBUTE_ARCHIVE,
+                                           FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_HIDDEN,
+                                           FILE_ATTRIBUTE_SYSTEM,
+                                           FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                               FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE));
+
+TEST(CopyWithStampRefusals, AFileNobodyMayReadLeavesNoCopy)
+{
+    ScratchFolder folder("backup-copy");
+    std::string from = folder / "locked.dll";
+    std::string to = folder / "copy.dll";
+    WriteFile(from, "locked");
+    restartqueue::CHeldOpen held(from);
+    ASSERT_TRUE(held.IsHeld());
+    EXPECT_EQ(CopyFileWithStamp(from, to, false), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_FALSE(Exists(to));
+}
+
+TEST(CopyWithStampRefusals, AnExistingCopyIsReplacedOnlyWhenAsked)
+{
+    ScratchFolder folder("backup-copy");
+    std::string from = folder / "new.dll";
+    std::string to = folder / "old.dll";
+    WriteFile(from, "new");
+    WriteFile(to, "old");
+    ASSERT_TRUE(SetFileAttributesA(to.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(CopyFileWithStamp(from, to, false), static_cast<DWORD>(ERROR_FILE_EXISTS));
+    EXPECT_EQ(ReadFile(to), "old");
+    EXPECT_EQ(CopyFileWithStamp(from, to, true), 0u);
+    EXPECT_EQ(ReadFile(to), "new");
+    EXPECT_EQ(GetFileAttributesA(to.c_str()), GetFileAttributesA(from.c_str()));
+}
+
+TEST(CopyWithStampRefusals, AFolderIsNoFileToCopy)
+{
+    ScratchFolder folder("backup-copy");
+    EXPECT_EQ(CopyFileWithStamp(folder.Path(), folder / "copy", false),
+              static_cast<DWORD>(ERROR_DIRECTORY));
+    EXPECT_FALSE(Exists(folder / "copy"));
+}
+
+TEST(FolderStamp, AFolderGetsItsAttributesAndTimesBack)
+{
+    ScratchFolder folder("backup-stamp");
+    std::string original = folder / "original";
+    std::string copy = folder / "copy";
+    ASSERT_EQ(MakeFolders(original + "\\inner"), 0u);
+    ASSERT_EQ(MakeFolders(copy), 0u);
+    HANDLE handle = CreateFileA(original.c_str(), FILE_WRITE_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    FILETIME created = DaysAgo(9);
+    FILETIME written = DaysAgo(8);
+    ASSERT_TRUE(SetFileTime(handle, &created, &written, &written));
+    CloseHandle(handle);
+    ASSERT_TRUE(SetFileAttributesA(original.c_str(), FILE_ATTRIBUTE_HIDDEN));
+
+    PathStamp stamp;
+    ASSERT_TRUE(ReadStamp(original, stamp));
+    ASSERT_EQ(ApplyFolderStamp(copy, stamp), 0u);
+    PathStamp copied;
+    ASSERT_TRUE(ReadStamp(copy, copied));
+    EXPECT_EQ(copied.attributes, stamp.attributes);
+    // The 9x family opens no folder as a file, so a folder's times cannot be set there.
+    if (GetPlatformId() == VER_PLATFORM_WIN32_WINDOWS)
+        return;
+    EXPECT_TRUE(SameTime(copied.written, written));
+    EXPECT_TRUE(SameTime(copied.created, stamp.created));
+}
+
+}  // namespace

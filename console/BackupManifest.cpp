@@ -1,0 +1,195 @@
+// Writing and reading manifest.txt: tab-separated fields; a character below 32 or a caret in a
+// field is written as a caret and two hex digits, so every item stays on one line.
+#include "BackupManifest.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+const char kManifestName[] = "manifest.txt";
+const char kManifestTitle[] = "UninstallConsole backup";
+
+namespace {
+
+const char *const kKindTexts[] = {
+    "file", "shortcut", "folder", "link", "key", "value",
+    "key (64-bit view)", "value (64-bit view)", "process", "tool",
+};
+
+const char *const kOutcomeTexts[] = {
+    "removed", "queued for the restart", "not found", "refused", "failed", "stopped", "started",
+};
+
+const char kNothing[] = "-";
+
+std::string Escaped(const std::string &field)
+{
+    std::string escaped;
+    for (char c : field) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || c == '^') {
+            char code[4];
+            snprintf(code, sizeof code, "^%02X", byte);
+            escaped += code;
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+bool Unescaped(const std::string &field, std::string &text)
+{
+    text.clear();
+    for (size_t index = 0; index < field.size(); ++index) {
+        if (field[index] != '^') {
+            text += field[index];
+            continue;
+        }
+        if (index + 2 >= field.size())
+            return false;
+        std::string digits = field.substr(index + 1, 2);
+        if (digits.find_first_not_of("0123456789ABCDEFabcdef") !=
+                                      std::string::npos)
+            return false;
+        text += static_cast<char>(strtoul(digits.c_str(), nullptr, 16));
+        index += 2;
+    }
+    return true;
+}
+
+std::vector<std::string> Fields(const std::string &line)
+{
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (;;) {
+        size_t tab = line.find('\t', start);
+        fields.push_back(line.substr(start, tab == std::string::npos ? tab : tab - start));
+        if (tab == std::string::npos)
+            return fields;
+        start = tab + 1;
+    }
+}
+
+template <size_t count>
+bool FindText(const char *const (&texts)[count], const std::string &text, size_t &index)
+{
+    for (index = 0; index < count; ++index)
+        if (text == texts[index])
+            return true;
+    return false;
+}
+
+bool ReadOutcome(const std::string &text, ManifestOutcome &outcome, std::string &reason)
+{
+    size_t colon = text.find(": ");
+    size_t index = 0;
+    if (!FindText(kOutcomeTexts, text.substr(0, colon), index))
+        return false;
+    outcome = static_cast<ManifestOutcome>(index);
+    reason = colon == std::string::npos ? "" : text.substr(colon + 2);
+    return true;
+}
+
+}  // namespace
+
+const char *KindText(ManifestKind kind)
+{
+    return kKindTexts[kind];
+}
+
+std::string OutcomeText(ManifestOutcome outcome, const std::string &reason)
+{
+    std::string text = kOutcomeTexts[outcome];
+    return reason.empty() ? text : text + ": " + reason;
+}
+
+std::string ManifestLine(const ManifestItem &item)
+{
+    // A value's name is quoted: the unnamed value has an empty one, which must still show.
+    std::string detail = item.kind == kManifestValue || item.kind == kManifestValue64
+                             ? "\"" + item.detail + "\""
+                             : kNothing;
+    return std::to_string(item.number) + "\t" + KindText(item.kind) + "\t" +
+           Escaped(item.target) + "\t" + Escaped(detail) + "\t" +
+           (item.saved.empty() ? std::string(kNothing) : Escaped(item.saved)) + "\t" +
+           Escaped(OutcomeText(item.outcome, item.reason));
+}
+
+bool ReadManifestLine(const std::string &line, ManifestItem &item)
+{
+    std::vector<std::string> fields = Fields(line);
+    if (fields.size() != 6 || fields[0].empty() ||
+        fields[0].find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    item.number = strtoul(fields[0].c_str(), nullptr, 10);
+    size_t kind = 0;
+    if (!FindText(kKindTexts, fields[1], kind))
+        return false;
+    item.kind = static_cast<ManifestKind>(kind);
+    std::string detail;
+    std::string saved;
+    std::string outcome;
+    if (!Unescaped(fields[2], item.target) || !Unescaped(fields[3], detail) ||
+        !Unescaped(fields[4], saved) || !Unescaped(fields[5], outcome))
+        return false;
+    bool isValue = item.kind == kManifestValue || item.kind == kManifestValue64;
+    if (isValue) {
+        if (detail.size() < 2 || detail[0] != '"' || detail[detail.size() - 1] != '"')
+            return false;
+        item.detail = detail.substr(1, detail.size() - 2);
+    } else {
+        item.detail.clear();
+    }
+    item.saved = saved == kNothing ? "" : saved;
+    return ReadOutcome(outcome, item.outcome, item.reason);
+}
+
+std::string ManifestHeader(const std::string &scriptPath, const std::string &madeAt,
+                           int platformId)
+{
+    return std::string(kManifestTitle) + "\r\nscript\t" + Escaped(scriptPath) + "\r\nmade\t" +
+           Escaped(madeAt) + "\r\nplatform\t" + std::to_string(platformId) + "\r\n\r\n";
+}
+
+bool ReadManifest(const std::string &text, Manifest &manifest, std::string &error)
+{
+    size_t start = 0;
+    size_t number = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line[line.size() - 1] == '\r')
+            line.erase(line.size() - 1);
+        ++number;
+        if (number == 1) {
+            if (line != kManifestTitle) {
+                error = "its first line is not \"" + std::string(kManifestTitle) + "\"";
+                return false;
+            }
+            continue;
+        }
+        std::vector<std::string> fields = Fields(line);
+        if (fields.size() == 2 && fields[0] == "script") {
+            Unescaped(fields[1], manifest.scriptPath);
+        } else if (fields.size() == 2 && fields[0] == "made") {
+            Unescaped(fields[1], manifest.madeAt);
+        } else if (fields.size() == 2 && fields[0] == "platform") {
+            manifest.platformId = atoi(fields[1].c_str());
+        } else if (!line.empty() && line[0] >= '0' && line[0] <= '9') {
+            ManifestItem item;
+            if (!ReadManifestLine(line, item)) {
+                error = "line " + std::to_string(number) + " is not an item this program reads";
+                return false;
+            }
+            manifest.items.push_back(item);
+        }
+    }
+    if (number == 0) {
+        error = "it is empty";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,234 @@
+// Reading and editing the restart queue of either platform family.
+#include "RestartQueueEdit.h"
+
+#include <windows.h>
+
+#include "ComparablePaths.h"
+#include "OwnedHandles.h"
+#include "RegistryKeyHandle.h"
+#include "UninstallOperations.h"
+
+namespace {
+
+const char kSessionManagerKey[] = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+const char kPendingValue[] = "PendingFileRenameOperations";
+const char kNtPrefix[] = "\\??\\";
+
+// The strings of the list; the empty ones are kept, since an empty target means "delete".
+std::vector<std::string> MultiStrings(const std::string &data)
+{
+    std::vector<std::string> strings;
+    size_t start = 0;
+    while (start < data.size()) {
+        size_t end = data.find('\0', start);
+        if (end == std::string::npos)
+            end = data.size();
+        strings.push_back(data.substr(start, end - start));
+        start = end + 1;
+    }
+    return strings;
+}
+
+std::string WithoutNtPrefix(const std::string &path)
+{
+    return path.compare(0, 4, kNtPrefix) == 0 ? path.substr(4) : path;
+}
+
+DWORD ReadPending(HKEY key, std::string &data)
+{
+    DWORD size = 0;
+    DWORD type = 0;
+    LONG read = RegQueryValueExA(key, kPendingValue, nullptr, &type, nullptr, &size);
+    while (read == ERROR_SUCCESS || read == ERROR_MORE_DATA) {
+        data.assign(size + 2, '\0');
+        size = static_cast<DWORD>(data.size());
+        read = RegQueryValueExA(key, kPendingValue, nullptr, &type,
+                                reinterpret_cast<BYTE *>(&data[0]), &size);
+        if (read == ERROR_SUCCESS) {
+            data.resize(size);
+            return ERROR_SUCCESS;
+        }
+    }
+    data.clear();
+    return static_cast<DWORD>(read);
+}
+
+std::string WininitPath()
+{
+    char windows[MAX_PATH];
+    UINT length = GetWindowsDirectoryA(windows, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return std::string();
+    return JoinPath(std::string(windows, length), "wininit.ini");
+}
+
+struct IniLine {
+    size_t start;
+    size_t end;  // after the line's end
+    std::string text;
+};
+
+std::vector<IniLine> IniLines(const std::string &content)
+{
+    std::vector<IniLine> lines;
+    size_t start = 0;
+    while (start < content.size()) {
+        size_t end = content.find('\n', start);
+        end = end == std::string::npos ? content.size() : end + 1;
+        std::string text = content.substr(start, end - start);
+        while (!text.empty() && (text[text.size() - 1] == '\n' || text[text.size() - 1] == '\r'))
+            text.erase(text.size() - 1);
+        lines.push_back({start, end, text});
+        start = end;
+    }
+    return lines;
+}
+
+// The path of a "NUL=" line of the [rename] section; false for every other line.
+bool WininitDeletion(const std::string &line, bool inRename, std::string &path)
+{
+    if (!inRename || line.size() < 4 || LowerCased(line.substr(0, 4)) != "nul=")
+        return false;
+    path = line.substr(4);
+    return true;
+}
+
+bool OpensRenameSection(const std::string &line, bool wasInRename)
+{
+    if (line.empty() || line[0] != '[')
+        return wasInRename;
+    return LowerCased(line.substr(0, 8)) == "[rename]";
+}
+
+DWORD ReadWininit(HANDLE file, std::string &content)
+{
+    DWORD size = GetFileSize(file, nullptr);
+    if (size == INVALID_FILE_SIZE)
+        return GetLastError();
+    content.assign(size, '\0');
+    DWORD got = 0;
+    if (size > 0 && (!ReadFile(file, &content[0], size, &got, nullptr) || got != size))
+        return GetLastError() != ERROR_SUCCESS ? GetLastError() : ERROR_READ_FAULT;
+    return ERROR_SUCCESS;
+}
+
+std::set<std::string> WininitDeletions()
+{
+    std::set<std::string> paths;
+    COwnedHandle file(CreateFileA(WininitPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    std::string content;
+    if (!file.Valid() || ReadWininit(file.Get(), content) != ERROR_SUCCESS)
+        return paths;
+    bool inRename = false;
+    for (const IniLine &line : IniLines(content)) {
+        inRename = OpensRenameSection(line.text, inRename);
+        std::string path;
+        if (WininitDeletion(line.text, inRename, path))
+            paths.insert(ComparablePath(path));
+    }
+    return paths;
+}
+
+std::set<std::string> PendingDeletions()
+{
+    std::set<std::string> paths;
+    CRegistryKeyHandle key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0, KEY_QUERY_VALUE,
+                      key.Receive()) != ERROR_SUCCESS)
+        return paths;
+    std::string data;
+    if (ReadPending(key.Get(), data) != ERROR_SUCCESS)
+        return paths;
+    std::vector<std::string> strings = MultiStrings(data);
+    for (size_t index = 0; index + 1 < strings.size(); index += 2)
+        if (!strings[index].empty() && strings[index + 1].empty())
+            paths.insert(ComparablePath(WithoutNtPrefix(strings[index])));
+    return paths;
+}
+
+DWORD DropPending(const std::set<std::string> &paths, std::vector<std::string> &dropped)
+{
+    CRegistryKeyHandle key;
+    LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0,
+                                KEY_QUERY_VALUE | KEY_SET_VALUE, key.Receive());
+    if (opened != ERROR_SUCCESS)
+        return static_cast<DWORD>(opened);
+    std::string data;
+    DWORD read = ReadPending(key.Get(), data);
+    if (read == ERROR_FILE_NOT_FOUND)
+        return ERROR_SUCCESS;
+    if (read != ERROR_SUCCESS)
+        return read;
+    std::vector<std::string> strings = MultiStrings(data);
+    std::string kept;
+    size_t pairs = 0;
+    for (size_t index = 0; index + 1 < strings.size(); index += 2) {
+        const std::string &source = strings[index];
+        const std::string &target = strings[index + 1];
+        if (!source.empty() && target.empty() &&
+            paths.count(ComparablePath(WithoutNtPrefix(source))) != 0) {
+            dropped.push_back(WithoutNtPrefix(source));
+            continue;
+        }
+        kept += source + '\0' + target + '\0';
+        ++pairs;
+    }
+    if (dropped.empty())
+        return ERROR_SUCCESS;
+    if (pairs == 0)
+        return static_cast<DWORD>(RegDeleteValueA(key.Get(), kPendingValue));
+    kept += '\0';
+    return static_cast<DWORD>(RegSetValueExA(key.Get(), kPendingValue, 0, REG_MULTI_SZ,
+                                             reinterpret_cast<const BYTE *>(kept.data()),
+                                             static_cast<DWORD>(kept.size())));
+}
+
+DWORD DropWininit(const std::set<std::string> &paths, std::vector<std::string> &dropped)
+{
+    std::string fileName = WininitPath();
+    COwnedHandle file(CreateFileA(fileName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid())
+        return GetLastError() == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : GetLastError();
+    std::string content;
+    DWORD read = ReadWininit(file.Get(), content);
+    if (read != ERROR_SUCCESS)
+        return read;
+    std::string kept;
+    bool inRename = false;
+    for (const IniLine &line : IniLines(content)) {
+        inRename = OpensRenameSection(line.text, inRename);
+        std::string path;
+        if (WininitDeletion(line.text, inRename, path) && paths.count(ComparablePath(path))) {
+            dropped.push_back(path);
+            continue;
+        }
+        kept += content.substr(line.start, line.end - line.start);
+    }
+    if (dropped.empty())
+        return ERROR_SUCCESS;
+    DWORD written = 0;
+    if (SetFilePointer(file.Get(), 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
+        !WriteFile(file.Get(), kept.data(), static_cast<DWORD>(kept.size()), &written, nullptr) ||
+        written != kept.size() || !SetEndOfFile(file.Get()))
+        return GetLastError() != ERROR_SUCCESS ? GetLastError() : ERROR_WRITE_FAULT;
+    return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+std::set<std::string> QueuedDeletions()
+{
+    return GetPlatformId() == VER_PLATFORM_WIN32_WINDOWS ? WininitDeletions()
+                                                         : PendingDeletions();
+}
+
+unsigned long DropQueuedDeletions(const std::set<std::string> &paths,
+                                  std::vector<std::string> &dropped)
+{
+    if (paths.empty())
+        return ERROR_SUCCESS;
+    return GetPlatformId() == VER_PLATFORM_WIN32_WINDOWS ? DropWininit(paths, dropped)
+                                                         : DropPending(paths, dropped);
+}

@@ -1,0 +1,374 @@
+// The backup of one run, saved item by item as the run removes.
+#include "RunBackup.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "ComparablePaths.h"
+#include "OwnedHandles.h"
+#include "RegistryExport.h"
+#include "RegistryFileReader.h"
+#include "UninstallOperations.h"
+
+const char kRegistryFile[] = "registry.reg";
+const char kRegistry64File[] = "registry64.reg";
+
+namespace {
+
+std::string ErrorText(DWORD error)
+{
+    return "error " + std::to_string(error);
+}
+
+std::string Now()
+{
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char text[32];
+    wsprintfA(text, "%04u-%02u-%02u %02u:%02u:%02u", now.wYear, now.wMonth, now.wDay,
+              now.wHour, now.wMinute, now.wSecond);
+    return text;
+}
+
+// False when the folder holds anything but "." and "..".
+bool IsEmptyFolder(const std::string &folder)
+{
+    WIN32_FIND_DATAA entry;
+    HANDLE listing = FindFirstFileA(JoinPath(folder, "*").c_str(), &entry);
+    if (listing == INVALID_HANDLE_VALUE)
+        return true;
+    bool empty = true;
+    do {
+        std::string name = entry.cFileName;
+        if (name != "." && name != "..")
+            empty = false;
+    } while (empty && FindNextFileA(listing, &entry));
+    FindClose(listing);
+    return empty;
+}
+
+unsigned long long SizeOf(const std::string &path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+        return 0;
+    return (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// Every file's bytes below the folder, links not followed.
+unsigned long long TreeBytes(const std::string &folder)
+{
+    unsigned long long bytes = 0;
+    WIN32_FIND_DATAA entry;
+    HANDLE listing = FindFirstFileA(JoinPath(folder, "*").c_str(), &entry);
+    if (listing == INVALID_HANDLE_VALUE)
+        return 0;
+    do {
+        std::string name = entry.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+            !(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            bytes += TreeBytes(JoinPath(folder, name));
+        else
+            bytes += (static_cast<unsigned long long>(entry.nFileSizeHigh) << 32) |
+                     entry.nFileSizeLow;
+    } while (FindNextFileA(listing, &entry));
+    FindClose(listing);
+    return bytes;
+}
+
+// The folder above; empty for a drive root ("C:\\") or a share root ("\\\\server\\share").
+std::string ParentFolder(const std::string &path)
+{
+    std::string folder = WithoutTrailingSeparators(path);
+    size_t separator = folder.find_last_of('\\');
+    if (separator == std::string::npos || (folder.size() == 2 && folder[1] == ':'))
+        return std::string();
+    if (folder.compare(0, 2, "\\\\") == 0) {
+        size_t share = folder.find('\\', 2);
+        if (share == std::string::npos || folder.find('\\', share + 1) == std::string::npos)
+            return std::string();
+    }
+    std::string above = folder.substr(0, separator);
+    return above.size() == 2 && above[1] == ':' ? above + "\\" : above;
+}
+
+bool PathExists(const std::string &path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool IsPathKind(ManifestKind kind)
+{
+    return kind == kManifestFile || kind == kManifestShortcut || kind == kManifestFolder ||
+           kind == kManifestLink;
+}
+
+}  // namespace
+
+std::string DescribeBackupContent(size_t files, unsigned long long bytes, size_t keys,
+                                  size_t values)
+{
+    return std::to_string(files) + (files == 1 ? " file (" : " files (") +
+           std::to_string(bytes) + (bytes == 1 ? " byte), " : " bytes), ") +
+           std::to_string(keys) + (keys == 1 ? " key and " : " keys and ") +
+           std::to_string(values) + (values == 1 ? " value" : " values");
+}
+
+CRunBackup::CRunBackup()
+    : nextItem_(1), openItem_(0), registryStarted_{false, false}
+{
+}
+
+bool CRunBackup::Open(const std::string &folder, const std::string &scriptPath,
+                      std::string &why)
+{
+    std::string full = WithoutTrailingSeparators(FullLongPath(folder));
+    DWORD attributes = GetFileAttributesA(full.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        why = "the backup folder " + full + " is a file";
+        return false;
+    }
+    if (attributes != INVALID_FILE_ATTRIBUTES && !IsEmptyFolder(full)) {
+        why = "the backup folder " + full + " is not empty; name a new or empty folder";
+        return false;
+    }
+    DWORD made = MakeFolders(full);
+    if (made != ERROR_SUCCESS) {
+        why = "the backup folder " + full + " cannot be made (" + ErrorText(made) + ")";
+        return false;
+    }
+    folder_ = full;
+    comparableFolder_ = ComparablePath(full);
+    if (!Append(kManifestName, ManifestHeader(scriptPath, Now(), GetPlatformId()))) {
+        why = "the manifest cannot be written in " + full + " (" + ErrorText(GetLastError()) +
+              ")";
+        return false;
+    }
+    return true;
+}
+
+bool CRunBackup::Append(const std::string &name, const std::string &bytes)
+{
+    COwnedHandle file(CreateFileA(JoinPath(folder_, name).c_str(), GENERIC_WRITE,
+                                  FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr));
+    if (!file.Valid())
+        return false;
+    if (SetFilePointer(file.Get(), 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER &&
+        GetLastError() != NO_ERROR)
+        return false;
+    DWORD written = 0;
+    return WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                     nullptr) &&
+           written == bytes.size();
+}
+
+unsigned long CRunBackup::CurrentItem()
+{
+    if (openItem_ == 0)
+        openItem_ = nextItem_++;
+    return openItem_;
+}
+
+void CRunBackup::NoteSaved(const std::string &place)
+{
+    if (openFirstPlace_.empty())
+        openFirstPlace_ = place;
+}
+
+bool CRunBackup::IsInsideBackup(const std::string &path) const
+{
+    return IsInside(ComparablePath(path), comparableFolder_);
+}
+
+DWORD CRunBackup::MakeCopyFolders(const std::string &place, const std::string &original)
+{
+    std::string copy = JoinPath(folder_, place);
+    if (GetFileAttributesA(copy.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return ERROR_SUCCESS;
+    std::string originalAbove = ParentFolder(original);
+    // A drive or share root is never removed: its copy is a plain folder without a stamp.
+    if (originalAbove.empty())
+        return MakeFolders(copy);
+    DWORD made = MakeCopyFolders(place.substr(0, place.find_last_of('\\')), originalAbove);
+    if (made != ERROR_SUCCESS)
+        return made;
+    if (!CreateDirectoryA(copy.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        return GetLastError();
+    PathStamp stamp;
+    if (ReadStamp(original, stamp))
+        stamps_[LowerCased(place)] = stamp;
+    return ERROR_SUCCESS;
+}
+
+SaveAnswer CRunBackup::SaveFile(const std::string &path)
+{
+    if (IsInsideBackup(path))
+        return {false, "inside the backup folder"};
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return {true, ""};
+    std::string place;
+    if (!BackupPlace(path, place))
+        return {false, "not saved: the backup cannot name " + path};
+    CurrentItem();
+    // A file queued for the restart is still there when a later item names it again.
+    if (savedPlaces_.count(LowerCased(place)) != 0) {
+        NoteSaved(place);
+        return {true, ""};
+    }
+    DWORD result = MakeCopyFolders(place.substr(0, place.find_last_of('\\')),
+                                   ParentFolder(FullLongPath(path)));
+    if (result == ERROR_SUCCESS)
+        result = CopyFileWithStamp(path, JoinPath(folder_, place), false);
+    if (result != ERROR_SUCCESS) {
+        std::string reason = result == ERROR_NOT_SUPPORTED
+                                 ? "not saved: a link, which the backup cannot keep"
+                                 : "not saved (" + ErrorText(result) + ")";
+        openRefusals_ += (openRefusals_.empty() ? "" : "; ") + path + ": " + reason;
+        return {false, reason};
+    }
+    savedPlaces_.insert(LowerCased(place));
+    NoteSaved(place);
+    ++totals_.files;
+    totals_.fileBytes += SizeOf(JoinPath(folder_, place));
+    return {true, ""};
+}
+
+SaveAnswer CRunBackup::SaveFolder(const std::string &path)
+{
+    if (IsInsideBackup(path) || IsInside(comparableFolder_, ComparablePath(path)))
+        return {false, "holds the backup folder"};
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return {true, ""};
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        std::string reason = "not saved: a link, which the backup cannot keep";
+        openRefusals_ += (openRefusals_.empty() ? "" : "; ") + path + ": " + reason;
+        return {false, reason};
+    }
+    std::string place;
+    if (!BackupPlace(path, place))
+        return {false, "not saved: the backup cannot name " + path};
+    CurrentItem();
+    DWORD made = MakeCopyFolders(place, WithoutTrailingSeparators(FullLongPath(path)));
+    if (made != ERROR_SUCCESS) {
+        std::string reason = "not saved (" + ErrorText(made) + ")";
+        openRefusals_ += (openRefusals_.empty() ? "" : "; ") + path + ": " + reason;
+        return {false, reason};
+    }
+    removedFolders_.insert(LowerCased(place));
+    NoteSaved(place);
+    return {true, ""};
+}
+
+SaveAnswer CRunBackup::SaveRegistryText(bool view64, const std::string &description,
+                                        const std::string &text)
+{
+    const char *file = view64 ? kRegistry64File : kRegistryFile;
+    std::string bytes;
+    if (!registryStarted_[view64 ? 1 : 0])
+        bytes = kRegeditHeader;
+    bytes += BlockComment(CurrentItem(), description) + text;
+    if (!Append(file, bytes))
+        return {false, "not saved (" + ErrorText(GetLastError()) + ")"};
+    registryStarted_[view64 ? 1 : 0] = true;
+    NoteSaved(file);
+    return {true, ""};
+}
+
+SaveAnswer CRunBackup::SaveKey(HKEY root, const std::string &subKey, bool view64)
+{
+    std::string text;
+    RegistryCounts counts;
+    DWORD exported =
+        ExportKeyTree(root, subKey, view64 ? KEY_WOW64_64KEY : 0, text, counts);
+    if (exported == ERROR_FILE_NOT_FOUND)
+        return {true, ""};
+    if (exported != ERROR_SUCCESS) {
+        std::string reason = "not saved (" + ErrorText(exported) + ")";
+        CurrentItem();
+        openRefusals_ += (openRefusals_.empty() ? "" : "; ") + reason;
+        return {false, reason};
+    }
+    SaveAnswer answer =
+        SaveRegistryText(view64, "key " + RootKeyName(root) + "\\" + TidyKeyPath(subKey), text);
+    if (answer.proceed) {
+        totals_.keys += counts.keys;
+        totals_.values += counts.values;
+    }
+    return answer;
+}
+
+SaveAnswer CRunBackup::SaveValue(HKEY root, const std::string &subKey, const std::string &name,
+                                 bool view64)
+{
+    std::string text;
+    DWORD exported = ExportValue(root, subKey, name, view64 ? KEY_WOW64_64KEY : 0, text);
+    if (exported == ERROR_FILE_NOT_FOUND)
+        return {true, ""};
+    if (exported != ERROR_SUCCESS) {
+        std::string reason = "not saved (" + ErrorText(exported) + ")";
+        CurrentItem();
+        openRefusals_ += (openRefusals_.empty() ? "" : "; ") + reason;
+        return {false, reason};
+    }
+    SaveAnswer answer = SaveRegistryText(
+        view64, "value \"" + name + "\" of " + RootKeyName(root) + "\\" + TidyKeyPath(subKey),
+        text);
+    if (answer.proceed)
+        ++totals_.values;
+    return answer;
+}
+
+void CRunBackup::EndItem(ManifestKind kind, const std::string &target, const std::string &detail,
+                         ManifestOutcome outcome, const std::string &reason)
+{
+    ManifestItem item;
+    bool saved = !openFirstPlace_.empty();
+    item.number = CurrentItem();
+    item.kind = kind;
+    item.target = target;
+    item.detail = detail;
+    item.outcome = outcome;
+    item.reason = reason;
+    if (!openRefusals_.empty())
+        item.reason += (item.reason.empty() ? "" : "; ") + openRefusals_;
+    if (saved && IsPathKind(kind)) {
+        // The folder of a tree or a search stands for all that was saved below it; a target
+        // named in another form than the one saved (a marked file) by what was saved first.
+        std::string place;
+        bool named = BackupPlace(target, place) && PathExists(JoinPath(folder_, place));
+        item.saved = named ? place : openFirstPlace_;
+    } else if (saved && (kind == kManifestKey || kind == kManifestValue)) {
+        item.saved = kRegistryFile;
+    } else if (saved && (kind == kManifestKey64 || kind == kManifestValue64)) {
+        item.saved = kRegistry64File;
+    }
+    Append(kManifestName, ManifestLine(item) + "\r\n");
+    openItem_ = 0;
+    openFirstPlace_.clear();
+    openRefusals_.clear();
+}
+
+BackupTotals CRunBackup::Finish()
+{
+    // Deepest first: giving a folder its times must come after everything inside it is made.
+    std::vector<std::string> places(removedFolders_.begin(), removedFolders_.end());
+    std::sort(places.begin(), places.end(), [](const std::string &a, const std::string &b) {
+        return a.size() > b.size();
+    });
+    for (const std::string &place : places) {
+        std::map<std::string, PathStamp>::const_iterator stamp = stamps_.find(place);
+        if (stamp != stamps_.end())
+            ApplyFolderStamp(JoinPath(folder_, place), stamp->second);
+    }
+    Append(kManifestName, "\r\nsaved\t" +
+                              DescribeBackupContent(totals_.files, totals_.fileBytes,
+                                                    totals_.keys, totals_.values) +
+                              "\r\n");
+    totals_.folderBytes = TreeBytes(folder_);
+    return totals_;
+}

@@ -1,0 +1,92 @@
+// The backup of one run: before each removal the item's file, folder, key or value is saved
+// below the backup folder, and each item's line goes to the manifest once the run has dealt
+// with it.
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "BackupFiles.h"
+#include "BackupManifest.h"
+
+extern const char kRegistryFile[];
+extern const char kRegistry64File[];
+
+// What a save tells the removal: go on (saved, or nothing there to save) or leave the target.
+struct SaveAnswer {
+    bool proceed;
+    // Why the target must stay; empty when it may go.
+    std::string reason;
+};
+
+struct BackupTotals {
+    size_t files = 0;
+    unsigned long long fileBytes = 0;
+    size_t keys = 0;
+    size_t values = 0;
+    // Everything in the backup folder: copies, registry files and the manifest.
+    unsigned long long folderBytes = 0;
+};
+
+// "12 files (3456 bytes), 4 keys and 17 values".
+std::string DescribeBackupContent(size_t files, unsigned long long bytes, size_t keys,
+                                  size_t values);
+
+class CRunBackup {
+public:
+    CRunBackup();
+    CRunBackup(const CRunBackup &) = delete;
+    CRunBackup &operator=(const CRunBackup &) = delete;
+
+    // Takes the folder, which must be new or empty (it is made when new), and writes the
+    // manifest's header; false, with why, when it cannot be used.
+    bool Open(const std::string &folder, const std::string &scriptPath, std::string &why);
+    const std::string &Folder() const { return folder_; }
+
+    // The saves, each just before the removal of what it names.
+    SaveAnswer SaveFile(const std::string &path);
+    SaveAnswer SaveFolder(const std::string &path);
+    SaveAnswer SaveKey(HKEY root, const std::string &subKey, bool view64);
+    SaveAnswer SaveValue(HKEY root, const std::string &subKey, const std::string &name,
+                         bool view64);
+
+    // The run has dealt with an item: its line goes to the manifest, with where the saves
+    // since the last item put it. Also for what is recorded, not saved (processes, tools).
+    void EndItem(ManifestKind kind, const std::string &target, const std::string &detail,
+                 ManifestOutcome outcome, const std::string &reason);
+
+    // Gives the saved folders their attributes and times, now that nothing more is written
+    // into them, and writes the totals to the manifest.
+    BackupTotals Finish();
+
+private:
+    // The number of the item the saves belong to, opened at its first save.
+    unsigned long CurrentItem();
+    // Makes the folders of the copy down to place, each with the stamp of the original folder
+    // it stands for, taken while that one is still unchanged.
+    DWORD MakeCopyFolders(const std::string &place, const std::string &original);
+    bool Append(const std::string &name, const std::string &bytes);
+    SaveAnswer SaveRegistryText(bool view64, const std::string &description,
+                                const std::string &text);
+    void NoteSaved(const std::string &place);
+    bool IsInsideBackup(const std::string &path) const;
+
+    std::string folder_;
+    std::string comparableFolder_;
+    unsigned long nextItem_;
+    unsigned long openItem_;
+    // Where the open item's first save went (empty while nothing was saved), and the parts of
+    // it that could not be saved.
+    std::string openFirstPlace_;
+    std::string openRefusals_;
+    std::set<std::string> savedPlaces_;
+    // The stamps of the copy's folders, taken as each was made; only the folders the run
+    // removes get theirs at the end.
+    std::map<std::string, PathStamp> stamps_;
+    std::set<std::string> removedFolders_;
+    bool registryStarted_[2];
+    BackupTotals totals_;
+};

@@ -7,6 +7,8 @@ namespace {
 
 // The diagnostic log keeps its file name in a buffer of the platform's path size.
 const size_t kLogPathRoom = 260;
+// A backup folder's copies are named below it, within the platform's path size.
+const size_t kBackupPathRoom = 260;
 
 struct CommandName {
     const char *name;
@@ -17,6 +19,7 @@ const CommandName kCommandNames[] = {
     {"check", kCommandCheck},
     {"preview", kCommandPreview},
     {"run", kCommandRun},
+    {"restore", kCommandRestore},
 };
 
 bool IsHelpOption(const std::string &argument)
@@ -61,6 +64,28 @@ bool SetLogPath(ConsoleArguments &parsed, const std::string &path)
     return true;
 }
 
+// The value of "--name VALUE" or "--name=VALUE" at index, which moves past it; false when the
+// argument is not that option.
+bool OptionValue(const char *name, int count, const char *const *arguments, int &index,
+                 std::string &value, bool &missing)
+{
+    std::string argument = arguments[index] != nullptr ? arguments[index] : "";
+    std::string joined = std::string(name) + "=";
+    if (argument.compare(0, joined.size(), joined) == 0) {
+        value = argument.substr(joined.size());
+    } else if (argument == name) {
+        if (index + 1 >= count) {
+            missing = true;
+            return true;
+        }
+        value = arguments[++index] != nullptr ? arguments[index] : "";
+    } else {
+        return false;
+    }
+    missing = value.empty();
+    return true;
+}
+
 }  // namespace
 
 ConsoleArguments ParseConsoleArguments(int count, const char *const *arguments)
@@ -68,6 +93,7 @@ ConsoleArguments ParseConsoleArguments(int count, const char *const *arguments)
     ConsoleArguments parsed;
     bool scriptGiven = false;
     bool logGiven = false;
+    bool backupGiven = false;
     for (int index = 0; index < count; ++index) {
         std::string argument = arguments[index] != nullptr ? arguments[index] : "";
         // Help wins over everything else on the line, mistakes included.
@@ -107,6 +133,23 @@ ConsoleArguments ParseConsoleArguments(int count, const char *const *arguments)
             parsed.allUsers = true;
             continue;
         }
+        std::string backup;
+        bool missing = false;
+        if (OptionValue("--backup", count, arguments, index, backup, missing)) {
+            if (backupGiven)
+                parsed.error = "--backup is given twice";
+            else if (missing)
+                parsed.error = "--backup needs a folder";
+            else if (backup.size() >= kBackupPathRoom)
+                parsed.error = "the backup folder's name is longer than 259 characters";
+            parsed.backupPath = backup;
+            backupGiven = true;
+            continue;
+        }
+        if (argument == "--force") {
+            parsed.force = true;
+            continue;
+        }
         // A slash starts a switch too, as on the installer's command line.
         if (argument.size() > 1 && (argument[0] == '-' || argument[0] == '/')) {
             parsed.error = "unknown option " + argument;
@@ -117,7 +160,20 @@ ConsoleArguments ParseConsoleArguments(int count, const char *const *arguments)
                 if (argument == name.name)
                     parsed.command = name.command;
             if (parsed.command == kCommandNone)
-                parsed.error = "unknown command \"" + argument + "\" (check, preview or run)";
+                parsed.error =
+                    "unknown command \"" + argument + "\" (check, preview, run or restore)";
+            continue;
+        }
+        if (parsed.command == kCommandRestore) {
+            if (!parsed.backupPath.empty()) {
+                parsed.error = "unexpected argument \"" + argument + "\" (one backup folder)";
+            } else if (argument.empty()) {
+                parsed.error = "the backup folder's name is empty";
+            } else if (argument.size() >= kBackupPathRoom) {
+                parsed.error = "the backup folder's name is longer than 259 characters";
+            } else {
+                parsed.backupPath = argument;
+            }
             continue;
         }
         if (scriptGiven) {
@@ -133,28 +189,41 @@ ConsoleArguments ParseConsoleArguments(int count, const char *const *arguments)
     }
 
     if (parsed.error.empty() && parsed.command == kCommandNone)
-        parsed.error = "no command given (check, preview or run)";
+        parsed.error = "no command given (check, preview, run or restore)";
     if (parsed.error.empty() && logGiven && parsed.command == kCommandCheck)
         parsed.error = "--log belongs to preview and run; check writes no log";
     if (parsed.error.empty() && parsed.allUsers && parsed.command == kCommandCheck)
         parsed.error = "--all-users belongs to preview and run; check reads only the script";
+    if (parsed.error.empty() && logGiven && parsed.command == kCommandRestore)
+        parsed.error = "--log belongs to preview and run; restore writes no log";
+    if (parsed.error.empty() && backupGiven && parsed.command != kCommandRun)
+        parsed.error = "--backup belongs to run";
+    if (parsed.error.empty() && parsed.force && parsed.command != kCommandRestore)
+        parsed.error = "--force belongs to restore";
+    if (parsed.error.empty() && parsed.command == kCommandRestore && parsed.backupPath.empty())
+        parsed.error = "restore needs the backup folder";
     if (!parsed.error.empty()) {
         parsed.command = kCommandNone;
         parsed.scriptPath.clear();
         parsed.logPath.clear();
         parsed.allUsers = false;
+        parsed.backupPath.clear();
+        parsed.force = false;
     }
     return parsed;
 }
 
 const char *ConsoleUsageLine()
 {
-    return "Usage: UninstallConsole.exe COMMAND [SCRIPT] [--log FILE]\n";
+    return "Usage: UninstallConsole.exe COMMAND [SCRIPT] [--log FILE] [--backup DIR]\n"
+           "       UninstallConsole.exe restore DIR [--force]\n";
 }
 
 const char *ConsoleUsageText()
 {
     return "Usage: UninstallConsole.exe COMMAND [SCRIPT] [--log FILE] [--all-users]\n"
+           "                            [--backup DIR]\n"
+           "       UninstallConsole.exe restore DIR [--force]\n"
            "\n"
            "SCRIPT is the configuration script; without it, config.xml beside this program.\n"
            "Tool programs of exec_tools items are taken from the script's folder.\n"
@@ -172,6 +241,10 @@ const char *ConsoleUsageText()
            "           done and a restart is needed, 1603 when an item was refused or could be\n"
            "           neither removed nor queued, 1 on a script-level error, 5 without\n"
            "           administrator rights (nothing changed).\n"
+           "  restore  Puts back what a run with --backup saved in DIR and is absent now, and\n"
+           "           takes the run's restart-time removals of it out of the queue. What\n"
+           "           exists is kept and listed. Exit code 0 when everything is back or kept,\n"
+           "           1603 when something could not be restored, 1 when DIR holds no backup.\n"
            "\n"
            "Options:\n"
            "  --log FILE   Appends a header and the diagnostic log to FILE (preview and run);\n"
@@ -179,6 +252,8 @@ const char *ConsoleUsageText()
            "  --all-users  The items of a user's own (HKCU keys and values, desktop and start\n"
            "               menu items) act for every user profile of the machine as well as\n"
            "               for the account the program runs as (preview and run).\n"
+           "  --backup DIR Saves everything the run removes in DIR, new or empty (run).\n"
+           "  --force      Overwrites what exists (restore).\n"
            "  /quiet, /qn, /norestart  Accepted and change nothing: the console never asks\n"
            "               and never restarts Windows.\n"
            "  --help       Prints this text.\n"

@@ -3,7 +3,14 @@
 
 #include <string>
 
-enum ConsoleCommand { kCommandNone, kCommandHelp, kCommandCheck, kCommandPreview, kCommandRun };
+enum ConsoleCommand {
+    kCommandNone,
+    kCommandHelp,
+    kCommandCheck,
+    kCommandPreview,
+    kCommandRun,
+    kCommandRestore,
+};
 
 // Exit code of a command line the program cannot use, as the Windows installer reports one.
 const int kExitBadCommandLine = 1639;
@@ -16,6 +23,10 @@ struct ConsoleArguments {
     std::string logPath;
     // --all-users: the per-user items act for every user profile as well.
     bool allUsers = false;
+    // run's --backup DIR, or the folder restore reads; empty means no backup.
+    std::string backupPath;
+    // restore's --force: what exists is overwritten.
+    bool force = false;
     // Why the command line cannot be used; empty when it can.
     std::string error;
 };

@@ -1,4 +1,4 @@
-// The three commands of the console companion; each returns the program's exit code.
+// The commands of the console companion; each returns the program's exit code.
 #pragma once
 
 #include "ConsoleArguments.h"
@@ -17,6 +17,13 @@ const int kRunItemsFailed = 1603;
 // run on the NT family without administrator rights: nothing was changed.
 const int kRunNotAdministrator = 5;
 
+// Exit codes of restore: everything back (or kept as it is), the folder holds no backup, or
+// something could not be put back.
+const int kRestoreDone = 0;
+const int kRestoreNoBackup = 1;
+const int kRestoreIncomplete = 1603;
+
 int RunCheckCommand(const ConsoleArguments &arguments);
 int RunPreviewCommand(const ConsoleArguments &arguments);
 int RunRunCommand(const ConsoleArguments &arguments);
+int RunRestoreCommand(const ConsoleArguments &arguments);

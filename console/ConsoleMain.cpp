@@ -21,6 +21,8 @@ int main(int argc, char **argv)
         return RunPreviewCommand(arguments);
     case kCommandRun:
         return RunRunCommand(arguments);
+    case kCommandRestore:
+        return RunRestoreCommand(arguments);
     case kCommandNone:
         break;
     }

@@ -223,6 +223,20 @@ bool SeesTwoViews()
     return isWow64 != nullptr && isWow64(GetCurrentProcess(), &wow64) && wow64;
 }
 
+bool operator==(const FileState &a, const FileState &b)
+{
+    return a.relative == b.relative && a.attributes == b.attributes &&
+           a.written.dwLowDateTime == b.written.dwLowDateTime &&
+           a.written.dwHighDateTime == b.written.dwHighDateTime && a.bytes == b.bytes;
+}
+
+void PrintTo(const FileState &state, std::ostream *out)
+{
+    *out << state.relative << " attributes " << std::hex << state.attributes << " written "
+         << state.written.dwHighDateTime << ":" << state.written.dwLowDateTime << std::dec
+         << " " << state.bytes.size() << " bytes";
+}
+
 std::vector<FileState> TreeState(const std::string &folder)
 {
     std::vector<FileState> states;

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,9 @@ struct FileState {
     FILETIME written;
     std::string bytes;
 };
+
+bool operator==(const FileState &a, const FileState &b);
+void PrintTo(const FileState &state, std::ostream *out);
 
 // Every file and folder below the folder, in name order: attributes, write times (creation
 // and access times as the system keeps them aside) and contents.

@@ -18,6 +18,8 @@ struct ArgumentCase {
     // A part of the refusal's text; null when the line is accepted.
     const char *error;
     bool allUsers = false;
+    const char *backup = "";
+    bool force = false;
 };
 
 class ConsoleArguments_ : public ::testing::TestWithParam<ArgumentCase> {};
@@ -31,6 +33,8 @@ TEST_P(ConsoleArguments_, ParsesTheLine)
     EXPECT_EQ(parsed.scriptPath, c.script);
     EXPECT_EQ(parsed.logPath, c.log);
     EXPECT_EQ(parsed.allUsers, c.allUsers);
+    EXPECT_EQ(parsed.backupPath, c.backup);
+    EXPECT_EQ(parsed.force, c.force);
     if (c.error == nullptr)
         EXPECT_EQ(parsed.error, "");
     else
@@ -59,8 +63,36 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"UnknownCommand", {"remove"}, kCommandNone, "", "",
                      "unknown command \"remove\""},
         ArgumentCase{"CommandCaseMatters", {"Run"}, kCommandNone, "", "", "unknown command"},
-        ArgumentCase{"UnknownOption", {"run", "--force"}, kCommandNone, "", "",
-                     "unknown option --force"},
+        ArgumentCase{"UnknownOption", {"run", "--frob"}, kCommandNone, "", "",
+                     "unknown option --frob"},
+        ArgumentCase{"RunWithBackup", {"run", "s.xml", "--backup", "D:\\b"}, kCommandRun,
+                     "s.xml", "", nullptr, false, "D:\\b"},
+        ArgumentCase{"RunWithBackupJoined", {"--backup=D:\\b", "run"}, kCommandRun, "", "",
+                     nullptr, false, "D:\\b"},
+        ArgumentCase{"BackupWithoutFolder", {"run", "--backup"}, kCommandNone, "", "",
+                     "--backup needs a folder"},
+        ArgumentCase{"BackupEmptyJoined", {"run", "--backup="}, kCommandNone, "", "",
+                     "--backup needs a folder"},
+        ArgumentCase{"BackupTwice", {"run", "--backup", "a", "--backup", "b"}, kCommandNone, "",
+                     "", "--backup is given twice"},
+        ArgumentCase{"BackupTooLong", {"run", "--backup", kLongName.c_str()}, kCommandNone, "",
+                     "", "longer than 259"},
+        ArgumentCase{"BackupWithPreview", {"preview", "--backup", "b"}, kCommandNone, "", "",
+                     "--backup belongs to run"},
+        ArgumentCase{"Restore", {"restore", "D:\\b"}, kCommandRestore, "", "", nullptr, false,
+                     "D:\\b"},
+        ArgumentCase{"RestoreForced", {"--force", "restore", "D:\\b"}, kCommandRestore, "", "",
+                     nullptr, false, "D:\\b", true},
+        ArgumentCase{"RestoreWithoutFolder", {"restore"}, kCommandNone, "", "",
+                     "restore needs the backup folder"},
+        ArgumentCase{"RestoreTwoFolders", {"restore", "a", "b"}, kCommandNone, "", "",
+                     "unexpected argument \"b\" (one backup folder)"},
+        ArgumentCase{"RestoreWithLog", {"restore", "a", "--log", "r.log"}, kCommandNone, "", "",
+                     "restore writes no log"},
+        ArgumentCase{"RestoreWithBackup", {"restore", "--backup", "a"}, kCommandNone, "", "",
+                     "--backup belongs to run"},
+        ArgumentCase{"ForceWithRun", {"run", "--force"}, kCommandNone, "", "",
+                     "--force belongs to restore"},
         ArgumentCase{"TwoScripts", {"run", "a.xml", "b.xml"}, kCommandNone, "", "",
                      "unexpected argument \"b.xml\""},
         ArgumentCase{"LogWithoutFile", {"run", "--log"}, kCommandNone, "", "",
@@ -108,9 +140,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ConsoleUsage, NamesEveryCommandAndOption)
 {
     std::string usage = ConsoleUsageText();
-    for (const char *word : {"check", "preview", "run", "--log FILE", "/log FILE", "/l*v FILE",
-                             "--all-users", "/quiet", "/qn", "/norestart", "--help", "3010",
-                             "1603", "1639"})
+    for (const char *word : {"check", "preview", "run", "restore", "--log FILE", "/log FILE",
+                             "/l*v FILE", "--all-users", "/quiet", "/qn", "/norestart",
+                             "--backup DIR", "--force", "--help", "3010", "1603", "1639"})
         EXPECT_NE(usage.find(word), std::string::npos) << word;
 }
 

@@ -1,0 +1,205 @@
+// Restore, item by item from the newest: an undo goes back through the run in reverse, so a
+// folder is there again before the files that were removed from it.
+#include "BackupRestore.h"
+
+#include <windows.h>
+
+#include "BackupFiles.h"
+#include "ComparablePaths.h"
+#include "RegistryFileReader.h"
+#include "RestartQueueEdit.h"
+#include "RestorePaths.h"
+#include "RestoreRegistry.h"
+#include "RunBackup.h"
+#include "UninstallOperations.h"
+#include "WholeFile.h"
+
+namespace {
+
+struct RegistryFile {
+    bool read = false;
+    std::string error;
+    std::vector<SavedBlock> blocks;
+};
+
+void LoadRegistryFile(const std::string &folder, const char *name, RegistryFile &file)
+{
+    file.read = true;
+    std::string text;
+    if (!ReadWholeFile(JoinPath(folder, name), text)) {
+        file.error = std::string(name) + " cannot be read";
+        return;
+    }
+    if (!ReadRegistryFile(text, file.blocks, file.error))
+        file.error = std::string(name) + ", " + file.error;
+}
+
+const SavedBlock *BlockOf(const RegistryFile &file, unsigned long item)
+{
+    for (const SavedBlock &block : file.blocks)
+        if (block.item == item)
+            return &block;
+    return nullptr;
+}
+
+std::string ItemLabel(const ManifestItem &item)
+{
+    switch (item.kind) {
+    case kManifestValue:
+    case kManifestValue64:
+        return std::string(KindText(item.kind)) + " \"" + item.detail + "\" of " + item.target;
+    default:
+        return std::string(KindText(item.kind)) + " " + item.target;
+    }
+}
+
+std::string PartsText(const PartCounts &parts)
+{
+    std::string text;
+    if (parts.restored > 0)
+        text = std::to_string(parts.restored) + " put back";
+    if (parts.inPlace > 0)
+        text += (text.empty() ? "" : ", ") + std::to_string(parts.inPlace) + " still in place";
+    if (parts.kept > 0)
+        text += (text.empty() ? "" : ", ") + std::to_string(parts.kept) + " kept as they are";
+    if (parts.failed > 0)
+        text += (text.empty() ? "" : ", ") + std::to_string(parts.failed) + " failed";
+    return text;
+}
+
+class CRestoreRun {
+public:
+    CRestoreRun(const std::string &folder, bool force, RestoreOutcome &outcome)
+        : folder_(folder), outcome_(outcome)
+    {
+        state_.backupFolder = folder;
+        state_.force = force;
+        state_.queued = QueuedDeletions();
+    }
+
+    void Item(const ManifestItem &item)
+    {
+        if (item.kind == kManifestProcess || item.kind == kManifestTool) {
+            if (item.outcome == kManifestStopped || item.outcome == kManifestStarted)
+                Line(kNotUndone, ItemLabel(item), OutcomeText(item.outcome, ""));
+            return;
+        }
+        // Only what the run saved was removed; the rest is there as it was.
+        if (item.saved.empty() || item.outcome == kManifestNotFound)
+            return;
+        size_t first = state_.lines.size();
+        PartCounts parts;
+        std::string why;
+        if (!Restore(item, parts, why))
+            parts.failed = parts.failed > 0 ? parts.failed : 1;
+        RestoreVerdict verdict = VerdictOf(parts);
+        if (why.empty())
+            why = verdict == kKept ? "it exists" : PartsText(parts);
+        // The item's line comes before the lines of its parts.
+        state_.lines.insert(state_.lines.begin() + static_cast<long>(first),
+                            RestoreLine{verdict, ItemLabel(item), why});
+        if (verdict == kRestoreFailed)
+            ++outcome_.itemsFailed;
+        else if (verdict == kKept)
+            ++outcome_.itemsKept;
+        else
+            ++outcome_.itemsBack;
+    }
+
+    void Finish()
+    {
+        StampMadeFolders(state_);
+        unsigned long dropped = DropQueuedDeletions(state_.back, outcome_.unqueued);
+        if (dropped != ERROR_SUCCESS) {
+            Line(kRestoreFailed, "the restart queue",
+                 "its entries for what is back could not be taken out (error " +
+                     std::to_string(dropped) + ")");
+            ++outcome_.itemsFailed;
+        }
+        outcome_.lines = state_.lines;
+    }
+
+private:
+    void Line(RestoreVerdict verdict, const std::string &what, const std::string &why)
+    {
+        state_.lines.push_back({verdict, what, why});
+    }
+
+    bool Restore(const ManifestItem &item, PartCounts &parts, std::string &why)
+    {
+        switch (item.kind) {
+        case kManifestFile:
+        case kManifestShortcut:
+        case kManifestFolder: {
+            // The copy is kept under the long form of the path, whatever form the script used.
+            std::string original;
+            if (!OriginalPath(item.saved, original)) {
+                why = "the manifest names no copy of it (" + item.saved + ")";
+                return false;
+            }
+            // A shortcut search saved what it matched below the folder it searched.
+            DWORD copy = GetFileAttributesA(JoinPath(folder_, item.saved).c_str());
+            if (copy == INVALID_FILE_ATTRIBUTES) {
+                why = "its copy " + item.saved + " is missing";
+                return false;
+            }
+            parts = (copy & FILE_ATTRIBUTE_DIRECTORY)
+                        ? RestoreSavedFolder(state_, item.saved, original)
+                        : RestoreSavedFile(state_, item.saved, original, KindText(item.kind));
+            return true;
+        }
+        case kManifestKey:
+        case kManifestValue:
+        case kManifestKey64:
+        case kManifestValue64: {
+            bool view64 = item.kind == kManifestKey64 || item.kind == kManifestValue64;
+            RegistryFile &file = registry_[view64 ? 1 : 0];
+            if (!file.read)
+                LoadRegistryFile(folder_, view64 ? kRegistry64File : kRegistryFile, file);
+            if (!file.error.empty()) {
+                why = file.error;
+                return false;
+            }
+            const SavedBlock *block = BlockOf(file, item.number);
+            if (block == nullptr) {
+                why = std::string(view64 ? kRegistry64File : kRegistryFile) +
+                      " holds nothing of item " + std::to_string(item.number);
+                return false;
+            }
+            parts = RestoreSavedBlock(state_, *block, view64 ? KEY_WOW64_64KEY : 0);
+            return true;
+        }
+        default:
+            return true;
+        }
+    }
+
+    std::string folder_;
+    RestoreOutcome &outcome_;
+    RestoreState state_;
+    RegistryFile registry_[2];
+};
+
+}  // namespace
+
+bool RestoreBackup(const std::string &folder, bool force, RestoreOutcome &outcome,
+                   std::string &why)
+{
+    std::string full = WithoutTrailingSeparators(FullLongPath(folder));
+    std::string text;
+    if (!ReadWholeFile(JoinPath(full, kManifestName), text)) {
+        why = full + " holds no " + kManifestName;
+        return false;
+    }
+    std::string error;
+    if (!ReadManifest(text, outcome.manifest, error)) {
+        why = JoinPath(full, kManifestName) + " is not a backup's manifest: " + error;
+        return false;
+    }
+    CRestoreRun run(full, force, outcome);
+    const std::vector<ManifestItem> &items = outcome.manifest.items;
+    for (size_t index = items.size(); index-- > 0;)
+        run.Item(items[index]);
+    run.Finish();
+    return true;
+}

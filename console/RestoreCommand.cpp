@@ -1,0 +1,26 @@
+// restore: puts back what a run with --backup saved, and says item by item how it went.
+#include <cstdio>
+
+#include "BackupRestore.h"
+#include "ConsoleCommands.h"
+
+int RunRestoreCommand(const ConsoleArguments &arguments)
+{
+    RestoreOutcome outcome;
+    std::string why;
+    if (!RestoreBackup(arguments.backupPath, arguments.force, outcome, why)) {
+        fprintf(stderr, "UninstallConsole: nothing restored: %s\n", why.c_str());
+        return kRestoreNoBackup;
+    }
+    printf("Restoring the backup of %s, made %s\n", outcome.manifest.scriptPath.c_str(),
+           outcome.manifest.madeAt.c_str());
+    for (const RestoreLine &line : outcome.lines)
+        printf("%s\n", RestoreLineText(line).c_str());
+    for (const std::string &entry : outcome.unqueued)
+        printf("Unqueued\t%s: no longer removed at the next restart\n", entry.c_str());
+    printf("%lu back, %lu kept as they are, %lu failed.\n",
+           static_cast<unsigned long>(outcome.itemsBack),
+           static_cast<unsigned long>(outcome.itemsKept),
+           static_cast<unsigned long>(outcome.itemsFailed));
+    return outcome.itemsFailed > 0 ? kRestoreIncomplete : kRestoreDone;
+}

@@ -1,0 +1,164 @@
+// Restoring files and folders: what is absent comes back; what exists stays unless forced,
+// and each such skip is listed.
+#include "RestorePaths.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "BackupFiles.h"
+#include "ComparablePaths.h"
+#include "UninstallOperations.h"
+
+namespace {
+
+const char kForceHint[] = "it exists (--force overwrites it)";
+
+void Fail(RestoreState &state, PartCounts &parts, const std::string &what, DWORD error)
+{
+    state.lines.push_back({kRestoreFailed, what, "error " + std::to_string(error)});
+    ++parts.failed;
+}
+
+// Makes the folder, and any missing one above it, each stamped later from its copy.
+DWORD MakeOriginalFolders(RestoreState &state, const std::string &place,
+                          const std::string &original)
+{
+    DWORD attributes = GetFileAttributesA(original.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS;
+    size_t placeSeparator = place.find_last_of('\\');
+    size_t originalSeparator = WithoutTrailingSeparators(original).find_last_of('\\');
+    if (placeSeparator != std::string::npos && originalSeparator != std::string::npos) {
+        std::string above = original.substr(0, originalSeparator);
+        if (above.size() == 2 && above[1] == ':')
+            above += '\\';
+        DWORD made = MakeOriginalFolders(state, place.substr(0, placeSeparator), above);
+        if (made != ERROR_SUCCESS)
+            return made;
+    }
+    if (!CreateDirectoryA(original.c_str(), nullptr))
+        return GetLastError();
+    state.madeFolders.push_back({original, JoinPath(state.backupFolder, place)});
+    state.back.insert(ComparablePath(original));
+    return ERROR_SUCCESS;
+}
+
+void RestoreFile(RestoreState &state, PartCounts &parts, const std::string &place,
+                 const std::string &original, const char *kind)
+{
+    std::string what = std::string(kind) + " " + original;
+    DWORD attributes = GetFileAttributesA(original.c_str());
+    bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        state.lines.push_back({kRestoreFailed, what, "a folder of that name is there"});
+        ++parts.failed;
+        return;
+    }
+    std::string comparable = ComparablePath(original);
+    // Put back already for a later item whose tree held it.
+    if (exists && state.back.count(comparable) != 0) {
+        ++parts.inPlace;
+        return;
+    }
+    if (exists && state.queued.count(comparable) != 0) {
+        // Never removed, only queued: the file is the one saved, and only the queue entry goes.
+        state.back.insert(comparable);
+        ++parts.inPlace;
+        return;
+    }
+    if (exists && !state.force) {
+        state.lines.push_back({kKept, what, kForceHint});
+        ++parts.kept;
+        return;
+    }
+    size_t separator = place.find_last_of('\\');
+    size_t originalSeparator = original.find_last_of('\\');
+    std::string folder = original.substr(0, originalSeparator);
+    if (folder.size() == 2 && folder[1] == ':')
+        folder += '\\';
+    DWORD result = MakeOriginalFolders(state, place.substr(0, separator), folder);
+    if (result == ERROR_SUCCESS)
+        result = CopyFileWithStamp(JoinPath(state.backupFolder, place), original, exists);
+    if (result != ERROR_SUCCESS) {
+        Fail(state, parts, what, result);
+        return;
+    }
+    state.back.insert(comparable);
+    ++parts.restored;
+}
+
+void RestoreTree(RestoreState &state, PartCounts &parts, const std::string &place,
+                 const std::string &original)
+{
+    DWORD made = MakeOriginalFolders(state, place, original);
+    if (made != ERROR_SUCCESS) {
+        Fail(state, parts, "folder " + original, made);
+        return;
+    }
+    // A folder is back once it is there; its queued removal goes with the content's.
+    state.back.insert(ComparablePath(original));
+    WIN32_FIND_DATAA entry;
+    HANDLE listing = FindFirstFileA(JoinPath(JoinPath(state.backupFolder, place), "*").c_str(),
+                                    &entry);
+    if (listing == INVALID_HANDLE_VALUE) {
+        Fail(state, parts, "folder " + original, GetLastError());
+        return;
+    }
+    std::vector<WIN32_FIND_DATAA> entries;
+    do {
+        std::string name = entry.cFileName;
+        if (name != "." && name != "..")
+            entries.push_back(entry);
+    } while (FindNextFileA(listing, &entry));
+    FindClose(listing);
+    for (const WIN32_FIND_DATAA &child : entries) {
+        std::string childPlace = JoinPath(place, child.cFileName);
+        std::string childOriginal = JoinPath(original, child.cFileName);
+        if (child.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            RestoreTree(state, parts, childPlace, childOriginal);
+        else
+            RestoreFile(state, parts, childPlace, childOriginal, "file");
+    }
+}
+
+}  // namespace
+
+PartCounts RestoreSavedFile(RestoreState &state, const std::string &place,
+                            const std::string &original, const char *kind)
+{
+    PartCounts parts;
+    RestoreFile(state, parts, place, original, kind);
+    return parts;
+}
+
+PartCounts RestoreSavedFolder(RestoreState &state, const std::string &place,
+                              const std::string &original)
+{
+    PartCounts parts;
+    size_t before = state.madeFolders.size();
+    RestoreTree(state, parts, place, original);
+    parts.restored += state.madeFolders.size() - before;
+    return parts;
+}
+
+void StampMadeFolders(RestoreState &state)
+{
+    std::vector<std::pair<std::string, std::string>> &made = state.madeFolders;
+    std::stable_sort(made.begin(), made.end(),
+                     [](const std::pair<std::string, std::string> &a,
+                        const std::pair<std::string, std::string> &b) {
+                         return a.first.size() > b.first.size();
+                     });
+    for (const std::pair<std::string, std::string> &folder : made) {
+        PathStamp stamp;
+        DWORD result = ReadStamp(folder.second, stamp) ? ApplyFolderStamp(folder.first, stamp)
+                                                       : GetLastError();
+        if (result != ERROR_SUCCESS)
+            state.lines.push_back({kRestoreFailed, "folder " + folder.first,
+                                   "its attributes and times (error " +
+                                       std::to_string(result) + ")"});
+    }
+    made.clear();
+}

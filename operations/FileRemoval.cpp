@@ -69,7 +69,8 @@ int RemoveFile(CUninstallOperations &operations, const char *path, const DWORD *
             return kResultNotFound;
         }
         cause = kRestartByName;
-        reporting.AboutToRemove(kTargetFile, file);
+        if (!reporting.AboutToRemove(kTargetFile, file))
+            return kResultNotSaved;
     } else {
         if (listedAttributes == nullptr && PathIsDirectoryA(file.c_str())) {
             if (reporting.Watched()) {
@@ -81,7 +82,8 @@ int RemoveFile(CUninstallOperations &operations, const char *path, const DWORD *
             }
             return kResultIsAFolder;
         }
-        reporting.AboutToRemove(kTargetFile, file);
+        if (!reporting.AboutToRemove(kTargetFile, file))
+            return kResultNotSaved;
         // Clearing costs as much as the deletion itself, so a listed file with none of those
         // attributes is spared it; a missing one then fails the deletion the same way.
         bool clear = listedAttributes == nullptr || (*listedAttributes & kAttributesInTheWay) != 0;

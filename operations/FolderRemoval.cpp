@@ -166,7 +166,8 @@ void ReportNotAFolder(CUninstallOperations &operations, const std::string &path)
 void RemoveLink(CUninstallOperations &operations, const std::string &path, bool isFolder)
 {
     DebugTrace("Removing link %s without following it", path.c_str());
-    operations.reporting.AboutToRemove(kTargetLink, path);
+    if (!operations.reporting.AboutToRemove(kTargetLink, path))
+        return;
     BOOL removed = isFolder ? operations.systemCalls.removeDirectory(path.c_str())
                             : operations.systemCalls.deleteFile(path.c_str());
     DWORD error = removed ? 0 : GetLastError();
@@ -252,7 +253,8 @@ int CUninstallOperations::DelEmptyDir(const char *path)
     std::string folder = path;
     DebugTrace("Trying empty dir %s", folder.c_str());
     std::string reported = WithoutTrailingSeparators(folder);
-    reporting.AboutToRemove(kTargetFolder, reported);
+    if (!reporting.AboutToRemove(kTargetFolder, reported))
+        return kResultNotSaved;
 
     if (!systemCalls.setFileAttributes(folder.c_str(), FILE_ATTRIBUTE_NORMAL) &&
         IsMissingOrInvalidPath(GetLastError())) {

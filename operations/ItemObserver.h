@@ -126,6 +126,9 @@ public:
     virtual void OnItem(const ItemReport &) {}
     virtual void OnEntry(const EntryReport &) {}
     virtual void OnAboutToRemove(const RemovalTarget &) {}
+    // Asked right after OnAboutToRemove: false keeps the target as it is (a backup that could
+    // not save it), with why in reason; the primitive reports the target failed.
+    virtual bool AllowRemoval(const RemovalTarget &, std::string & /*reason*/) { return true; }
 
     virtual void OnProcessStopped(const std::string & /*moduleName*/, DWORD /*processId*/) {}
     // A preview's recording launch starts no process: its id is 0.

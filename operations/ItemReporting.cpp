@@ -138,12 +138,12 @@ void CItemReporting::EndItem(int result)
     Item(report);
 }
 
-void CItemReporting::AboutToRemove(TargetKind kind, const std::string &path,
+bool CItemReporting::AboutToRemove(TargetKind kind, const std::string &path,
                                    const std::string &name, HKEY root, const std::string &subKey,
-                                   REGSAM view)
+                                   REGSAM view, std::string *keptBecause)
 {
     if (!Watched())
-        return;
+        return true;
     RemovalTarget target;
     target.kind = kind;
     target.path = path;
@@ -153,6 +153,22 @@ void CItemReporting::AboutToRemove(TargetKind kind, const std::string &path,
     target.view = view;
     for (IItemObserver *observer : observers_)
         observer->OnAboutToRemove(target);
+    for (IItemObserver *observer : observers_) {
+        std::string reason;
+        if (observer->AllowRemoval(target, reason))
+            continue;
+        EntryReport kept;
+        kept.kind = kind;
+        kept.path = path;
+        kept.name = name;
+        kept.outcome = kOutcomeFailed;
+        kept.reason = reason;
+        Entry(kept);
+        if (keptBecause != nullptr)
+            *keptBecause = reason;
+        return false;
+    }
+    return true;
 }
 
 void CItemReporting::Entry(const EntryReport &entry)

@@ -25,9 +25,12 @@ public:
     void EndItem(int result);
 
     // What the primitives meet. An entry outside an item (a primitive called on its own)
-    // reaches OnEntry only.
-    void AboutToRemove(TargetKind kind, const std::string &path, const std::string &name = "",
-                       HKEY root = nullptr, const std::string &subKey = "", REGSAM view = 0);
+    // reaches OnEntry only. False when an observer keeps the target: the failed entry, with
+    // the observer's reason (also put in keptBecause when given), is reported here, and the
+    // primitive leaves the target alone.
+    bool AboutToRemove(TargetKind kind, const std::string &path, const std::string &name = "",
+                       HKEY root = nullptr, const std::string &subKey = "", REGSAM view = 0,
+                       std::string *keptBecause = nullptr);
     void Entry(const EntryReport &entry);
     void Entry(TargetKind kind, const std::string &path, ItemOutcome outcome, DWORD error = 0,
                RestartCause cause = kRestartNotNeeded);

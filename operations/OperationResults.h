@@ -25,4 +25,6 @@ enum OperationResult {
     kResultRegPathIsRoot = 1020,          // the key path names a whole registry root
     kResultProtectedFolder = 1021,        // a drive root or a system folder a keyword names
     kResultShortcutTargetEmpty = 1022,    // a folder search for shortcuts with no target at all
+    // What a run's backup could not save is not removed.
+    kResultNotSaved = 1023,
 };

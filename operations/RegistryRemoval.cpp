@@ -165,7 +165,8 @@ int CUninstallOperations::DelRegKey(const char *keyPath, RegistryView view)
         return kResultRegPathIsRoot;
     }
     REGSAM access = ViewAccess(view);
-    reporting.AboutToRemove(kTargetKey, keyPath, "", root, subKey, access);
+    if (!reporting.AboutToRemove(kTargetKey, keyPath, "", root, subKey, access))
+        return kResultNotSaved;
     DWORD deleted = access != 0 ? systemCalls.deleteKeyTreeInView(root, subKey.c_str(), access)
                                 : systemCalls.shDeleteKey(root, subKey.c_str());
     if (deleted == ERROR_FILE_NOT_FOUND) {
@@ -217,7 +218,8 @@ int CUninstallOperations::DelRegValue(const char *keyPath, const char *valueName
         ReportValue(*this, keyPath, name, opened);
         return kResultRegKeyNotFound;
     }
-    reporting.AboutToRemove(kTargetValue, keyPath, name, root, subKey, access);
+    if (!reporting.AboutToRemove(kTargetValue, keyPath, name, root, subKey, access))
+        return kResultNotSaved;
     LONG deleted = systemCalls.regDeleteValue(key.Get(), name);
     key.Close();
     ReportValue(*this, keyPath, name, deleted);

@@ -31,9 +31,12 @@ void CUninstallOperations::CleanWinIni()
     for (const char *key : kKeys) {
         bool present = reporting.Watched() && EntryPresent(file, key);
         std::string entry = std::string("[") + kSection + "] " + key;
-        if (present)
-            reporting.AboutToRemove(kTargetIniEntry, file, entry);
-        BOOL deleted = systemCalls.writeProfileString(kSection, key, nullptr, file.c_str());
+        std::string keptBecause;
+        bool allowed =
+            !present || reporting.AboutToRemove(kTargetIniEntry, file, entry, nullptr, "", 0,
+                                                &keptBecause);
+        BOOL deleted =
+            allowed && systemCalls.writeProfileString(kSection, key, nullptr, file.c_str());
         if (!present)
             continue;
         ItemReport report;
@@ -44,7 +47,8 @@ void CUninstallOperations::CleanWinIni()
         report.decisive.path = file;
         report.decisive.name = entry;
         report.decisive.outcome = deleted ? kOutcomeRemoved : kOutcomeFailed;
-        report.decisive.error = deleted ? 0 : GetLastError();
+        report.decisive.error = deleted || !allowed ? 0 : GetLastError();
+        report.decisive.reason = keptBecause;
         report.outcome = report.decisive.outcome;
         reporting.Item(report);
     }

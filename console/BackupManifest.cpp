@@ -12,7 +12,7 @@ namespace {
 
 const char *const kKindTexts[] = {
     "file", "shortcut", "folder", "link", "key", "value",
-    "key (64-bit view)", "value (64-bit view)", "process", "tool",
+    "key (64-bit view)", "value (64-bit view)", "process", "tool", "ini entry",
 };
 
 const char *const kOutcomeTexts[] = {
@@ -90,6 +90,11 @@ bool ReadOutcome(const std::string &text, ManifestOutcome &outcome, std::string 
     return true;
 }
 
+bool HasDetail(ManifestKind kind)
+{
+    return kind == kManifestValue || kind == kManifestValue64 || kind == kManifestIniEntry;
+}
+
 }  // namespace
 
 const char *KindText(ManifestKind kind)
@@ -106,9 +111,7 @@ std::string OutcomeText(ManifestOutcome outcome, const std::string &reason)
 std::string ManifestLine(const ManifestItem &item)
 {
     // A value's name is quoted: the unnamed value has an empty one, which must still show.
-    std::string detail = item.kind == kManifestValue || item.kind == kManifestValue64
-                             ? "\"" + item.detail + "\""
-                             : kNothing;
+    std::string detail = HasDetail(item.kind) ? "\"" + item.detail + "\"" : kNothing;
     return std::to_string(item.number) + "\t" + KindText(item.kind) + "\t" +
            Escaped(item.target) + "\t" + Escaped(detail) + "\t" +
            (item.saved.empty() ? std::string(kNothing) : Escaped(item.saved)) + "\t" +
@@ -132,8 +135,7 @@ bool ReadManifestLine(const std::string &line, ManifestItem &item)
     if (!Unescaped(fields[2], item.target) || !Unescaped(fields[3], detail) ||
         !Unescaped(fields[4], saved) || !Unescaped(fields[5], outcome))
         return false;
-    bool isValue = item.kind == kManifestValue || item.kind == kManifestValue64;
-    if (isValue) {
+    if (HasDetail(item.kind)) {
         if (detail.size() < 2 || detail[0] != '"' || detail[detail.size() - 1] != '"')
             return false;
         item.detail = detail.substr(1, detail.size() - 2);

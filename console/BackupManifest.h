@@ -20,6 +20,7 @@ enum ManifestKind {
     kManifestValue64,
     kManifestProcess,
     kManifestTool,
+    kManifestIniEntry,
 };
 
 enum ManifestOutcome {
@@ -37,7 +38,7 @@ struct ManifestItem {
     ManifestKind kind = kManifestFile;
     // The path, key, process name or command line.
     std::string target;
-    // The value's name for a value; else empty.
+    // The value's name for a value, "[section] key" for an ini entry; else empty.
     std::string detail;
     // Where below the backup folder it was saved; empty when nothing was.
     std::string saved;

@@ -48,6 +48,8 @@ std::string ItemLabel(const ManifestItem &item)
     case kManifestValue:
     case kManifestValue64:
         return std::string(KindText(item.kind)) + " \"" + item.detail + "\" of " + item.target;
+    case kManifestIniEntry:
+        return std::string(KindText(item.kind)) + " " + item.detail + " of " + item.target;
     default:
         return std::string(KindText(item.kind)) + " " + item.target;
     }
@@ -65,6 +67,45 @@ std::string PartsText(const PartCounts &parts)
     if (parts.failed > 0)
         text += (text.empty() ? "" : ", ") + std::to_string(parts.failed) + " failed";
     return text;
+}
+
+// An ini entry absent now is written back; one that is there is kept unless forced.
+PartCounts RestoreIniEntry(RestoreState &state, const ManifestItem &item, std::string &why)
+{
+    PartCounts parts;
+    size_t close = item.detail.find("] ");
+    if (item.detail.empty() || item.detail[0] != '[' || close == std::string::npos) {
+        why = "the manifest names no entry";
+        parts.failed = 1;
+        return parts;
+    }
+    std::string section = item.detail.substr(1, close - 1);
+    std::string key = item.detail.substr(close + 2);
+    static const char kAbsent[] = "\x01";
+    std::vector<char> saved(32768);
+    GetPrivateProfileStringA(section.c_str(), key.c_str(), kAbsent, saved.data(),
+                             static_cast<DWORD>(saved.size()),
+                             JoinPath(state.backupFolder, kIniEntriesFile).c_str());
+    if (std::string(saved.data()) == kAbsent) {
+        why = std::string(kIniEntriesFile) + " holds no such entry";
+        parts.failed = 1;
+        return parts;
+    }
+    std::vector<char> present(16);
+    GetPrivateProfileStringA(section.c_str(), key.c_str(), kAbsent, present.data(),
+                             static_cast<DWORD>(present.size()), item.target.c_str());
+    if (std::string(present.data()) != kAbsent && !state.force) {
+        ++parts.kept;
+        return parts;
+    }
+    if (!WritePrivateProfileStringA(section.c_str(), key.c_str(), saved.data(),
+                                    item.target.c_str())) {
+        why = "error " + std::to_string(GetLastError());
+        parts.failed = 1;
+        return parts;
+    }
+    ++parts.restored;
+    return parts;
 }
 
 class CRestoreRun {
@@ -169,6 +210,9 @@ private:
             parts = RestoreSavedBlock(state_, *block, view64 ? KEY_WOW64_64KEY : 0);
             return true;
         }
+        case kManifestIniEntry:
+            parts = RestoreIniEntry(state_, item, why);
+            return parts.failed == 0;
         default:
             return true;
         }

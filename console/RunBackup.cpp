@@ -12,8 +12,13 @@
 
 const char kRegistryFile[] = "registry.reg";
 const char kRegistry64File[] = "registry64.reg";
+const char kIniEntriesFile[] = "ini-entries.ini";
 
 namespace {
+
+// What a junction or symbolic link keeps is no data a copy can hold, and under Wine not even
+// its target can be made again: so it stays, as anything the backup cannot keep.
+const char kLinkNotSaved[] = "not saved: a link, which the backup cannot keep";
 
 std::string ErrorText(DWORD error)
 {
@@ -206,7 +211,7 @@ DWORD CRunBackup::MakeCopyFolders(const std::string &place, const std::string &o
 SaveAnswer CRunBackup::SaveFile(const std::string &path)
 {
     if (IsInsideBackup(path))
-        return {false, "inside the backup folder"};
+        return {false, "not saved: inside the backup folder"};
     DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return {true, ""};
@@ -223,13 +228,10 @@ SaveAnswer CRunBackup::SaveFile(const std::string &path)
                                    ParentFolder(FullLongPath(path)));
     if (result == ERROR_SUCCESS)
         result = CopyFileWithStamp(path, JoinPath(folder_, place), false);
-    if (result != ERROR_SUCCESS) {
-        std::string reason = result == ERROR_NOT_SUPPORTED
-                                 ? "not saved: a link, which the backup cannot keep"
-                                 : "not saved (" + ErrorText(result) + ")";
-        openRefusals_ += (openRefusals_.empty() ? "" : "; ") + path + ": " + reason;
-        return {false, reason};
-    }
+    if (result == ERROR_NOT_SUPPORTED)
+        return {false, kLinkNotSaved};
+    if (result != ERROR_SUCCESS)
+        return {false, "not saved (" + ErrorText(result) + ")"};
     savedPlaces_.insert(LowerCased(place));
     NoteSaved(place);
     ++totals_.files;
@@ -240,28 +242,29 @@ SaveAnswer CRunBackup::SaveFile(const std::string &path)
 SaveAnswer CRunBackup::SaveFolder(const std::string &path)
 {
     if (IsInsideBackup(path) || IsInside(comparableFolder_, ComparablePath(path)))
-        return {false, "holds the backup folder"};
+        return {false, "not saved: it holds the backup folder"};
     DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return {true, ""};
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-        std::string reason = "not saved: a link, which the backup cannot keep";
-        openRefusals_ += (openRefusals_.empty() ? "" : "; ") + path + ": " + reason;
-        return {false, reason};
-    }
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return {false, kLinkNotSaved};
     std::string place;
     if (!BackupPlace(path, place))
         return {false, "not saved: the backup cannot name " + path};
     CurrentItem();
     DWORD made = MakeCopyFolders(place, WithoutTrailingSeparators(FullLongPath(path)));
-    if (made != ERROR_SUCCESS) {
-        std::string reason = "not saved (" + ErrorText(made) + ")";
-        openRefusals_ += (openRefusals_.empty() ? "" : "; ") + path + ": " + reason;
-        return {false, reason};
-    }
+    if (made != ERROR_SUCCESS)
+        return {false, "not saved (" + ErrorText(made) + ")"};
     removedFolders_.insert(LowerCased(place));
     NoteSaved(place);
     return {true, ""};
+}
+
+SaveAnswer CRunBackup::SaveLink(const std::string &path)
+{
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return {true, ""};
+    return {false, kLinkNotSaved};
 }
 
 SaveAnswer CRunBackup::SaveRegistryText(bool view64, const std::string &description,
@@ -283,16 +286,11 @@ SaveAnswer CRunBackup::SaveKey(HKEY root, const std::string &subKey, bool view64
 {
     std::string text;
     RegistryCounts counts;
-    DWORD exported =
-        ExportKeyTree(root, subKey, view64 ? KEY_WOW64_64KEY : 0, text, counts);
+    DWORD exported = ExportKeyTree(root, subKey, view64 ? KEY_WOW64_64KEY : 0, text, counts);
     if (exported == ERROR_FILE_NOT_FOUND)
         return {true, ""};
-    if (exported != ERROR_SUCCESS) {
-        std::string reason = "not saved (" + ErrorText(exported) + ")";
-        CurrentItem();
-        openRefusals_ += (openRefusals_.empty() ? "" : "; ") + reason;
-        return {false, reason};
-    }
+    if (exported != ERROR_SUCCESS)
+        return {false, "not saved (" + ErrorText(exported) + ")"};
     SaveAnswer answer =
         SaveRegistryText(view64, "key " + RootKeyName(root) + "\\" + TidyKeyPath(subKey), text);
     if (answer.proceed) {
@@ -309,18 +307,32 @@ SaveAnswer CRunBackup::SaveValue(HKEY root, const std::string &subKey, const std
     DWORD exported = ExportValue(root, subKey, name, view64 ? KEY_WOW64_64KEY : 0, text);
     if (exported == ERROR_FILE_NOT_FOUND)
         return {true, ""};
-    if (exported != ERROR_SUCCESS) {
-        std::string reason = "not saved (" + ErrorText(exported) + ")";
-        CurrentItem();
-        openRefusals_ += (openRefusals_.empty() ? "" : "; ") + reason;
-        return {false, reason};
-    }
+    if (exported != ERROR_SUCCESS)
+        return {false, "not saved (" + ErrorText(exported) + ")"};
     SaveAnswer answer = SaveRegistryText(
         view64, "value \"" + name + "\" of " + RootKeyName(root) + "\\" + TidyKeyPath(subKey),
         text);
     if (answer.proceed)
         ++totals_.values;
     return answer;
+}
+
+SaveAnswer CRunBackup::SaveIniEntry(const std::string &file, const std::string &section,
+                                    const std::string &key)
+{
+    // The longest line the profile calls read; an absent entry gives the marker back.
+    static const char kAbsent[] = "\x01";
+    std::vector<char> value(32768);
+    GetPrivateProfileStringA(section.c_str(), key.c_str(), kAbsent, value.data(),
+                             static_cast<DWORD>(value.size()), file.c_str());
+    if (std::string(value.data()) == kAbsent)
+        return {true, ""};
+    CurrentItem();
+    if (!WritePrivateProfileStringA(section.c_str(), key.c_str(), value.data(),
+                                    JoinPath(folder_, kIniEntriesFile).c_str()))
+        return {false, "not saved (" + ErrorText(GetLastError()) + ")"};
+    NoteSaved(kIniEntriesFile);
+    return {true, ""};
 }
 
 void CRunBackup::EndItem(ManifestKind kind, const std::string &target, const std::string &detail,
@@ -334,8 +346,6 @@ void CRunBackup::EndItem(ManifestKind kind, const std::string &target, const std
     item.detail = detail;
     item.outcome = outcome;
     item.reason = reason;
-    if (!openRefusals_.empty())
-        item.reason += (item.reason.empty() ? "" : "; ") + openRefusals_;
     if (saved && IsPathKind(kind)) {
         // The folder of a tree or a search stands for all that was saved below it; a target
         // named in another form than the one saved (a marked file) by what was saved first.
@@ -346,11 +356,12 @@ void CRunBackup::EndItem(ManifestKind kind, const std::string &target, const std
         item.saved = kRegistryFile;
     } else if (saved && (kind == kManifestKey64 || kind == kManifestValue64)) {
         item.saved = kRegistry64File;
+    } else if (saved && kind == kManifestIniEntry) {
+        item.saved = kIniEntriesFile;
     }
     Append(kManifestName, ManifestLine(item) + "\r\n");
     openItem_ = 0;
     openFirstPlace_.clear();
-    openRefusals_.clear();
 }
 
 BackupTotals CRunBackup::Finish()

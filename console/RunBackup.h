@@ -14,6 +14,8 @@
 
 extern const char kRegistryFile[];
 extern const char kRegistry64File[];
+// The saved ini entries, in sections and keys of their own names.
+extern const char kIniEntriesFile[];
 
 // What a save tells the removal: go on (saved, or nothing there to save) or leave the target.
 struct SaveAnswer {
@@ -49,9 +51,13 @@ public:
     // The saves, each just before the removal of what it names.
     SaveAnswer SaveFile(const std::string &path);
     SaveAnswer SaveFolder(const std::string &path);
+    // A junction or symbolic link: never saved, so never removed.
+    SaveAnswer SaveLink(const std::string &path);
     SaveAnswer SaveKey(HKEY root, const std::string &subKey, bool view64);
     SaveAnswer SaveValue(HKEY root, const std::string &subKey, const std::string &name,
                          bool view64);
+    SaveAnswer SaveIniEntry(const std::string &file, const std::string &section,
+                            const std::string &key);
 
     // The run has dealt with an item: its line goes to the manifest, with where the saves
     // since the last item put it. Also for what is recorded, not saved (processes, tools).
@@ -78,10 +84,8 @@ private:
     std::string comparableFolder_;
     unsigned long nextItem_;
     unsigned long openItem_;
-    // Where the open item's first save went (empty while nothing was saved), and the parts of
-    // it that could not be saved.
+    // Where the open item's first save went; empty while nothing was saved.
     std::string openFirstPlace_;
-    std::string openRefusals_;
     std::set<std::string> savedPlaces_;
     // The stamps of the copy's folders, taken as each was made; only the folders the run
     // removes get theirs at the end.

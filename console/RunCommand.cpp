@@ -5,6 +5,7 @@
 
 #include "AdministratorRights.h"
 #include "AllUsersRun.h"
+#include "BackupObserver.h"
 #include "ConsoleCommands.h"
 #include "DebugTrace.h"
 #include "ItemLines.h"
@@ -74,6 +75,8 @@ int RunRunCommand(const ConsoleArguments &arguments)
     CItemLines lines(false);
     CRunSummary summary;
     CRowPrinter printer(lines);
+    CRunBackup backup;
+    CBackupObserver backupObserver(backup);
     CUninstallEngine engine;
     engine.operations.AddObserver(&lines);
     engine.operations.AddObserver(&summary);
@@ -82,6 +85,15 @@ int RunRunCommand(const ConsoleArguments &arguments)
     if (!engine.LoadScript(script.c_str())) {
         fprintf(stderr, "%s: %s%s", script.c_str(), kLoadFailedText, engine.GetErrorText());
         return kRunScriptError;
+    }
+    // Only once the script is known good: a run that cannot start leaves no backup folder.
+    if (!arguments.backupPath.empty()) {
+        std::string why;
+        if (!backup.Open(arguments.backupPath, script, why)) {
+            fprintf(stderr, "UninstallConsole: %s\n", why.c_str());
+            return kExitBadCommandLine;
+        }
+        engine.operations.AddObserver(&backupObserver);
     }
     printer.Print(kLoadedRowText, 1);
     int completed = 0;
@@ -94,12 +106,20 @@ int RunRunCommand(const ConsoleArguments &arguments)
             printf("%s\n", note.c_str());
     }
     engine.UnloadScript();
+    BackupTotals totals;
+    if (!arguments.backupPath.empty())
+        totals = backup.Finish();
     if (!completed) {
         fprintf(stderr, "%s: %s%s\n", script.c_str(), kRunFailedText, engine.GetErrorText());
         return kRunScriptError;
     }
     for (const std::string &line : summary.Lines(false))
         printf("%s\n", line.c_str());
+    if (!arguments.backupPath.empty())
+        printf("Backup in %s: %s, %s bytes in all\n", backup.Folder().c_str(),
+               DescribeBackupContent(totals.files, totals.fileBytes, totals.keys, totals.values)
+                   .c_str(),
+               std::to_string(totals.folderBytes).c_str());
     if (summary.AnyRefusedOrFailed())
         return kRunItemsFailed;
     return engine.restartNeeded ? kRunDoneRestartNeeded : kRunDone;

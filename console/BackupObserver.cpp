@@ -1,0 +1,170 @@
+// From the operations' reports to the backup's saves and manifest lines.
+#include "BackupObserver.h"
+
+namespace {
+
+bool ManifestKindOf(TargetKind kind, ManifestKind &manifestKind)
+{
+    switch (kind) {
+    case kTargetFile:
+        manifestKind = kManifestFile;
+        return true;
+    case kTargetFolder:
+        manifestKind = kManifestFolder;
+        return true;
+    case kTargetLink:
+        manifestKind = kManifestLink;
+        return true;
+    case kTargetShortcut:
+        manifestKind = kManifestShortcut;
+        return true;
+    case kTargetKey:
+        manifestKind = kManifestKey;
+        return true;
+    case kTargetValue:
+        manifestKind = kManifestValue;
+        return true;
+    case kTargetProcess:
+        manifestKind = kManifestProcess;
+        return true;
+    case kTargetTool:
+        manifestKind = kManifestTool;
+        return true;
+    case kTargetIniEntry:
+        manifestKind = kManifestIniEntry;
+        return true;
+    case kTargetNothing:
+        break;
+    }
+    return false;
+}
+
+ManifestOutcome ManifestOutcomeOf(const ItemReport &report)
+{
+    switch (report.outcome) {
+    case kOutcomeRemoved:
+        return kManifestRemoved;
+    case kOutcomeAtRestart:
+        return kManifestQueued;
+    case kOutcomeNotFound:
+        return kManifestNotFound;
+    case kOutcomeRefused:
+        return kManifestRefused;
+    case kOutcomeFailed:
+        return kManifestFailed;
+    case kOutcomeCarriedOut:
+        break;
+    }
+    return report.kind == kTargetTool ? kManifestStarted : kManifestStopped;
+}
+
+std::string ErrorNote(DWORD error)
+{
+    return error != 0 ? " (error " + std::to_string(error) + ")" : "";
+}
+
+std::string RestartReason(const EntryReport &entry)
+{
+    switch (entry.restartCause) {
+    case kRestartInUse:
+        return "in use" + ErrorNote(entry.error);
+    case kRestartByName:
+        return "its name asks for the restart";
+    case kRestartForContent:
+        return "it holds what waits for the restart";
+    case kRestartForService:
+        return "a service stays registered until the restart";
+    case kRestartNotNeeded:
+        break;
+    }
+    return std::string();
+}
+
+// "[section] key" split in two.
+bool SplitIniEntry(const std::string &entry, std::string &section, std::string &key)
+{
+    size_t close = entry.find("] ");
+    if (entry.empty() || entry[0] != '[' || close == std::string::npos)
+        return false;
+    section = entry.substr(1, close - 1);
+    key = entry.substr(close + 2);
+    return true;
+}
+
+}  // namespace
+
+std::string ManifestReason(const ItemReport &report)
+{
+    const EntryReport &decisive = report.decisive;
+    std::string reason;
+    switch (report.outcome) {
+    case kOutcomeAtRestart:
+        reason = RestartReason(decisive);
+        break;
+    case kOutcomeRefused:
+        reason = !decisive.reason.empty() ? decisive.reason
+                                          : "a protected folder or key: " + decisive.protectedTarget;
+        break;
+    case kOutcomeFailed:
+        reason = !decisive.reason.empty() ? decisive.reason + ErrorNote(decisive.error)
+                                          : "error " + std::to_string(decisive.error);
+        break;
+    case kOutcomeCarriedOut:
+        if (report.kind == kTargetTool && report.toolWait == kToolEnded)
+            reason = "ended with exit code " + std::to_string(report.exitCode);
+        break;
+    case kOutcomeRemoved:
+    case kOutcomeNotFound:
+        break;
+    }
+    // In a folder tree or a shortcut search, the part that decided it is named.
+    if (!reason.empty() && !decisive.path.empty() && decisive.path != report.target)
+        reason = decisive.path + ": " + reason;
+    return reason;
+}
+
+bool CBackupObserver::AllowRemoval(const RemovalTarget &target, std::string &reason)
+{
+    SaveAnswer answer = {true, ""};
+    std::string section;
+    std::string key;
+    switch (target.kind) {
+    case kTargetFile:
+    case kTargetShortcut:
+        answer = backup_.SaveFile(target.path);
+        break;
+    case kTargetFolder:
+        answer = backup_.SaveFolder(target.path);
+        break;
+    case kTargetLink:
+        answer = backup_.SaveLink(target.path);
+        break;
+    case kTargetKey:
+        answer = backup_.SaveKey(target.root, target.subKey, false);
+        break;
+    case kTargetValue:
+        answer = backup_.SaveValue(target.root, target.subKey, target.name, false);
+        break;
+    case kTargetIniEntry:
+        if (SplitIniEntry(target.name, section, key))
+            answer = backup_.SaveIniEntry(target.path, section, key);
+        else
+            answer = {false, "not saved: no entry named " + target.name};
+        break;
+    case kTargetProcess:
+    case kTargetTool:
+    case kTargetNothing:
+        break;
+    }
+    reason = answer.reason;
+    return answer.proceed;
+}
+
+void CBackupObserver::OnItem(const ItemReport &report)
+{
+    ManifestKind kind = kManifestFile;
+    if (!ManifestKindOf(report.kind, kind))
+        return;
+    backup_.EndItem(kind, report.target, report.name, ManifestOutcomeOf(report),
+                    ManifestReason(report));
+}

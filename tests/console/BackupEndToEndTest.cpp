@@ -1,0 +1,364 @@
+// run --backup and restore of the delivered program on a prepared installation: everything the
+// run removed comes back as it was, what it only queued stays through the restart, what cannot
+// be saved is not removed, and a preview foretells the backup.
+#include <gtest/gtest.h>
+
+#include <shlwapi.h>
+
+#include <aclapi.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BackupFixtures.h"
+#include "ConsoleProgram.h"
+#include "RestartQueue.h"
+#include "TestSupport.h"
+
+namespace {
+
+using backuptest::CViewKey;
+using backuptest::ExportedBySystem;
+using consoletest::ConsoleResult;
+using testsupport::Exists;
+using testsupport::ReadFile;
+using testsupport::ScratchFolder;
+using testsupport::WriteFile;
+
+enum Family { kNtFamily, kNineXFamily };
+
+bool Holds(const std::string &text, const std::string &part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+std::vector<std::string> LinesStartingWith(const std::string &text, const std::string &start)
+{
+    std::vector<std::string> lines;
+    for (const std::string &line : testsupport::SplitLines(text))
+        if (line.compare(0, start.size(), start) == 0)
+            lines.push_back(line);
+    return lines;
+}
+
+// The manifest's item lines.
+std::vector<std::string> ManifestItems(const std::string &backup)
+{
+    std::vector<std::string> items;
+    for (const std::string &line : testsupport::SplitLines(ReadFile(backup + "\\manifest.txt")))
+        if (!line.empty() && line[0] >= '1' && line[0] <= '9')
+            items.push_back(line);
+    return items;
+}
+
+// Where the console program's family queues: wininit.ini for the 9x family, whatever family
+// this test program itself runs as.
+bool IsQueued(Family family, const std::string &path)
+{
+    std::vector<std::string> queue = family == kNineXFamily ? restartqueue::WininitDeletes()
+                                                            : restartqueue::PendingDeletes();
+    for (const std::string &entry : queue)
+        if (lstrcmpiA(entry.c_str(), path.c_str()) == 0 ||
+            lstrcmpiA(entry.c_str(), restartqueue::ShortPath(path).c_str()) == 0)
+            return true;
+    return false;
+}
+
+// An installation with a tree, a shortcut among others, a library in use, a running program,
+// a key tree of every value type and a value beside one that stays.
+class BackedUpInstallation : public ::testing::TestWithParam<Family> {
+protected:
+    BackedUpInstallation()
+        : root_("backup-e2e"),
+          unique_(testsupport::UniqueName("CvBackup")),
+          product_(root_ / "Corvantis"),
+          links_(root_ / "Links"),
+          busy_(root_ / "busy.dll"),
+          backup_(root_ / "backup"),
+          appPath_(HKEY_CURRENT_USER, "Software\\" + unique_ + "\\1.0", 0),
+          settings_(HKEY_CURRENT_USER, "Software\\" + unique_ + "\\Settings", 0),
+          run_(HKEY_CURRENT_USER, "Software\\" + unique_ + "Run", 0)
+    {
+        backuptest::MakeInstallationTree(product_);
+        testsupport::MakeFolder(links_);
+        testsupport::MakeShortcut(links_ + "\\Product.lnk", product_ + "\\bin\\product.dll");
+        testsupport::MakeShortcut(links_ + "\\Other.lnk", root_ / "Other.exe");
+        WriteFile(busy_, "loaded library");
+        appPath_.SetValue("", "InstallDir", REG_SZ, product_ + std::string(1, '\0'));
+        settings_.FillWithEveryType();
+        run_.SetValue("", "ProductTray", REG_SZ, std::string("tray.exe", 9));
+        run_.SetValue("", "Unrelated", REG_SZ, std::string("keep.exe", 9));
+        agentName_ = unique_ + "Agent.exe";
+        agent_ = root_ / agentName_;
+        CopyFileA((testsupport::TestBinFolder() + "\\SleepyProcess.exe").c_str(), agent_.c_str(),
+                  FALSE);
+        if (GetParam() == kNineXFamily)
+            nineX_.reset(new consoletest::CNineXConsole(root_.Path()));
+
+        std::string key = "HKCU\\Software\\" + unique_;
+        std::string sections =
+            "<kill_processes op_code=\"kill_process\"><p target_name=\"" + agentName_ +
+            "\"/></kill_processes>\n"
+            "<special_files op_code=\"del_file\"><f name=\"" + busy_ +
+            "\" path=\"\"/></special_files>\n"
+            "<special_folders op_code=\"del_folder\"><d name=\"\" path=\"app_path\"/>"
+            "</special_folders>\n"
+            "<shortcuts op_code=\"del_shortcut\"><s path=\"" + links_ +
+            "\" target_name=\"bin\\product.dll\" rel_target=\"app_path\"/></shortcuts>\n"
+            "<reg_keys op_code=\"del_regkey\"><k name=\"" + key + "\\Settings\"/></reg_keys>\n"
+            "<reg_values op_code=\"del_regvalue\"><v key_path=\"" + key +
+            "Run\" name=\"ProductTray\"/></reg_values>\n";
+        std::string branch = GetParam() == kNineXFamily ? "win_9x" : "win_nt";
+        WriteFile(root_ / "config.xml",
+                  "<?xml version=\"1.0\"?>\n<product><version_list><version1>Product v.1"
+                  "</version1></version_list>\n<version1><app_path key=\"" + key +
+                      "\\1.0\" name=\"InstallDir\"/></version1>\n<uninstall_information>"
+                      "<version1><" + branch + ">\n" + sections + "</" + branch +
+                      "></version1></uninstall_information>\n</product>\n");
+    }
+
+    ~BackedUpInstallation() override
+    {
+        if (agentProcess_ != nullptr) {
+            TerminateProcess(agentProcess_, 0);
+            WaitForSingleObject(agentProcess_, 5000);
+            CloseHandle(agentProcess_);
+        }
+        SHDeleteKeyA(HKEY_CURRENT_USER, ("Software\\" + unique_).c_str());
+    }
+
+    ConsoleResult Console(const std::vector<std::string> &arguments)
+    {
+        return consoletest::RunConsole(arguments, 120000,
+                                       nineX_ ? nineX_->Path() : std::string());
+    }
+
+    void StartAgent()
+    {
+        PROCESS_INFORMATION process = {};
+        ASSERT_TRUE(testsupport::StartProcess("\"" + agent_ + "\"", process));
+        CloseHandle(process.hThread);
+        agentProcess_ = process.hProcess;
+        Sleep(500);
+    }
+
+    // The run with its backup, the library held open by a program that lets others read it.
+    ConsoleResult RunWithBackup()
+    {
+        HANDLE reader = CreateFileA(busy_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+        EXPECT_NE(reader, INVALID_HANDLE_VALUE);
+        ConsoleResult result = Console({"run", root_ / "config.xml", "--backup", backup_});
+        CloseHandle(reader);
+        return result;
+    }
+
+    ScratchFolder root_;
+    std::string unique_;
+    std::string product_;
+    std::string links_;
+    std::string busy_;
+    std::string backup_;
+    CViewKey appPath_;
+    CViewKey settings_;
+    CViewKey run_;
+    std::string agentName_;
+    std::string agent_;
+    HANDLE agentProcess_ = nullptr;
+    restartqueue::CWininitBackup wininit_;
+    std::unique_ptr<consoletest::CNineXConsole> nineX_;
+};
+
+TEST_P(BackedUpInstallation, RestoreUndoesTheRunAndARestartRemovesNothingRestored)
+{
+    std::vector<backuptest::FileState> treeBefore = backuptest::TreeState(product_);
+    std::string shortcutBefore = ReadFile(links_ + "\\Product.lnk");
+    std::string settingsBefore = ExportedBySystem(HKEY_CURRENT_USER, settings_.SubKey(), 0);
+    std::string runBefore = ExportedBySystem(HKEY_CURRENT_USER, run_.SubKey(), 0);
+    StartAgent();
+
+    ConsoleResult run = RunWithBackup();
+    ASSERT_EQ(run.exitCode, 3010u) << run.out << run.err;
+    EXPECT_EQ(LinesStartingWith(run.out, "Backup in ").size(), 1u) << run.out;
+    EXPECT_TRUE(Holds(run.out, "Backup in " + backup_ + ": 9 files (")) << run.out;
+    EXPECT_FALSE(Exists(product_));
+    EXPECT_FALSE(Exists(links_ + "\\Product.lnk"));
+    EXPECT_TRUE(Exists(links_ + "\\Other.lnk"));
+    EXPECT_FALSE(settings_.Exists());
+    EXPECT_TRUE(IsQueued(GetParam(), busy_));
+
+    std::string place = "files\\" + product_.substr(0, 1) + product_.substr(2);
+    std::string linksPlace = "files\\" + links_.substr(0, 1) + links_.substr(2);
+    std::string key = "HKCU\\Software\\" + unique_;
+    std::vector<std::string> expected = {
+        "1\tprocess\t" + agentName_ + "\t-\t-\tstopped",
+        "2\tfile\t" + busy_ + "\t-\tfiles\\" + busy_.substr(0, 1) + busy_.substr(2) +
+            "\tqueued for the restart: in use (error 32)",
+        "3\tfolder\t" + product_ + "\\\t-\t" + place + "\tremoved",
+        "4\tshortcut\t" + links_ + "\t-\t" + linksPlace + "\tremoved",
+        "5\tkey\t" + key + "\\Settings\t-\tregistry.reg\tremoved",
+        "6\tvalue\t" + key + "Run\t\"ProductTray\"\tregistry.reg\tremoved",
+    };
+    EXPECT_EQ(ManifestItems(backup_), expected);
+
+    ConsoleResult restore = Console({"restore", backup_});
+    EXPECT_EQ(restore.exitCode, 0u) << restore.out << restore.err;
+    EXPECT_TRUE(Holds(restore.out, "Not undone\tprocess " + agentName_ + ": stopped"))
+        << restore.out;
+    EXPECT_EQ(LinesStartingWith(restore.out, "Unqueued\t").size(), 1u) << restore.out;
+    EXPECT_TRUE(Holds(restore.out, "5 back, 0 kept as they are, 0 failed.")) << restore.out;
+    EXPECT_EQ(backuptest::TreeState(product_).size(), treeBefore.size());
+    EXPECT_EQ(ReadFile(links_ + "\\Product.lnk"), shortcutBefore);
+    EXPECT_EQ(ExportedBySystem(HKEY_CURRENT_USER, settings_.SubKey(), 0), settingsBefore);
+    EXPECT_EQ(ExportedBySystem(HKEY_CURRENT_USER, run_.SubKey(), 0), runBefore);
+    EXPECT_FALSE(IsQueued(GetParam(), busy_));
+
+    ASSERT_TRUE(restartqueue::RestartSession());
+    EXPECT_EQ(ReadFile(busy_), "loaded library");
+    // Folder times cannot be set on the 9x family; everything else is compared there too.
+    std::vector<backuptest::FileState> after = backuptest::TreeState(product_);
+    if (GetParam() == kNineXFamily)
+        for (size_t index = 0; index < after.size() && index < treeBefore.size(); ++index)
+            if (after[index].attributes & FILE_ATTRIBUTE_DIRECTORY)
+                after[index].written = treeBefore[index].written;
+    EXPECT_EQ(after, treeBefore);
+}
+
+TEST_P(BackedUpInstallation, RegImportReadsTheBackupsRegistryFile)
+{
+    std::string settingsBefore = ExportedBySystem(HKEY_CURRENT_USER, settings_.SubKey(), 0);
+    std::string runBefore = ExportedBySystem(HKEY_CURRENT_USER, run_.SubKey(), 0);
+    ConsoleResult run = RunWithBackup();
+    ASSERT_EQ(run.exitCode, 3010u) << run.out << run.err;
+    ASSERT_FALSE(settings_.Exists());
+    EXPECT_EQ(backuptest::RunReg("import \"" + backup_ + "\\registry.reg\""), 0u);
+    EXPECT_EQ(ExportedBySystem(HKEY_CURRENT_USER, settings_.SubKey(), 0), settingsBefore);
+    EXPECT_EQ(ExportedBySystem(HKEY_CURRENT_USER, run_.SubKey(), 0), runBefore);
+}
+
+TEST_P(BackedUpInstallation, APreviewForetellsTheBackupOfTheRun)
+{
+    ConsoleResult preview = Console({"preview", root_ / "config.xml"});
+    ASSERT_EQ(preview.exitCode, 0u) << preview.err;
+    std::vector<std::string> foretold =
+        LinesStartingWith(preview.out, "A backup of this run (run --backup) would hold ");
+    ASSERT_EQ(foretold.size(), 1u) << preview.out;
+    std::string content = foretold[0].substr(foretold[0].find("hold ") + 5);
+    content.erase(content.size() - 1);
+
+    ConsoleResult run = RunWithBackup();
+    ASSERT_EQ(run.exitCode, 3010u) << run.out << run.err;
+    EXPECT_TRUE(Holds(run.out, "Backup in " + backup_ + ": " + content + ", ")) << run.out;
+}
+
+// A file locked against reading and a key whose subkey may not be read: neither is saved, so
+// neither is removed, and the manifest says why.
+TEST_P(BackedUpInstallation, WhatCannotBeSavedStaysAndIsNamed)
+{
+    settings_.SetValue("locked", "secret", REG_SZ, std::string("y", 2));
+    HKEY locked;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, (settings_.SubKey() + "\\locked").c_str(), 0,
+                            WRITE_DAC, &locked),
+              ERROR_SUCCESS);
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    PSID everyone = nullptr;
+    ASSERT_TRUE(AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0,
+                                         &everyone));
+    char aclBytes[256];
+    PACL acl = reinterpret_cast<PACL>(aclBytes);
+    InitializeAcl(acl, sizeof aclBytes, ACL_REVISION);
+    AddAccessDeniedAce(acl, ACL_REVISION, KEY_READ, everyone);
+    AddAccessAllowedAce(acl, ACL_REVISION, DELETE | WRITE_DAC, everyone);
+    SECURITY_DESCRIPTOR descriptor;
+    InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
+    SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE);
+    ASSERT_EQ(RegSetKeySecurity(locked, DACL_SECURITY_INFORMATION, &descriptor), ERROR_SUCCESS);
+    RegCloseKey(locked);
+    FreeSid(everyone);
+
+    ConsoleResult run;
+    {
+        restartqueue::CHeldOpen held(busy_);
+        ASSERT_TRUE(held.IsHeld());
+        run = Console({"run", root_ / "config.xml", "--backup", backup_});
+    }
+    EXPECT_TRUE(Exists(busy_));
+    EXPECT_FALSE(IsQueued(GetParam(), busy_));
+    EXPECT_TRUE(settings_.Exists());
+    std::vector<std::string> items = ManifestItems(backup_);
+    ASSERT_EQ(items.size(), 6u) << run.out;
+    EXPECT_EQ(items[1], "2\tfile\t" + busy_ + "\t-\t-\tfailed: not saved (error 32)");
+    EXPECT_EQ(items[4], "5\tkey\tHKCU\\Software\\" + unique_ +
+                            "\\Settings\t-\t-\tfailed: not saved (error 5)");
+    // What could be saved went as usual.
+    EXPECT_FALSE(Exists(product_));
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, BackedUpInstallation,
+                         ::testing::Values(kNtFamily, kNineXFamily),
+                         [](const ::testing::TestParamInfo<Family> &testInfo) {
+                             return std::string(testInfo.param == kNtFamily ? "Nt" : "NineX");
+                         });
+
+struct FolderCase {
+    const char *label;
+    // 1: a folder holding a file; 2: a file.
+    int prepared;
+    const char *why;
+};
+
+class BackupFolderRefused : public ::testing::TestWithParam<FolderCase> {};
+
+TEST_P(BackupFolderRefused, EndsWith1639BeforeAnythingIsRemoved)
+{
+    ScratchFolder root("backup-refused");
+    std::string file = root / "gone.dll";
+    WriteFile(file, "x");
+    std::string backup = root / "backup";
+    if (GetParam().prepared == 1) {
+        testsupport::MakeFolder(backup);
+        WriteFile(backup + "\\old.txt", "x");
+    } else {
+        WriteFile(backup, "a file");
+    }
+    WriteFile(root / "config.xml",
+              "<?xml version=\"1.0\"?>\n<product><version_list><version1>P</version1>"
+              "</version_list><version1/><uninstall_information><version1><win_nt>"
+              "<special_files op_code=\"del_file\"><f name=\"" + file +
+                  "\" path=\"\"/></special_files></win_nt><win_9x/></version1>"
+                  "</uninstall_information></product>\n");
+    ConsoleResult run = consoletest::RunConsole({"run", root / "config.xml", "--backup", backup});
+    EXPECT_EQ(run.exitCode, 1639u);
+    EXPECT_EQ(run.err, "UninstallConsole: the backup folder " + backup + GetParam().why + "\n");
+    EXPECT_TRUE(Exists(file));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, BackupFolderRefused,
+    ::testing::Values(FolderCase{"NotEmpty", 1, " is not empty; name a new or empty folder"},
+                      FolderCase{"AFile", 2, " is a file"}),
+    [](const ::testing::TestParamInfo<FolderCase> &testInfo) {
+        return std::string(testInfo.param.label);
+    });
+
+TEST(RestoreExitCodes, NoBackupIsOneAndAnItemNotPutBackIs1603)
+{
+    ScratchFolder root("restore-codes");
+    ConsoleResult none = consoletest::RunConsole({"restore", root.Path()});
+    EXPECT_EQ(none.exitCode, 1u);
+    EXPECT_EQ(none.err, "UninstallConsole: nothing restored: " + root.Path() +
+                            " holds no manifest.txt\n");
+
+    WriteFile(root / "manifest.txt",
+              "UninstallConsole backup\r\n1\tfile\t" + (root / "gone.dll") +
+                  "\t-\tfiles\\C\\nowhere\\gone.dll\tremoved\r\n");
+    ConsoleResult failed = consoletest::RunConsole({"restore", root.Path()});
+    EXPECT_EQ(failed.exitCode, 1603u);
+    EXPECT_TRUE(Holds(failed.out, "Failed\tfile " + (root / "gone.dll") +
+                                      ": its copy files\\C\\nowhere\\gone.dll is missing"))
+        << failed.out;
+    EXPECT_TRUE(Holds(failed.out, "0 back, 0 kept as they are, 1 failed.")) << failed.out;
+}
+
+}  // namespace

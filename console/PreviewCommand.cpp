@@ -7,10 +7,12 @@
 
 #include "AllUsersRun.h"
 #include "AsciiCase.h"
+#include "BackupEstimate.h"
 #include "ChangeRecorder.h"
 #include "ConsoleCommands.h"
 #include "DebugTrace.h"
 #include "ItemLines.h"
+#include "RunBackup.h"
 #include "RunLog.h"
 #include "RunSummary.h"
 #include "RunTexts.h"
@@ -170,6 +172,7 @@ int RunPreviewCommand(const ConsoleArguments &arguments)
     // The observers outlive the engine whose operations tell them.
     CItemLines lines(true);
     CRunSummary summary;
+    CBackupEstimate estimate;
     CUninstallEngine engine;
     CChangeRecorder recorder(engine.operations);
     engine.operations.AddObserver(&lines);
@@ -188,6 +191,7 @@ int RunPreviewCommand(const ConsoleArguments &arguments)
                user.hiveName.c_str(), user.loadedForTheRun ? " (loaded for the preview)" : "");
     printf("%s\t%s\n", RowStatusText(1), kLoadedRowText);
     PrintKeywords(engine);
+    engine.operations.AddObserver(&estimate);
     int completed = engine.Run();
     printer.Finish();
     std::string note = users.SystemAccountNote();
@@ -200,6 +204,11 @@ int RunPreviewCommand(const ConsoleArguments &arguments)
         fprintf(stderr, "%s: %s%s\n", script.c_str(), kRunFailedText, engine.GetErrorText());
         return kRunScriptError;
     }
+    // Before the summary, which ends the output as it ends a run's.
+    printf("A backup of this run (run --backup) would hold %s.\n",
+           DescribeBackupContent(estimate.Files(), estimate.Bytes(), estimate.Keys(),
+                                 estimate.Values())
+               .c_str());
     for (const std::string &line : summary.Lines(true))
         printf("%s\n", line.c_str());
     return kRunDone;

@@ -1,0 +1,64 @@
+// Counting a backup before it is made. A preview removes nothing, so a target named twice is
+// still there the second time: each is counted once.
+#include "BackupEstimate.h"
+
+#include "ComparablePaths.h"
+#include "RegistryExport.h"
+#include "RegistryKeyHandle.h"
+
+bool CBackupEstimate::InCountedKey(const std::string &comparableKey) const
+{
+    for (const std::string &tree : keyTrees_)
+        if (IsInside(comparableKey, tree))
+            return true;
+    return false;
+}
+
+void CBackupEstimate::OnAboutToRemove(const RemovalTarget &target)
+{
+    switch (target.kind) {
+    case kTargetFile:
+    case kTargetShortcut: {
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        // Links and folders are not copied; what is not there is not saved.
+        if (!GetFileAttributesExA(target.path.c_str(), GetFileExInfoStandard, &data) ||
+            (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+            return;
+        if (!files_.insert(ComparablePath(target.path)).second)
+            return;
+        bytes_ += (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) |
+                  data.nFileSizeLow;
+        return;
+    }
+    case kTargetKey: {
+        std::string comparable = ComparableKey(target.root, target.subKey);
+        if (InCountedKey(comparable))
+            return;
+        std::string text;
+        RegistryCounts counts;
+        if (ExportKeyTree(target.root, target.subKey, 0, text, counts) != ERROR_SUCCESS)
+            return;
+        keyTrees_.push_back(comparable);
+        keys_ += counts.keys;
+        values_ += counts.values;
+        return;
+    }
+    case kTargetValue: {
+        std::string comparable = ComparableKey(target.root, target.subKey);
+        std::string text;
+        if (InCountedKey(comparable) ||
+            !singleValues_.insert(comparable + "\\" + LowerCased(target.name)).second ||
+            ExportValue(target.root, target.subKey, target.name, 0, text) != ERROR_SUCCESS)
+            return;
+        ++values_;
+        return;
+    }
+    case kTargetFolder:
+    case kTargetLink:
+    case kTargetProcess:
+    case kTargetTool:
+    case kTargetIniEntry:
+    case kTargetNothing:
+        break;
+    }
+}

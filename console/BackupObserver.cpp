@@ -102,8 +102,9 @@ std::string ManifestReason(const ItemReport &report)
         reason = RestartReason(decisive);
         break;
     case kOutcomeRefused:
-        reason = !decisive.reason.empty() ? decisive.reason
-                                          : "a protected folder or key: " + decisive.protectedTarget;
+        reason = !decisive.reason.empty()
+                     ? decisive.reason
+                     : "a protected folder or key: " + decisive.protectedTarget;
         break;
     case kOutcomeFailed:
         reason = !decisive.reason.empty() ? decisive.reason + ErrorNote(decisive.error)

@@ -115,8 +115,8 @@ DWORD ExportValues(HKEY key, std::string &text, size_t &count)
         }
         if (read != ERROR_SUCCESS)
             return static_cast<DWORD>(read);
-        text += RegistryValueLine(std::string(name.data(), nameSize), type,
-                                  std::string(reinterpret_cast<const char *>(data.data()), dataSize));
+        std::string bytes(reinterpret_cast<const char *>(data.data()), dataSize);
+        text += RegistryValueLine(std::string(name.data(), nameSize), type, bytes);
         text += kLineEnd;
         ++count;
         ++index;

@@ -77,6 +77,11 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"Process",
                  Item(7, kManifestProcess, "Corvantis.exe", "", "", kManifestStopped, ""),
                  "7\tprocess\tCorvantis.exe\t-\t-\tstopped"},
+        LineCase{"IniEntry",
+                 Item(9, kManifestIniEntry, "C:\\windows\\win.ini", "[Internal] Device",
+                      "ini-entries.ini", kManifestRemoved, ""),
+                 "9\tini entry\tC:\\windows\\win.ini\t\"[Internal] Device\"\tini-entries.ini"
+                 "\tremoved"},
         LineCase{"Tool",
                  Item(8, kManifestTool, "\"C:\\t.exe\" /u", "", "", kManifestStarted, ""),
                  "8\ttool\t\"C:\\t.exe\" /u\t-\t-\tstarted"}),

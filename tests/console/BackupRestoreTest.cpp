@@ -178,7 +178,8 @@ TEST_F(BackedUpRun, TheManifestListsEachItemWithWhereItWasSaved)
     EXPECT_EQ(lines[1], "script\tC:\\Tools\\config.xml");
     EXPECT_EQ(lines[2].compare(0, 5, "made\t"), 0) << lines[2];
     EXPECT_EQ(lines[5], "1\tfolder\t" + tree_ + "\t-\t" + place + "\tremoved");
-    EXPECT_EQ(lines[6], "2\tkey\tHKEY_CURRENT_USER\\" + keys_.SubKey() + "\t-\tregistry.reg\tremoved");
+    EXPECT_EQ(lines[6],
+              "2\tkey\tHKEY_CURRENT_USER\\" + keys_.SubKey() + "\t-\tregistry.reg\tremoved");
     EXPECT_EQ(lines[7], "3\tvalue\tHKEY_CURRENT_USER\\" + values_.SubKey() +
                             "\t\"InstallDir\"\tregistry.reg\tremoved");
     EXPECT_EQ(lines[9], "saved\t7 files (65 bytes), 5 keys and " +
@@ -279,6 +280,35 @@ TEST_F(QueuedWithBackup, RestoredAfterTheRestartItComesBack)
     EXPECT_EQ(ReadFile(busy_), "loaded library");
 }
 
+TEST(BackupIniEntry, ComesBackOnceAndIsKeptThereafter)
+{
+    ScratchFolder scratch("backup-ini");
+    std::string ini = scratch / "win.ini";
+    WriteFile(ini, "[Internal]\r\nDevice=left over\r\nOther=stays\r\n");
+    CRunBackup backup;
+    std::string why;
+    ASSERT_TRUE(backup.Open(scratch / "backup", "config.xml", why)) << why;
+    ASSERT_TRUE(backup.SaveIniEntry(ini, "Internal", "Device").proceed);
+    ASSERT_TRUE(WritePrivateProfileStringA("Internal", "Device", nullptr, ini.c_str()));
+    backup.EndItem(kManifestIniEntry, ini, "[Internal] Device", kManifestRemoved, "");
+    backup.Finish();
+
+    RestoreOutcome restored;
+    ASSERT_TRUE(RestoreBackup(scratch / "backup", false, restored, why)) << why;
+    EXPECT_EQ(LinesOf(restored),
+              std::vector<std::string>{"Restored\tini entry [Internal] Device of " + ini +
+                                       ": 1 put back"});
+    char value[64];
+    GetPrivateProfileStringA("Internal", "Device", "", value, sizeof value, ini.c_str());
+    EXPECT_STREQ(value, "left over");
+
+    RestoreOutcome again;
+    ASSERT_TRUE(RestoreBackup(scratch / "backup", false, again, why)) << why;
+    EXPECT_EQ(LinesOf(again),
+              std::vector<std::string>{"Kept\tini entry [Internal] Device of " + ini +
+                                       ": it exists"});
+}
+
 TEST(BackupSaves, WhatCannotBeSavedMayNotBeRemovedAndIsNamed)
 {
     ScratchFolder scratch("backup-refused");
@@ -289,14 +319,16 @@ TEST(BackupSaves, WhatCannotBeSavedMayNotBeRemovedAndIsNamed)
     std::string why;
     ASSERT_TRUE(backup.Open(scratch / "backup", "config.xml", why)) << why;
 
+    SaveAnswer answer = {true, ""};
     {
         restartqueue::CHeldOpen held(locked);
         ASSERT_TRUE(held.IsHeld());
-        SaveAnswer answer = backup.SaveFile(locked);
-        EXPECT_FALSE(answer.proceed);
-        EXPECT_EQ(answer.reason, "not saved (error 32)");
+        answer = backup.SaveFile(locked);
     }
-    backup.EndItem(kManifestFile, locked, "", kManifestFailed, "");
+    EXPECT_FALSE(answer.proceed);
+    EXPECT_EQ(answer.reason, "not saved (error 32)");
+    // The run reports the kept file failed, with the backup's reason.
+    backup.EndItem(kManifestFile, locked, "", kManifestFailed, answer.reason);
     // What is not there needs no saving, and the removal goes on to find nothing.
     EXPECT_TRUE(backup.SaveFile(scratch / "absent.dll").proceed);
     EXPECT_TRUE(backup.SaveValue(HKEY_CURRENT_USER, key.SubKey(), "absent", false).proceed);
@@ -310,8 +342,7 @@ TEST(BackupSaves, WhatCannotBeSavedMayNotBeRemovedAndIsNamed)
     std::vector<std::string> lines =
         testsupport::SplitLines(ReadFile(scratch / "backup\\manifest.txt"));
     ASSERT_GE(lines.size(), 7u);
-    EXPECT_EQ(lines[5], "1\tfile\t" + locked + "\t-\t-\tfailed: " + locked +
-                            ": not saved (error 32)");
+    EXPECT_EQ(lines[5], "1\tfile\t" + locked + "\t-\t-\tfailed: not saved (error 32)");
     EXPECT_EQ(lines[6], "2\tfile\t" + scratch / "absent.dll" + "\t-\t-\tnot found");
     EXPECT_FALSE(Exists(scratch / "backup\\registry.reg"));
 }

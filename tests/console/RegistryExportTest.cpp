@@ -66,7 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"Wrapped", "wrap", REG_BINARY, std::string(30, '\x11'),
                  "\"wrap\"=hex:11,11,11,11,11,11,11,11,11,11,11,11,11,11,11,11,11,11,11,11,11,11,"
                  "\\\r\n  11,11,11,11,11,11,11,11"}),
-    [](const ::testing::TestParamInfo<LineCase> &testInfo) { return std::string(testInfo.param.label); });
+    [](const ::testing::TestParamInfo<LineCase> &testInfo) {
+        return std::string(testInfo.param.label);
+    });
 
 class ValueReadBack : public ::testing::TestWithParam<backuptest::ValueCase> {};
 
@@ -128,7 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "line 3: a value line this reader does not take"},
         RefusedCase{"OpenQuote", "REGEDIT4\r\n[HKEY_CURRENT_USER\\x]\r\n\"a=\"b\"\r\n",
                     "line 3: a value line this reader does not take"}),
-    [](const ::testing::TestParamInfo<RefusedCase> &testInfo) { return std::string(testInfo.param.label); });
+    [](const ::testing::TestParamInfo<RefusedCase> &testInfo) {
+        return std::string(testInfo.param.label);
+    });
 
 TEST(RegistryFileBlocks, EachItemCommentOpensItsBlock)
 {

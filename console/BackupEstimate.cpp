@@ -4,7 +4,7 @@
 
 #include "ComparablePaths.h"
 #include "RegistryExport.h"
-#include "RegistryKeyHandle.h"
+
 
 bool CBackupEstimate::InCountedKey(const std::string &comparableKey) const
 {

@@ -2,7 +2,6 @@
 #include "BackupFiles.h"
 
 #include <cstring>
-#include <vector>
 
 #include "ComparablePaths.h"
 #include "OwnedHandles.h"
@@ -178,6 +177,20 @@ DWORD ApplyFolderStamp(const std::string &path, const PathStamp &stamp)
     if (!SetFileAttributesA(path.c_str(), SettableAttributes(stamp.attributes)))
         return FailureOr(ERROR_WRITE_FAULT);
     return ERROR_SUCCESS;
+}
+
+bool ListFolder(const std::string &folder, std::vector<WIN32_FIND_DATAA> &entries)
+{
+    WIN32_FIND_DATAA entry;
+    COwnedListing listing(FindFirstFileA(JoinPath(folder, "*").c_str(), &entry));
+    if (!listing.Valid())
+        return false;
+    do {
+        std::string name = entry.cFileName;
+        if (name != "." && name != "..")
+            entries.push_back(entry);
+    } while (FindNextFileA(listing.Get(), &entry));
+    return true;
 }
 
 DWORD MakeFolders(const std::string &path)

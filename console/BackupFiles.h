@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 // The attributes and times of a file or folder as they were before anything changed it.
 struct PathStamp {
@@ -31,6 +32,10 @@ bool ReadStamp(const std::string &path, PathStamp &stamp);
 // Gives a folder the attributes and times; 0 or the Win32 error. The 9x family cannot set a
 // folder's times: there only the attributes are set.
 DWORD ApplyFolderStamp(const std::string &path, const PathStamp &stamp);
+
+// The folder's entries but "." and ".."; false, with the system's error set, when it cannot
+// be listed.
+bool ListFolder(const std::string &folder, std::vector<WIN32_FIND_DATAA> &entries);
 
 // Makes the folder and every missing one above it; 0 or the Win32 error.
 DWORD MakeFolders(const std::string &path);

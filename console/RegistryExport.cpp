@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "RegistryKeyHandle.h"
+#include "OwnedHandles.h"
 
 const char kRegeditHeader[] = "REGEDIT4\r\n\r\n";
 
@@ -126,7 +126,7 @@ DWORD ExportValues(HKEY key, std::string &text, size_t &count)
 DWORD ExportTree(HKEY root, const std::string &subKey, REGSAM view, std::string &text,
                  RegistryCounts &counts)
 {
-    CRegistryKeyHandle key;
+    COwnedKey key;
     LONG opened = RegOpenKeyExA(root, subKey.c_str(), 0, KEY_READ | view, key.Receive());
     if (opened != ERROR_SUCCESS)
         return static_cast<DWORD>(opened);
@@ -215,7 +215,7 @@ DWORD ExportValue(HKEY root, const std::string &subKey, const std::string &name,
                   std::string &text)
 {
     std::string path = TidyKeyPath(subKey);
-    CRegistryKeyHandle key;
+    COwnedKey key;
     LONG opened = RegOpenKeyExA(root, path.c_str(), 0, KEY_QUERY_VALUE | view, key.Receive());
     if (opened != ERROR_SUCCESS)
         return static_cast<DWORD>(opened);

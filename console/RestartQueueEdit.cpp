@@ -5,7 +5,7 @@
 
 #include "ComparablePaths.h"
 #include "OwnedHandles.h"
-#include "RegistryKeyHandle.h"
+#include "OwnedHandles.h"
 #include "UninstallOperations.h"
 
 namespace {
@@ -133,7 +133,7 @@ std::set<std::string> WininitDeletions()
 std::set<std::string> PendingDeletions()
 {
     std::set<std::string> paths;
-    CRegistryKeyHandle key;
+    COwnedKey key;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0, KEY_QUERY_VALUE,
                       key.Receive()) != ERROR_SUCCESS)
         return paths;
@@ -149,7 +149,7 @@ std::set<std::string> PendingDeletions()
 
 DWORD DropPending(const std::set<std::string> &paths, std::vector<std::string> &dropped)
 {
-    CRegistryKeyHandle key;
+    COwnedKey key;
     LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0,
                                 KEY_QUERY_VALUE | KEY_SET_VALUE, key.Receive());
     if (opened != ERROR_SUCCESS)

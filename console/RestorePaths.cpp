@@ -99,20 +99,11 @@ void RestoreTree(RestoreState &state, PartCounts &parts, const std::string &plac
     }
     // A folder is back once it is there; its queued removal goes with the content's.
     state.back.insert(ComparablePath(original));
-    WIN32_FIND_DATAA entry;
-    HANDLE listing = FindFirstFileA(JoinPath(JoinPath(state.backupFolder, place), "*").c_str(),
-                                    &entry);
-    if (listing == INVALID_HANDLE_VALUE) {
+    std::vector<WIN32_FIND_DATAA> entries;
+    if (!ListFolder(JoinPath(state.backupFolder, place), entries)) {
         Fail(state, parts, "folder " + original, GetLastError());
         return;
     }
-    std::vector<WIN32_FIND_DATAA> entries;
-    do {
-        std::string name = entry.cFileName;
-        if (name != "." && name != "..")
-            entries.push_back(entry);
-    } while (FindNextFileA(listing, &entry));
-    FindClose(listing);
     for (const WIN32_FIND_DATAA &child : entries) {
         std::string childPlace = JoinPath(place, child.cFileName);
         std::string childOriginal = JoinPath(original, child.cFileName);

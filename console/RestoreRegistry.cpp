@@ -2,7 +2,7 @@
 #include "RestoreRegistry.h"
 
 #include "RegistryExport.h"
-#include "RegistryKeyHandle.h"
+#include "OwnedHandles.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ std::string ValueLabel(const SavedSection &section, const std::string &name)
 void RestoreSection(RestoreState &state, PartCounts &parts, const SavedSection &section,
                     REGSAM view)
 {
-    CRegistryKeyHandle key;
+    COwnedKey key;
     DWORD disposition = 0;
     LONG opened = RegCreateKeyExA(section.root, section.subKey.c_str(), 0, nullptr,
                                   REG_OPTION_NON_VOLATILE, KEY_QUERY_VALUE | KEY_SET_VALUE | view,

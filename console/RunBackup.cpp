@@ -35,21 +35,10 @@ std::string Now()
     return text;
 }
 
-// False when the folder holds anything but "." and "..".
 bool IsEmptyFolder(const std::string &folder)
 {
-    WIN32_FIND_DATAA entry;
-    HANDLE listing = FindFirstFileA(JoinPath(folder, "*").c_str(), &entry);
-    if (listing == INVALID_HANDLE_VALUE)
-        return true;
-    bool empty = true;
-    do {
-        std::string name = entry.cFileName;
-        if (name != "." && name != "..")
-            empty = false;
-    } while (empty && FindNextFileA(listing, &entry));
-    FindClose(listing);
-    return empty;
+    std::vector<WIN32_FIND_DATAA> entries;
+    return ListFolder(folder, entries) && entries.empty();
 }
 
 unsigned long long SizeOf(const std::string &path)
@@ -64,22 +53,16 @@ unsigned long long SizeOf(const std::string &path)
 unsigned long long TreeBytes(const std::string &folder)
 {
     unsigned long long bytes = 0;
-    WIN32_FIND_DATAA entry;
-    HANDLE listing = FindFirstFileA(JoinPath(folder, "*").c_str(), &entry);
-    if (listing == INVALID_HANDLE_VALUE)
-        return 0;
-    do {
-        std::string name = entry.cFileName;
-        if (name == "." || name == "..")
-            continue;
+    std::vector<WIN32_FIND_DATAA> entries;
+    ListFolder(folder, entries);
+    for (const WIN32_FIND_DATAA &entry : entries) {
         if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
             !(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-            bytes += TreeBytes(JoinPath(folder, name));
+            bytes += TreeBytes(JoinPath(folder, entry.cFileName));
         else
             bytes += (static_cast<unsigned long long>(entry.nFileSizeHigh) << 32) |
                      entry.nFileSizeLow;
-    } while (FindNextFileA(listing, &entry));
-    FindClose(listing);
+    }
     return bytes;
 }
 

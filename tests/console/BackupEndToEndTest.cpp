@@ -14,11 +14,12 @@
 #include "BackupFixtures.h"
 #include "ConsoleProgram.h"
 #include "RestartQueue.h"
+#include "ScriptBuilder.h"
 #include "TestSupport.h"
 
 namespace {
 
-using backuptest::CViewKey;
+using testsupport::ScratchKey;
 using backuptest::ExportedBySystem;
 using consoletest::ConsoleResult;
 using testsupport::Exists;
@@ -85,10 +86,10 @@ protected:
         testsupport::MakeShortcut(links_ + "\\Product.lnk", product_ + "\\bin\\product.dll");
         testsupport::MakeShortcut(links_ + "\\Other.lnk", root_ / "Other.exe");
         WriteFile(busy_, "loaded library");
-        appPath_.SetValue("", "InstallDir", REG_SZ, product_ + std::string(1, '\0'));
-        settings_.FillWithEveryType();
-        run_.SetValue("", "ProductTray", REG_SZ, std::string("tray.exe", 9));
-        run_.SetValue("", "Unrelated", REG_SZ, std::string("keep.exe", 9));
+        appPath_.SetValue("InstallDir", REG_SZ, product_ + std::string(1, '\0'));
+        backuptest::FillWithEveryType(settings_);
+        run_.SetValue("ProductTray", REG_SZ, std::string("tray.exe", 9));
+        run_.SetValue("Unrelated", REG_SZ, std::string("keep.exe", 9));
         agentName_ = unique_ + "Agent.exe";
         agent_ = root_ / agentName_;
         CopyFileA((testsupport::TestBinFolder() + "\\SleepyProcess.exe").c_str(), agent_.c_str(),
@@ -96,26 +97,27 @@ protected:
         if (GetParam() == kNineXFamily)
             nineX_.reset(new consoletest::CNineXConsole(root_.Path()));
 
+        using testsupport::Element;
+        using testsupport::Section;
         std::string key = "HKCU\\Software\\" + unique_;
         std::string sections =
-            "<kill_processes op_code=\"kill_process\"><p target_name=\"" + agentName_ +
-            "\"/></kill_processes>\n"
-            "<special_files op_code=\"del_file\"><f name=\"" + busy_ +
-            "\" path=\"\"/></special_files>\n"
-            "<special_folders op_code=\"del_folder\"><d name=\"\" path=\"app_path\"/>"
-            "</special_folders>\n"
-            "<shortcuts op_code=\"del_shortcut\"><s path=\"" + links_ +
-            "\" target_name=\"bin\\product.dll\" rel_target=\"app_path\"/></shortcuts>\n"
-            "<reg_keys op_code=\"del_regkey\"><k name=\"" + key + "\\Settings\"/></reg_keys>\n"
-            "<reg_values op_code=\"del_regvalue\"><v key_path=\"" + key +
-            "Run\" name=\"ProductTray\"/></reg_values>\n";
-        std::string branch = GetParam() == kNineXFamily ? "win_9x" : "win_nt";
+            Section("kill_processes", "kill_process", Element("p", {{"target_name", agentName_}})) +
+            Section("special_files", "del_file", testsupport::FileItem(busy_)) +
+            Section("special_folders", "del_folder",
+                    Element("d", {{"name", ""}, {"path", "app_path"}})) +
+            Section("shortcuts", "del_shortcut",
+                    Element("s", {{"path", links_},
+                                  {"target_name", "bin\\product.dll"},
+                                  {"rel_target", "app_path"}})) +
+            Section("reg_keys", "del_regkey", testsupport::KeyItem(key + "\\Settings")) +
+            Section("reg_values", "del_regvalue",
+                    Element("v", {{"key_path", key + "Run"}, {"name", "ProductTray"}}));
         WriteFile(root_ / "config.xml",
-                  "<?xml version=\"1.0\"?>\n<product><version_list><version1>Product v.1"
-                  "</version1></version_list>\n<version1><app_path key=\"" + key +
-                      "\\1.0\" name=\"InstallDir\"/></version1>\n<uninstall_information>"
-                      "<version1><" + branch + ">\n" + sections + "</" + branch +
-                      "></version1></uninstall_information>\n</product>\n");
+                  testsupport::OneVersionScript(
+                      sections,
+                      Element("app_path", {{"key", key + "\\1.0"}, {"name", "InstallDir"}}),
+                      GetParam() == kNineXFamily ? "win_9x" : "win_nt", "version1",
+                      "Product v.1"));
     }
 
     ~BackedUpInstallation() override
@@ -160,9 +162,9 @@ protected:
     std::string links_;
     std::string busy_;
     std::string backup_;
-    CViewKey appPath_;
-    CViewKey settings_;
-    CViewKey run_;
+    ScratchKey appPath_;
+    ScratchKey settings_;
+    ScratchKey run_;
     std::string agentName_;
     std::string agent_;
     HANDLE agentProcess_ = nullptr;
@@ -256,7 +258,7 @@ TEST_P(BackedUpInstallation, APreviewForetellsTheBackupOfTheRun)
 // neither is removed, and the manifest says why.
 TEST_P(BackedUpInstallation, WhatCannotBeSavedStaysAndIsNamed)
 {
-    settings_.SetValue("locked", "secret", REG_SZ, std::string("y", 2));
+    settings_.SetValue("secret", REG_SZ, std::string("y", 2), "locked");
     HKEY locked;
     ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, (settings_.SubKey() + "\\locked").c_str(), 0,
                             WRITE_DAC, &locked),
@@ -323,11 +325,8 @@ TEST_P(BackupFolderRefused, EndsWith1639BeforeAnythingIsRemoved)
         WriteFile(backup, "a file");
     }
     WriteFile(root / "config.xml",
-              "<?xml version=\"1.0\"?>\n<product><version_list><version1>P</version1>"
-              "</version_list><version1/><uninstall_information><version1><win_nt>"
-              "<special_files op_code=\"del_file\"><f name=\"" + file +
-                  "\" path=\"\"/></special_files></win_nt><win_9x/></version1>"
-                  "</uninstall_information></product>\n");
+              testsupport::OneVersionScript(
+                  testsupport::Section("special_files", "del_file", testsupport::FileItem(file))));
     ConsoleResult run = consoletest::RunConsole({"run", root / "config.xml", "--backup", backup});
     EXPECT_EQ(run.exitCode, 1639u);
     EXPECT_EQ(run.err, "UninstallConsole: the backup folder " + backup + GetParam().why + "\n");

@@ -129,66 +129,15 @@ const std::vector<ValueCase> &EveryValueType()
     return cases;
 }
 
-CViewKey::CViewKey(HKEY root, const std::string &subKey, REGSAM view)
-    : root_(root), subKey_(subKey), view_(view)
-{
-    HKEY key;
-    if (RegCreateKeyExA(root_, subKey_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | view_, nullptr,
-                        &key, nullptr) == ERROR_SUCCESS)
-        RegCloseKey(key);
-}
-
-CViewKey::~CViewKey()
-{
-    Delete();
-}
-
-void CViewKey::SetValue(const std::string &subKeyBelow, const std::string &name, DWORD type,
-                        const std::string &data) const
-{
-    std::string path = subKeyBelow.empty() ? subKey_ : subKey_ + "\\" + subKeyBelow;
-    HKEY key;
-    if (RegCreateKeyExA(root_, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | view_, nullptr,
-                        &key, nullptr) != ERROR_SUCCESS)
-        return;
-    RegSetValueExA(key, name.c_str(), 0, type, reinterpret_cast<const BYTE *>(data.data()),
-                   static_cast<DWORD>(data.size()));
-    RegCloseKey(key);
-}
-
-void CViewKey::FillWithEveryType() const
+void FillWithEveryType(const testsupport::ScratchKey &key)
 {
     for (const ValueCase &value : EveryValueType())
-        SetValue("", value.name, value.type, value.data);
-    SetValue("Caf\xe9 sub", "", REG_SZ, Sized("below"));
-    SetValue("Caf\xe9 sub", "count", REG_DWORD, Bytes("\x03\x00\x00\x00", 4));
-    SetValue("empty", "", REG_NONE, std::string());
-    HKEY emptied;
-    if (RegOpenKeyExA(root_, (subKey_ + "\\empty").c_str(), 0, KEY_ALL_ACCESS | view_,
-                      &emptied) == ERROR_SUCCESS) {
-        RegDeleteValueA(emptied, "");
-        RegCloseKey(emptied);
-    }
-    SetValue("outer\\inner", "deep", REG_EXPAND_SZ, Sized("%TEMP%"));
-    SetValue("outer", "list", REG_MULTI_SZ, Bytes("a\0\0", 3));
-}
-
-void CViewKey::Delete() const
-{
-    // The 64-bit view's tree goes through reg.exe: SHDeleteKey knows one view only.
-    if (view_ == KEY_WOW64_64KEY)
-        RunReg("delete \"" + RootName(root_) + "\\" + subKey_ + "\" /f /reg:64");
-    else
-        SHDeleteKeyA(root_, subKey_.c_str());
-}
-
-bool CViewKey::Exists() const
-{
-    HKEY key;
-    if (RegOpenKeyExA(root_, subKey_.c_str(), 0, KEY_READ | view_, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
+        key.SetValue(value.name, value.type, value.data);
+    key.SetValue("", REG_SZ, Sized("below"), "Caf\xe9 sub");
+    key.SetValue("count", REG_DWORD, Bytes("\x03\x00\x00\x00", 4), "Caf\xe9 sub");
+    key.MakeSubKey("empty");
+    key.SetValue("deep", REG_EXPAND_SZ, Sized("%TEMP%"), "outer\\inner");
+    key.SetValue("list", REG_MULTI_SZ, Bytes("a\0\0", 3), "outer");
 }
 
 DWORD RunReg(const std::string &arguments)

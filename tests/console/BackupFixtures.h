@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
+
 namespace backuptest {
 
 struct ValueCase {
@@ -22,29 +24,9 @@ struct ValueCase {
 // each: escapes, code page 1252, line breaks, missing terminators, empty and long data.
 const std::vector<ValueCase> &EveryValueType();
 
-// A key below a root in a view (0 or KEY_WOW64_64KEY), made with its parents, deleted with
-// everything below it at destruction.
-class CViewKey {
-public:
-    CViewKey(HKEY root, const std::string &subKey, REGSAM view);
-    ~CViewKey();
-    CViewKey(const CViewKey &) = delete;
-    CViewKey &operator=(const CViewKey &) = delete;
-    // Fills the key with every value type, and three subkeys (one in code page 1252, one
-    // empty, one with a deeper key of its own) with a few values each.
-    void FillWithEveryType() const;
-    void SetValue(const std::string &subKeyBelow, const std::string &name, DWORD type,
-                  const std::string &data) const;
-    // Deletes the whole tree now.
-    void Delete() const;
-    bool Exists() const;
-    const std::string &SubKey() const { return subKey_; }
-
-private:
-    HKEY root_;
-    std::string subKey_;
-    REGSAM view_;
-};
+// Fills the key with every value type, and three subkeys (one in code page 1252, one empty,
+// one with a deeper key of its own) with a few values each.
+void FillWithEveryType(const testsupport::ScratchKey &key);
 
 // Runs the prefix's reg.exe with the arguments; its exit code, or MAXDWORD when it did not run.
 DWORD RunReg(const std::string &arguments);

@@ -19,7 +19,7 @@
 
 namespace {
 
-using backuptest::CViewKey;
+using testsupport::ScratchKey;
 using backuptest::ExportedBySystem;
 using backuptest::FileState;
 using testsupport::Exists;
@@ -98,9 +98,9 @@ protected:
           values_(HKEY_CURRENT_USER, "Software\\" + UniqueName("BackupValues"), 0)
     {
         backuptest::MakeInstallationTree(tree_);
-        keys_.FillWithEveryType();
-        values_.SetValue("", "InstallDir", REG_EXPAND_SZ, std::string("%ProgramFiles%\\C", 17));
-        values_.SetValue("", "Decoy", REG_SZ, std::string("stays", 6));
+        backuptest::FillWithEveryType(keys_);
+        values_.SetValue("InstallDir", REG_EXPAND_SZ, std::string("%ProgramFiles%\\C", 17));
+        values_.SetValue("Decoy", REG_SZ, std::string("stays", 6));
     }
 
     // The three items removed with their backup, then everything the backup holds.
@@ -125,8 +125,8 @@ protected:
     ScratchFolder scratch_;
     std::string tree_;
     std::string backupFolder_;
-    CViewKey keys_;
-    CViewKey values_;
+    ScratchKey keys_;
+    ScratchKey values_;
     CRunBackup backup_;
     BackupTotals totals_;
 };
@@ -193,7 +193,7 @@ TEST_F(BackedUpRun, WhatExistsAgainIsKeptAndListedUnlessForced)
     RemoveWithBackup();
     testsupport::MakeFolder(tree_);
     WriteFile(tree_ + "\\settings.ini", "a newer install");
-    values_.SetValue("", "InstallDir", REG_SZ, std::string("newer", 6));
+    values_.SetValue("InstallDir", REG_SZ, std::string("newer", 6));
 
     RestoreOutcome kept;
     std::string why;
@@ -314,7 +314,7 @@ TEST(BackupSaves, WhatCannotBeSavedMayNotBeRemovedAndIsNamed)
     ScratchFolder scratch("backup-refused");
     std::string locked = scratch / "locked.dll";
     WriteFile(locked, "in use");
-    CViewKey key(HKEY_CURRENT_USER, "Software\\" + UniqueName("BackupMissing"), 0);
+    ScratchKey key(HKEY_CURRENT_USER, "Software\\" + UniqueName("BackupMissing"), 0);
     CRunBackup backup;
     std::string why;
     ASSERT_TRUE(backup.Open(scratch / "backup", "config.xml", why)) << why;

@@ -17,7 +17,7 @@
 
 namespace {
 
-using backuptest::CViewKey;
+using testsupport::ScratchKey;
 using backuptest::ExportedBySystem;
 using testsupport::UniqueName;
 
@@ -157,8 +157,8 @@ class TreeRoundTrip : public ::testing::TestWithParam<bool> {
 protected:
     void RoundTrip(REGSAM view)
     {
-        CViewKey key(HKEY_CURRENT_USER, "Software\\" + UniqueName("BackupTree"), view);
-        key.FillWithEveryType();
+        ScratchKey key(HKEY_CURRENT_USER, "Software\\" + UniqueName("BackupTree"), view);
+        backuptest::FillWithEveryType(key);
         std::string before = ExportedBySystem(HKEY_CURRENT_USER, key.SubKey(), view);
         ASSERT_NE(before, "");
         std::vector<std::pair<DWORD, std::string>> valuesBefore;
@@ -245,8 +245,8 @@ TEST(RegistryViews, EachViewIsExportedFromItsOwnRegistry)
     if (!backuptest::SeesTwoViews())
         GTEST_SKIP() << "one registry view here: a 32-bit Windows";
     std::string name = "Software\\" + UniqueName("BackupView");
-    CViewKey native(HKEY_LOCAL_MACHINE, name, KEY_WOW64_64KEY);
-    native.SetValue("", "bits", REG_SZ, std::string("64", 3));
+    ScratchKey native(HKEY_LOCAL_MACHINE, name, KEY_WOW64_64KEY);
+    native.SetValue("bits", REG_SZ, std::string("64", 3));
     std::string text;
     RegistryCounts counts;
     EXPECT_EQ(ExportKeyTree(HKEY_LOCAL_MACHINE, name, 0, text, counts),
@@ -259,9 +259,9 @@ TEST(RegistryViews, EachViewIsExportedFromItsOwnRegistry)
 // A subkey whose access list refuses reading to everyone: the tree is not saved at all.
 TEST(RegistryUnreadable, AKeyWeMayNotReadLeavesNothingWritten)
 {
-    CViewKey key(HKEY_CURRENT_USER, "Software\\" + UniqueName("BackupDenied"), 0);
-    key.SetValue("", "kept", REG_SZ, std::string("x", 2));
-    key.SetValue("locked", "secret", REG_SZ, std::string("y", 2));
+    ScratchKey key(HKEY_CURRENT_USER, "Software\\" + UniqueName("BackupDenied"), 0);
+    key.SetValue("kept", REG_SZ, std::string("x", 2));
+    key.SetValue("secret", REG_SZ, std::string("y", 2), "locked");
     HKEY locked;
     ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, (key.SubKey() + "\\locked").c_str(), 0,
                             WRITE_DAC, &locked),

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "EngineHarness.h"
 #include "RestartQueue.h"
 #include "TestSupport.h"
 #include "UninstallOperations.h"
@@ -59,9 +58,9 @@ struct World {
     }
     ScratchFolder folder;
     std::string keyPath;
-    enginetest::CScratchKey key;
+    testsupport::ScratchKey key;
     // Goes with the key above it.
-    enginetest::CScratchKey below{HKEY_CURRENT_USER, keyPath.substr(5) + "\\below"};
+    testsupport::ScratchKey below{HKEY_CURRENT_USER, keyPath.substr(5) + "\\below"};
 };
 
 struct RefusalCase {
@@ -123,13 +122,13 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"Key", "del_regkey", [](World &w) { return Request(w.keyPath); },
                     kResultNotSaved, 1,
                     [](World &w) {
-                        return enginetest::KeyExists(HKEY_CURRENT_USER,
+                        return testsupport::KeyExists(HKEY_CURRENT_USER,
                                                      w.keyPath.substr(5) + "\\below");
                     }},
         RefusalCase{"Value", "del_regvalue", [](World &w) { return Request(w.keyPath, "value"); },
                     kResultNotSaved, 1,
                     [](World &w) {
-                        return enginetest::ValueExists(HKEY_CURRENT_USER, w.keyPath.substr(5),
+                        return testsupport::ValueExists(HKEY_CURRENT_USER, w.keyPath.substr(5),
                                                        "value");
                     }}),
     [](const ::testing::TestParamInfo<RefusalCase> &testInfo) {

@@ -3,14 +3,47 @@
 
 #include <shlwapi.h>
 
+#include <vector>
+
 namespace testsupport {
 
-ScratchKey::ScratchKey(HKEY root, const std::string &subKey)
-    : root_(root), subKey_(subKey), created_(false)
+namespace {
+
+// SHDeleteKey knows the process's own view only; the other one goes key by key.
+void DeleteTree(HKEY root, const std::string &subKey, REGSAM view)
+{
+    if (view == 0) {
+        SHDeleteKeyA(root, subKey.c_str());
+        return;
+    }
+    typedef LONG(WINAPI * DeleteKeyExFn)(HKEY, LPCSTR, REGSAM, DWORD);
+    DeleteKeyExFn deleteKeyEx = reinterpret_cast<DeleteKeyExFn>(reinterpret_cast<void *>(
+        GetProcAddress(GetModuleHandleA("advapi32.dll"), "RegDeleteKeyExA")));
+    HKEY key = nullptr;
+    if (deleteKeyEx == nullptr ||
+        RegOpenKeyExA(root, subKey.c_str(), 0, KEY_READ | view, &key) != ERROR_SUCCESS)
+        return;
+    std::vector<std::string> names;
+    char name[512];
+    DWORD size = sizeof name;
+    for (DWORD index = 0; RegEnumKeyExA(key, index, name, &size, nullptr, nullptr, nullptr,
+                                        nullptr) == ERROR_SUCCESS;
+         ++index, size = sizeof name)
+        names.push_back(std::string(name, size));
+    RegCloseKey(key);
+    for (const std::string &below : names)
+        DeleteTree(root, subKey + "\\" + below, view);
+    deleteKeyEx(root, subKey.c_str(), view, 0);
+}
+
+}  // namespace
+
+ScratchKey::ScratchKey(HKEY root, const std::string &subKey, REGSAM view)
+    : root_(root), subKey_(subKey), view_(view), created_(false)
 {
     HKEY key = nullptr;
-    created_ = RegCreateKeyExA(root_, subKey_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                               &key, nullptr) == ERROR_SUCCESS;
+    created_ = RegCreateKeyExA(root_, subKey_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | view_,
+                               nullptr, &key, nullptr) == ERROR_SUCCESS;
     if (created_)
         RegCloseKey(key);
 }
@@ -22,17 +55,32 @@ ScratchKey::~ScratchKey()
         RegOverridePredefKey(standingIn_, nullptr);
     if (open_ != nullptr)
         RegCloseKey(open_);
-    SHDeleteKeyA(root_, subKey_.c_str());
+    Delete();
+}
+
+void ScratchKey::Delete() const
+{
+    DeleteTree(root_, subKey_, view_);
 }
 
 bool ScratchKey::Exists() const
 {
-    return KeyExists(root_, subKey_);
+    HKEY key;
+    if (RegOpenKeyExA(root_, subKey_.c_str(), 0, KEY_QUERY_VALUE | view_, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
 }
 
 bool ScratchKey::HasValue(const std::string &name) const
 {
-    return ValueExists(root_, subKey_, name);
+    HKEY key;
+    if (RegOpenKeyExA(root_, subKey_.c_str(), 0, KEY_QUERY_VALUE | view_, &key) != ERROR_SUCCESS)
+        return false;
+    bool found = RegQueryValueExA(key, name.c_str(), nullptr, nullptr, nullptr, nullptr) ==
+                 ERROR_SUCCESS;
+    RegCloseKey(key);
+    return found;
 }
 
 void ScratchKey::SetValue(const std::string &name, DWORD type, const std::string &bytes,
@@ -40,8 +88,8 @@ void ScratchKey::SetValue(const std::string &name, DWORD type, const std::string
 {
     std::string path = below.empty() ? subKey_ : subKey_ + "\\" + below;
     HKEY key = nullptr;
-    if (RegCreateKeyExA(root_, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExA(root_, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE | view_, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS)
         return;
     RegSetValueExA(key, name.c_str(), 0, type, reinterpret_cast<const BYTE *>(bytes.data()),
                    static_cast<DWORD>(bytes.size()));
@@ -57,8 +105,8 @@ void ScratchKey::SetString(const std::string &name, const std::string &text,
 void ScratchKey::MakeSubKey(const std::string &below) const
 {
     HKEY key = nullptr;
-    if (RegCreateKeyExA(root_, (subKey_ + "\\" + below).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                        nullptr, &key, nullptr) == ERROR_SUCCESS)
+    if (RegCreateKeyExA(root_, (subKey_ + "\\" + below).c_str(), 0, nullptr, 0,
+                        KEY_ALL_ACCESS | view_, nullptr, &key, nullptr) == ERROR_SUCCESS)
         RegCloseKey(key);
 }
 

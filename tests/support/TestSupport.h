@@ -29,10 +29,10 @@ private:
 };
 
 // A registry key below a root, made with its parents and deleted with everything below it at
-// destruction.
+// destruction; in the registry view given (0, or KEY_WOW64_64KEY for the 64-bit one).
 class ScratchKey {
 public:
-    ScratchKey(HKEY root, const std::string &subKey);
+    ScratchKey(HKEY root, const std::string &subKey, REGSAM view = 0);
     ~ScratchKey();
     ScratchKey(const ScratchKey &) = delete;
     ScratchKey &operator=(const ScratchKey &) = delete;
@@ -47,6 +47,8 @@ public:
                    const std::string &below = std::string()) const;
     // A key below it, with every key between, empty where it was missing.
     void MakeSubKey(const std::string &below) const;
+    // Deletes the key with everything below it now.
+    void Delete() const;
     // For the object's lifetime this process alone sees this key in place of the predefined
     // root (HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER); nothing else in the prefix notices. False
     // when the system refused.
@@ -55,6 +57,7 @@ public:
 private:
     HKEY root_;
     std::string subKey_;
+    REGSAM view_;
     bool created_;
     HKEY standingIn_ = nullptr;
     HKEY open_ = nullptr;

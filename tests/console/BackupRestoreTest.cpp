@@ -329,6 +329,17 @@ TEST(BackupSaves, WhatCannotBeSavedMayNotBeRemovedAndIsNamed)
     EXPECT_EQ(answer.reason, "not saved (error 32)");
     // The run reports the kept file failed, with the backup's reason.
     backup.EndItem(kManifestFile, locked, "", kManifestFailed, answer.reason);
+    // A path the system takes, but not once the backup's folder is put in front of it.
+    std::string deep = scratch.Path();
+    while (deep.size() < 200)
+        deep += "\\" + std::string(20, 'd');
+    ASSERT_EQ(MakeFolders(deep), 0u);
+    std::string longFile = deep + "\\" + std::string(250 - deep.size(), 'f');
+    WriteFile(longFile, "x");
+    ASSERT_TRUE(Exists(longFile));
+    SaveAnswer tooLong = backup.SaveFile(longFile);
+    EXPECT_FALSE(tooLong.proceed);
+    EXPECT_EQ(tooLong.reason, "not saved (error 206)");
     // What is not there needs no saving, and the removal goes on to find nothing.
     EXPECT_TRUE(backup.SaveFile(scratch / "absent.dll").proceed);
     EXPECT_TRUE(backup.SaveValue(HKEY_CURRENT_USER, key.SubKey(), "absent", false).proceed);

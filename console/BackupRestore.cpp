@@ -60,6 +60,9 @@ std::string PartsText(const PartCounts &parts)
     std::string text;
     if (parts.restored > 0)
         text = std::to_string(parts.restored) + " put back";
+    if (parts.alreadyBack > 0)
+        text += (text.empty() ? "" : ", ") + std::to_string(parts.alreadyBack) +
+                " put back with a later item";
     if (parts.inPlace > 0)
         text += (text.empty() ? "" : ", ") + std::to_string(parts.inPlace) + " still in place";
     if (parts.kept > 0)

@@ -57,9 +57,9 @@ void RestoreFile(RestoreState &state, PartCounts &parts, const std::string &plac
         return;
     }
     std::string comparable = ComparablePath(original);
-    // Put back already for a later item whose tree held it.
-    if (exists && state.back.count(comparable) != 0) {
-        ++parts.inPlace;
+    // A later item's folder tree held it too, and put it back already.
+    if (exists && state.copied.count(comparable) != 0) {
+        ++parts.alreadyBack;
         return;
     }
     if (exists && state.queued.count(comparable) != 0) {
@@ -86,6 +86,7 @@ void RestoreFile(RestoreState &state, PartCounts &parts, const std::string &plac
         return;
     }
     state.back.insert(comparable);
+    state.copied.insert(comparable);
     ++parts.restored;
 }
 

@@ -22,7 +22,7 @@ RestoreVerdict VerdictOf(const PartCounts &parts)
 {
     if (parts.failed > 0)
         return kRestoreFailed;
-    if (parts.restored > 0)
+    if (parts.restored > 0 || parts.alreadyBack > 0)
         return kRestored;
     if (parts.inPlace > 0)
         return kInPlace;

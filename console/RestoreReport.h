@@ -19,6 +19,8 @@ struct RestoreLine {
 // How the parts of one item went.
 struct PartCounts {
     size_t restored = 0;
+    // Put back already by a later item whose folder tree held it.
+    size_t alreadyBack = 0;
     size_t inPlace = 0;
     size_t kept = 0;
     size_t failed = 0;
@@ -32,6 +34,8 @@ struct RestoreState {
     std::set<std::string> queued;
     // Comparable forms of what is back or still in place: its restart-time deletions go.
     std::set<std::string> back;
+    // Comparable forms of the files restore copied back.
+    std::set<std::string> copied;
     // The folders restore made, each with its copy, whose attributes and times it gets last.
     std::vector<std::pair<std::string, std::string>> madeFolders;
     std::vector<RestoreLine> lines;
@@ -40,7 +44,7 @@ struct RestoreState {
 // "Restored", "In place", "Kept", "Failed", "Not undone".
 const char *VerdictText(RestoreVerdict verdict);
 // The item's verdict from its parts: failed when any failed, else restored when any was put
-// back, else in place, else kept.
+// back (by this item or a later one), else in place, else kept.
 RestoreVerdict VerdictOf(const PartCounts &parts);
 // The line's text as printed: the verdict, a tab, what, and ": why" when there is a why.
 std::string RestoreLineText(const RestoreLine &line);

@@ -188,6 +188,29 @@ TEST_F(BackedUpRun, TheManifestListsEachItemWithWhereItWasSaved)
     EXPECT_FALSE(Exists(backupFolder_ + "\\registry64.reg"));
 }
 
+// A file item before the folder item of its tree, as a script's files come before its folders.
+TEST_F(BackedUpRun, AFileRemovedBeforeItsTreeComesBackWithTheTree)
+{
+    std::vector<FileState> treeBefore = RestorableState(tree_);
+    std::string why;
+    ASSERT_TRUE(backup_.Open(backupFolder_, "config.xml", why)) << why;
+    std::string file = tree_ + "\\settings.ini";
+    ASSERT_TRUE(backup_.SaveFile(file).proceed);
+    ASSERT_TRUE(DeleteFileA(file.c_str()));
+    backup_.EndItem(kManifestFile, file, "", kManifestRemoved, "");
+    SaveAndRemoveTree(backup_, tree_);
+    backup_.EndItem(kManifestFolder, tree_, "", kManifestRemoved, "");
+    backup_.Finish();
+
+    RestoreOutcome outcome;
+    ASSERT_TRUE(RestoreBackup(backupFolder_, false, outcome, why)) << why;
+    EXPECT_EQ(LinesOf(outcome),
+              (std::vector<std::string>{
+                  "Restored\tfolder " + tree_ + ": 13 put back",
+                  "Restored\tfile " + file + ": 1 put back with a later item"}));
+    EXPECT_EQ(RestorableState(tree_), treeBefore);
+}
+
 TEST_F(BackedUpRun, WhatExistsAgainIsKeptAndListedUnlessForced)
 {
     RemoveWithBackup();

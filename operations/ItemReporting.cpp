@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "DebugTrace.h"
+
 namespace {
 
 // Which entry speaks for the item: a refusal over a failure over a restart; a process stopped
@@ -157,6 +159,7 @@ bool CItemReporting::AboutToRemove(TargetKind kind, const std::string &path,
         std::string reason;
         if (observer->AllowRemoval(target, reason))
             continue;
+        DebugTrace("Keeping %s: %s", path.c_str(), reason.c_str());
         EntryReport kept;
         kept.kind = kind;
         kept.path = path;

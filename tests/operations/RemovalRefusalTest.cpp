@@ -83,10 +83,13 @@ TEST_P(KeptTarget, StaysAndIsReportedFailedWithTheReason)
     CUninstallOperations operations;
     CKeeper keeper(operations);
     OperationRequest request = c.make(world);
+    testsupport::TraceCapture trace;
     EXPECT_EQ(operations.ExecuteOperation(c.opCode, request), c.result);
     EXPECT_TRUE(c.there(world));
     EXPECT_EQ(operations.restartNeeded, 0);
     EXPECT_EQ(keeper.kept.size(), c.asked);
+    for (const std::string &kept : keeper.kept)
+        EXPECT_TRUE(trace.Contains("Keeping " + kept + ": " + kKept)) << kept;
     ASSERT_EQ(keeper.items.size(), 1u);
     EXPECT_EQ(keeper.items[0].outcome, kOutcomeFailed);
     EXPECT_EQ(keeper.items[0].decisive.reason, kKept);

@@ -214,7 +214,7 @@ SaveAnswer CRunBackup::SaveFile(const std::string &path)
     if (result == ERROR_NOT_SUPPORTED)
         return {false, kLinkNotSaved};
     if (result != ERROR_SUCCESS)
-        return {false, "not saved (" + ErrorText(result) + ")"};
+        return {false, "not saved, " + ErrorText(result)};
     savedPlaces_.insert(LowerCased(place));
     NoteSaved(place);
     ++totals_.files;
@@ -237,7 +237,7 @@ SaveAnswer CRunBackup::SaveFolder(const std::string &path)
     CurrentItem();
     DWORD made = MakeCopyFolders(place, WithoutTrailingSeparators(FullLongPath(path)));
     if (made != ERROR_SUCCESS)
-        return {false, "not saved (" + ErrorText(made) + ")"};
+        return {false, "not saved, " + ErrorText(made)};
     removedFolders_.insert(LowerCased(place));
     NoteSaved(place);
     return {true, ""};
@@ -259,7 +259,7 @@ SaveAnswer CRunBackup::SaveRegistryText(bool view64, const std::string &descript
         bytes = kRegeditHeader;
     bytes += BlockComment(CurrentItem(), description) + text;
     if (!Append(file, bytes))
-        return {false, "not saved (" + ErrorText(GetLastError()) + ")"};
+        return {false, "not saved, " + ErrorText(GetLastError())};
     registryStarted_[view64 ? 1 : 0] = true;
     NoteSaved(file);
     return {true, ""};
@@ -273,7 +273,7 @@ SaveAnswer CRunBackup::SaveKey(HKEY root, const std::string &subKey, bool view64
     if (exported == ERROR_FILE_NOT_FOUND)
         return {true, ""};
     if (exported != ERROR_SUCCESS)
-        return {false, "not saved (" + ErrorText(exported) + ")"};
+        return {false, "not saved, " + ErrorText(exported)};
     SaveAnswer answer =
         SaveRegistryText(view64, "key " + RootKeyName(root) + "\\" + TidyKeyPath(subKey), text);
     if (answer.proceed) {
@@ -291,7 +291,7 @@ SaveAnswer CRunBackup::SaveValue(HKEY root, const std::string &subKey, const std
     if (exported == ERROR_FILE_NOT_FOUND)
         return {true, ""};
     if (exported != ERROR_SUCCESS)
-        return {false, "not saved (" + ErrorText(exported) + ")"};
+        return {false, "not saved, " + ErrorText(exported)};
     SaveAnswer answer = SaveRegistryText(
         view64, "value \"" + name + "\" of " + RootKeyName(root) + "\\" + TidyKeyPath(subKey),
         text);
@@ -313,7 +313,7 @@ SaveAnswer CRunBackup::SaveIniEntry(const std::string &file, const std::string &
     CurrentItem();
     if (!WritePrivateProfileStringA(section.c_str(), key.c_str(), value.data(),
                                     JoinPath(folder_, kIniEntriesFile).c_str()))
-        return {false, "not saved (" + ErrorText(GetLastError()) + ")"};
+        return {false, "not saved, " + ErrorText(GetLastError())};
     NoteSaved(kIniEntriesFile);
     return {true, ""};
 }

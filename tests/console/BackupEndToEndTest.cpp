@@ -285,14 +285,18 @@ TEST_P(BackedUpInstallation, WhatCannotBeSavedStaysAndIsNamed)
         ASSERT_TRUE(held.IsHeld());
         run = Console({"run", root_ / "config.xml", "--backup", backup_});
     }
+    // Kept, so failed: the summary names both and the exit code says so.
+    EXPECT_EQ(run.exitCode, 1603u) << run.out << run.err;
+    EXPECT_TRUE(Holds(run.out, busy_ + " (not saved, error 32)")) << run.out;
+    EXPECT_TRUE(Holds(run.out, "not saved, error 5")) << run.out;
     EXPECT_TRUE(Exists(busy_));
     EXPECT_FALSE(IsQueued(GetParam(), busy_));
     EXPECT_TRUE(settings_.Exists());
     std::vector<std::string> items = ManifestItems(backup_);
     ASSERT_EQ(items.size(), 6u) << run.out;
-    EXPECT_EQ(items[1], "2\tfile\t" + busy_ + "\t-\t-\tfailed: not saved (error 32)");
+    EXPECT_EQ(items[1], "2\tfile\t" + busy_ + "\t-\t-\tfailed: not saved, error 32");
     EXPECT_EQ(items[4], "5\tkey\tHKCU\\Software\\" + unique_ +
-                            "\\Settings\t-\t-\tfailed: not saved (error 5)");
+                            "\\Settings\t-\t-\tfailed: not saved, error 5");
     // What could be saved went as usual.
     EXPECT_FALSE(Exists(product_));
 }

@@ -349,7 +349,7 @@ TEST(BackupSaves, WhatCannotBeSavedMayNotBeRemovedAndIsNamed)
         answer = backup.SaveFile(locked);
     }
     EXPECT_FALSE(answer.proceed);
-    EXPECT_EQ(answer.reason, "not saved (error 32)");
+    EXPECT_EQ(answer.reason, "not saved, error 32");
     // The run reports the kept file failed, with the backup's reason.
     backup.EndItem(kManifestFile, locked, "", kManifestFailed, answer.reason);
     // A path the system takes, but not once the backup's folder is put in front of it.
@@ -362,7 +362,7 @@ TEST(BackupSaves, WhatCannotBeSavedMayNotBeRemovedAndIsNamed)
     ASSERT_TRUE(Exists(longFile));
     SaveAnswer tooLong = backup.SaveFile(longFile);
     EXPECT_FALSE(tooLong.proceed);
-    EXPECT_EQ(tooLong.reason, "not saved (error 206)");
+    EXPECT_EQ(tooLong.reason, "not saved, error 206");
     // What is not there needs no saving, and the removal goes on to find nothing.
     EXPECT_TRUE(backup.SaveFile(scratch / "absent.dll").proceed);
     EXPECT_TRUE(backup.SaveValue(HKEY_CURRENT_USER, key.SubKey(), "absent", false).proceed);
@@ -376,7 +376,7 @@ TEST(BackupSaves, WhatCannotBeSavedMayNotBeRemovedAndIsNamed)
     std::vector<std::string> lines =
         testsupport::SplitLines(ReadFile(scratch / "backup\\manifest.txt"));
     ASSERT_GE(lines.size(), 7u);
-    EXPECT_EQ(lines[5], "1\tfile\t" + locked + "\t-\t-\tfailed: not saved (error 32)");
+    EXPECT_EQ(lines[5], "1\tfile\t" + locked + "\t-\t-\tfailed: not saved, error 32");
     EXPECT_EQ(lines[6], "2\tfile\t" + scratch / "absent.dll" + "\t-\t-\tnot found");
     EXPECT_FALSE(Exists(scratch / "backup\\registry.reg"));
 }

@@ -35,12 +35,6 @@ std::string Now()
     return text;
 }
 
-bool IsEmptyFolder(const std::string &folder)
-{
-    std::vector<WIN32_FIND_DATAA> entries;
-    return ListFolder(folder, entries) && entries.empty();
-}
-
 unsigned long long SizeOf(const std::string &path)
 {
     WIN32_FILE_ATTRIBUTE_DATA data;
@@ -118,7 +112,15 @@ bool CRunBackup::Open(const std::string &folder, const std::string &scriptPath,
         why = "the backup folder " + full + " is a file";
         return false;
     }
-    if (attributes != INVALID_FILE_ATTRIBUTES && !IsEmptyFolder(full)) {
+    std::vector<WIN32_FIND_DATAA> entries;
+    // An empty drive root lists nothing at all, not even "." and "..".
+    if (attributes != INVALID_FILE_ATTRIBUTES && !ListFolder(full, entries) &&
+        GetLastError() != ERROR_FILE_NOT_FOUND) {
+        why = "the backup folder " + full + " cannot be listed (" + ErrorText(GetLastError()) +
+              ")";
+        return false;
+    }
+    if (!entries.empty()) {
         why = "the backup folder " + full + " is not empty; name a new or empty folder";
         return false;
     }

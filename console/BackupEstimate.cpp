@@ -5,6 +5,15 @@
 #include "ComparablePaths.h"
 #include "RegistryExport.h"
 
+namespace {
+
+// The same key in the other view is another key.
+std::string ViewedKey(const RemovalTarget &target)
+{
+    return (target.view != 0 ? "64:" : "") + ComparableKey(target.root, target.subKey);
+}
+
+}  // namespace
 
 bool CBackupEstimate::InCountedKey(const std::string &comparableKey) const
 {
@@ -16,6 +25,10 @@ bool CBackupEstimate::InCountedKey(const std::string &comparableKey) const
 
 void CBackupEstimate::OnAboutToRemove(const RemovalTarget &target)
 {
+    // What the backup keeps rather than saves is no part of it: another user's hive.
+    bool registry = target.kind == kTargetKey || target.kind == kTargetValue;
+    if (registry && RootKeyName(target.root).empty())
+        return;
     switch (target.kind) {
     case kTargetFile:
     case kTargetShortcut: {
@@ -31,12 +44,13 @@ void CBackupEstimate::OnAboutToRemove(const RemovalTarget &target)
         return;
     }
     case kTargetKey: {
-        std::string comparable = ComparableKey(target.root, target.subKey);
+        std::string comparable = ViewedKey(target);
         if (InCountedKey(comparable))
             return;
         std::string text;
         RegistryCounts counts;
-        if (ExportKeyTree(target.root, target.subKey, 0, text, counts) != ERROR_SUCCESS)
+        if (ExportKeyTree(target.root, target.subKey, target.view, text, counts) !=
+            ERROR_SUCCESS)
             return;
         keyTrees_.push_back(comparable);
         keys_ += counts.keys;
@@ -44,11 +58,12 @@ void CBackupEstimate::OnAboutToRemove(const RemovalTarget &target)
         return;
     }
     case kTargetValue: {
-        std::string comparable = ComparableKey(target.root, target.subKey);
+        std::string comparable = ViewedKey(target);
         std::string text;
         if (InCountedKey(comparable) ||
             !singleValues_.insert(comparable + "\\" + LowerCased(target.name)).second ||
-            ExportValue(target.root, target.subKey, target.name, 0, text) != ERROR_SUCCESS)
+            ExportValue(target.root, target.subKey, target.name, target.view, text) !=
+                ERROR_SUCCESS)
             return;
         ++values_;
         return;

@@ -127,6 +127,7 @@ std::string ManifestReason(const ItemReport &report)
 bool CBackupObserver::AllowRemoval(const RemovalTarget &target, std::string &reason)
 {
     SaveAnswer answer = {true, ""};
+    bool view64 = (target.view & KEY_WOW64_64KEY) != 0;
     std::string section;
     std::string key;
     switch (target.kind) {
@@ -141,10 +142,10 @@ bool CBackupObserver::AllowRemoval(const RemovalTarget &target, std::string &rea
         answer = backup_.SaveLink(target.path);
         break;
     case kTargetKey:
-        answer = backup_.SaveKey(target.root, target.subKey, false);
+        answer = backup_.SaveKey(target.root, target.subKey, view64);
         break;
     case kTargetValue:
-        answer = backup_.SaveValue(target.root, target.subKey, target.name, false);
+        answer = backup_.SaveValue(target.root, target.subKey, target.name, view64);
         break;
     case kTargetIniEntry:
         if (SplitIniEntry(target.name, section, key))
@@ -166,6 +167,11 @@ void CBackupObserver::OnItem(const ItemReport &report)
     ManifestKind kind = kManifestFile;
     if (!ManifestKindOf(report.kind, kind))
         return;
+    // The backup names the view by where it saved the item; this names it for the rest.
+    if (report.item.view == "64" && kind == kManifestKey)
+        kind = kManifestKey64;
+    else if (report.item.view == "64" && kind == kManifestValue)
+        kind = kManifestValue64;
     backup_.EndItem(kind, report.target, report.name, ManifestOutcomeOf(report),
                     ManifestReason(report));
 }

@@ -20,6 +20,11 @@ namespace {
 // its target can be made again: so it stays, as anything the backup cannot keep.
 const char kLinkNotSaved[] = "not saved: a link, which the backup cannot keep";
 
+// Another user's hive, loaded for the run under a name of the run's own, is gone again when
+// restore comes: a key of it could be written back nowhere.
+const char kOtherHiveNotSaved[] = "not saved: a key of another user's hive, which restore "
+                                  "could not reach";
+
 std::string ErrorText(DWORD error)
 {
     return "error " + std::to_string(error);
@@ -79,6 +84,12 @@ std::string ParentFolder(const std::string &path)
 bool PathExists(const std::string &path)
 {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool IsRegistryKind(ManifestKind kind)
+{
+    return kind == kManifestKey || kind == kManifestValue || kind == kManifestKey64 ||
+           kind == kManifestValue64;
 }
 
 bool IsPathKind(ManifestKind kind)
@@ -269,6 +280,8 @@ SaveAnswer CRunBackup::SaveRegistryText(bool view64, const std::string &descript
 
 SaveAnswer CRunBackup::SaveKey(HKEY root, const std::string &subKey, bool view64)
 {
+    if (RootKeyName(root).empty())
+        return {false, kOtherHiveNotSaved};
     std::string text;
     RegistryCounts counts;
     DWORD exported = ExportKeyTree(root, subKey, view64 ? KEY_WOW64_64KEY : 0, text, counts);
@@ -288,6 +301,8 @@ SaveAnswer CRunBackup::SaveKey(HKEY root, const std::string &subKey, bool view64
 SaveAnswer CRunBackup::SaveValue(HKEY root, const std::string &subKey, const std::string &name,
                                  bool view64)
 {
+    if (RootKeyName(root).empty())
+        return {false, kOtherHiveNotSaved};
     std::string text;
     DWORD exported = ExportValue(root, subKey, name, view64 ? KEY_WOW64_64KEY : 0, text);
     if (exported == ERROR_FILE_NOT_FOUND)
@@ -337,10 +352,14 @@ void CRunBackup::EndItem(ManifestKind kind, const std::string &target, const std
         std::string place;
         bool named = BackupPlace(target, place) && PathExists(JoinPath(folder_, place));
         item.saved = named ? place : openFirstPlace_;
-    } else if (saved && (kind == kManifestKey || kind == kManifestValue)) {
-        item.saved = kRegistryFile;
-    } else if (saved && (kind == kManifestKey64 || kind == kManifestValue64)) {
-        item.saved = kRegistry64File;
+    } else if (saved && IsRegistryKind(kind)) {
+        // Where it was saved tells its view: an item of the 64-bit view on a Windows with one
+        // registry was saved, and acted, as any other.
+        item.saved = openFirstPlace_;
+        bool view64 = openFirstPlace_ == kRegistry64File;
+        bool isKey = kind == kManifestKey || kind == kManifestKey64;
+        item.kind = isKey ? (view64 ? kManifestKey64 : kManifestKey)
+                          : (view64 ? kManifestValue64 : kManifestValue);
     } else if (saved && kind == kManifestIniEntry) {
         item.saved = kIniEntriesFile;
     }

@@ -307,6 +307,54 @@ INSTANTIATE_TEST_SUITE_P(Families, BackedUpInstallation,
                              return std::string(testInfo.param == kNtFamily ? "Nt" : "NineX");
                          });
 
+// Twins of one name in both views of a 64-bit Windows, each of every value type: each goes to
+// the backup's file of its view, and each comes back to its own view.
+TEST(BackupViews, EachViewIsSavedAndRestoredInItsOwnFile)
+{
+    if (!backuptest::SeesTwoViews())
+        GTEST_SKIP() << "one registry view here: a 32-bit Windows";
+    using testsupport::Element;
+    ScratchFolder root("backup-views");
+    std::string name = "Software\\" + testsupport::UniqueName("CvViews");
+    ScratchKey native(HKEY_LOCAL_MACHINE, name, KEY_WOW64_64KEY);
+    ScratchKey redirected(HKEY_LOCAL_MACHINE, name, 0);
+    backuptest::FillWithEveryType(native);
+    backuptest::FillWithEveryType(redirected);
+    native.SetValue("bits", REG_SZ, std::string("64", 3));
+    redirected.SetValue("bits", REG_SZ, std::string("32", 3));
+    std::string nativeBefore = ExportedBySystem(HKEY_LOCAL_MACHINE, name, KEY_WOW64_64KEY);
+    std::string redirectedBefore = ExportedBySystem(HKEY_LOCAL_MACHINE, name, 0);
+    ASSERT_NE(nativeBefore, redirectedBefore);
+    WriteFile(root / "config.xml",
+              testsupport::OneVersionScript(testsupport::Section(
+                  "reg_keys", "del_regkey",
+                  Element("k", {{"name", "HKLM\\" + name}, {"view", "64"}}) +
+                      Element("k", {{"name", "HKLM\\" + name}}))));
+    std::string backup = root / "backup";
+
+    ConsoleResult run = consoletest::RunConsole({"run", root / "config.xml", "--backup", backup});
+    ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
+    EXPECT_FALSE(native.Exists());
+    EXPECT_FALSE(redirected.Exists());
+    std::vector<std::string> items = ManifestItems(backup);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0], "1\tkey (64-bit view)\tHKLM\\" + name + "\t-\tregistry64.reg\tremoved");
+    EXPECT_EQ(items[1], "2\tkey\tHKLM\\" + name + "\t-\tregistry.reg\tremoved");
+
+    ConsoleResult restore = consoletest::RunConsole({"restore", backup});
+    EXPECT_EQ(restore.exitCode, 0u) << restore.out << restore.err;
+    EXPECT_EQ(ExportedBySystem(HKEY_LOCAL_MACHINE, name, KEY_WOW64_64KEY), nativeBefore);
+    EXPECT_EQ(ExportedBySystem(HKEY_LOCAL_MACHINE, name, 0), redirectedBefore);
+
+    // The system's reg.exe reads each file into its own view too.
+    native.Delete();
+    redirected.Delete();
+    EXPECT_EQ(backuptest::RunReg("import \"" + backup + "\\registry64.reg\" /reg:64"), 0u);
+    EXPECT_EQ(backuptest::RunReg("import \"" + backup + "\\registry.reg\" /reg:32"), 0u);
+    EXPECT_EQ(ExportedBySystem(HKEY_LOCAL_MACHINE, name, KEY_WOW64_64KEY), nativeBefore);
+    EXPECT_EQ(ExportedBySystem(HKEY_LOCAL_MACHINE, name, 0), redirectedBefore);
+}
+
 struct FolderCase {
     const char *label;
     // 1: a folder holding a file; 2: a file.

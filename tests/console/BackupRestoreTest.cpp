@@ -367,6 +367,15 @@ TEST(BackupSaves, WhatCannotBeSavedMayNotBeRemovedAndIsNamed)
     EXPECT_TRUE(backup.SaveFile(scratch / "absent.dll").proceed);
     EXPECT_TRUE(backup.SaveValue(HKEY_CURRENT_USER, key.SubKey(), "absent", false).proceed);
     backup.EndItem(kManifestFile, scratch / "absent.dll", "", kManifestNotFound, "");
+    // A key reached through a hive of its own (another user's, loaded for the run) is gone
+    // from where restore could write it back.
+    HKEY hive = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &hive), ERROR_SUCCESS);
+    SaveAnswer otherHive = backup.SaveKey(hive, key.SubKey().substr(9), false);
+    RegCloseKey(hive);
+    EXPECT_FALSE(otherHive.proceed);
+    EXPECT_EQ(otherHive.reason,
+              "not saved: a key of another user's hive, which restore could not reach");
     // Nothing of the backup's own folder is ever saved into itself or removed.
     WriteFile(scratch / "backup\\stray.txt", "x");
     EXPECT_FALSE(backup.SaveFile(scratch / "backup\\stray.txt").proceed);

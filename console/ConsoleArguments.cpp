@@ -196,6 +196,9 @@ ConsoleArguments ParseConsoleArguments(int count, const char *const *arguments)
         parsed.error = "--all-users belongs to preview and run; check reads only the script";
     if (parsed.error.empty() && logGiven && parsed.command == kCommandRestore)
         parsed.error = "--log belongs to preview and run; restore writes no log";
+    if (parsed.error.empty() && parsed.allUsers && parsed.command == kCommandRestore)
+        parsed.error = "--all-users belongs to preview and run; restore puts back what the "
+                       "backup names";
     if (parsed.error.empty() && backupGiven && parsed.command != kCommandRun)
         parsed.error = "--backup belongs to run";
     if (parsed.error.empty() && parsed.force && parsed.command != kCommandRestore)

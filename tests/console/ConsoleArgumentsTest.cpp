@@ -89,6 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "unexpected argument \"b\" (one backup folder)"},
         ArgumentCase{"RestoreWithLog", {"restore", "a", "--log", "r.log"}, kCommandNone, "", "",
                      "restore writes no log"},
+        ArgumentCase{"RestoreForAllUsers", {"restore", "a", "--all-users"}, kCommandNone, "", "",
+                     "--all-users belongs to preview and run"},
         ArgumentCase{"RestoreWithBackup", {"restore", "--backup", "a"}, kCommandNone, "", "",
                      "--backup belongs to run"},
         ArgumentCase{"ForceWithRun", {"run", "--force"}, kCommandNone, "", "",

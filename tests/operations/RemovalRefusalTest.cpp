@@ -141,24 +141,23 @@ INSTANTIATE_TEST_SUITE_P(
 // The win.ini entries every run deletes: a kept one stays and its report says why.
 TEST(KeptIniEntry, StaysAndIsReportedFailedWithTheReason)
 {
-    ScratchFolder folder("removal-refused");
+    ScratchFolder windows("removal-refused-windows");
+    // The Windows folder the keyword gives, on both families, for this process only: every
+    // run of another test cleans the prefix's own win.ini.
+    testsupport::ScopedVariable systemRoot("SYSTEMROOT", windows.Path().c_str());
+    testsupport::ScopedVariable windir("WINDIR", windows.Path().c_str());
+    std::string winIni = windows / "win.ini";
+    WriteFile(winIni, "[Internal]\r\nDevice=left over\r\n");
     CUninstallOperations operations;
-    std::string windows;
-    ASSERT_EQ(operations.GetSpecialFolder("windows_folder", windows), 0);
-    std::string winIni = windows + (windows.back() == '\\' ? "" : "\\") + "win.ini";
-    std::string before = testsupport::ReadFile(winIni);
-    ASSERT_TRUE(WritePrivateProfileStringA("Internal", "Device", "left over", winIni.c_str()));
     CKeeper keeper(operations);
     operations.CleanWinIni();
     char value[64];
     GetPrivateProfileStringA("Internal", "Device", "", value, sizeof value, winIni.c_str());
     EXPECT_STREQ(value, "left over");
     ASSERT_EQ(keeper.items.size(), 1u);
+    EXPECT_EQ(keeper.items[0].target, winIni);
     EXPECT_EQ(keeper.items[0].outcome, kOutcomeFailed);
     EXPECT_EQ(keeper.items[0].decisive.reason, kKept);
-    WritePrivateProfileStringA("Internal", "Device", nullptr, winIni.c_str());
-    if (!before.empty())
-        WriteFile(winIni, before);
 }
 
 }  // namespace

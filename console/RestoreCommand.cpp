@@ -22,5 +22,7 @@ int RunRestoreCommand(const ConsoleArguments &arguments)
            static_cast<unsigned long>(outcome.itemsBack),
            static_cast<unsigned long>(outcome.itemsKept),
            static_cast<unsigned long>(outcome.itemsFailed));
-    return outcome.itemsFailed > 0 ? kRestoreIncomplete : kRestoreDone;
+    // What was kept is not back either: the saved copy stays in the backup, and a deployment
+    // system reading 0 would take the machine for the one the backup was made of.
+    return outcome.itemsFailed > 0 || outcome.itemsKept > 0 ? kRestoreIncomplete : kRestoreDone;
 }

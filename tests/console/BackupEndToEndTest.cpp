@@ -412,4 +412,30 @@ TEST(RestoreExitCodes, NoBackupIsOneAndAnItemNotPutBackIs1603)
     EXPECT_TRUE(Holds(failed.out, "0 back, 0 kept as they are, 1 failed.")) << failed.out;
 }
 
+// What exists again is kept, and so is not back: 1603 unless --force puts the copy back.
+TEST(RestoreExitCodes, AKeptFileIs1603AndForcedIsZero)
+{
+    ScratchFolder root("restore-kept");
+    std::string target = root / "settings.ini";
+    WriteFile(target, "newer");
+    std::string backup = root / "backup";
+    // The copy lies where a run keeps it: below files\<drive>\ under the file's own path.
+    std::string saved = "files\\" + target.substr(0, 1) + target.substr(2);
+    testsupport::MakeFolder(backup);
+    for (size_t at = 0; (at = saved.find('\\', at + 1)) != std::string::npos;)
+        testsupport::MakeFolder(backup + "\\" + saved.substr(0, at));
+    WriteFile(backup + "\\" + saved, "saved");
+    WriteFile(backup + "\\manifest.txt", "UninstallConsole backup\r\n1\tfile\t" + target +
+                                             "\t-\t" + saved + "\tremoved\r\n");
+
+    ConsoleResult kept = consoletest::RunConsole({"restore", backup});
+    EXPECT_EQ(kept.exitCode, 1603u) << kept.out << kept.err;
+    EXPECT_TRUE(Holds(kept.out, "0 back, 1 kept as they are, 0 failed.")) << kept.out;
+    EXPECT_EQ(ReadFile(target), "newer");
+
+    ConsoleResult forced = consoletest::RunConsole({"restore", backup, "--force"});
+    EXPECT_EQ(forced.exitCode, 0u) << forced.out << forced.err;
+    EXPECT_EQ(ReadFile(target), "saved");
+}
+
 }  // namespace

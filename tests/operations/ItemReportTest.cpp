@@ -276,8 +276,8 @@ TEST_P(ItemOutcomes, EachItemEndsInOneReportThatSaysWhy)
 }
 
 INSTANTIATE_TEST_SUITE_P(Items, ItemOutcomes, testing::ValuesIn(kOutcomeCases),
-                         [](const testing::TestParamInfo<OutcomeCase> &info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<OutcomeCase> &testInfo) {
+                             return std::string(testInfo.param.name);
                          });
 
 TEST(ItemReport, TheTargetIsTheItemAsResolved)
@@ -451,8 +451,8 @@ TEST_P(ItemFailures, WhatIsThereAndCannotGoFailsWithTheSystemsError)
 }
 
 INSTANTIATE_TEST_SUITE_P(Items, ItemFailures, testing::ValuesIn(kRefusalCases),
-                         [](const testing::TestParamInfo<RefusalCase> &info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<RefusalCase> &testInfo) {
+                             return std::string(testInfo.param.name);
                          });
 
 // A copy of the sleeping helper under a name of the test's own, stopped at the end whatever
@@ -680,8 +680,9 @@ TEST(ItemReport, TheTraceReadsTheSameWhetherWatchedOrNot)
             lines.push_back(line);
         }
         traces.push_back(lines);
-        if (watched)
+        if (watched) {
             EXPECT_EQ(watcher->items.size(), 6u);
+        }
     }
     EXPECT_GT(traces[0].size(), 6u);
     EXPECT_EQ(traces[0], traces[1]);

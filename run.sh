@@ -6,6 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
+source tools/environment.sh
 expat=$(tools/setup.sh | tail -n 1)
 tools/build.sh "$expat" --tests
 build=$(cd "${UNINSTALL_BUILD_DIR:-build}" && pwd)

@@ -3,6 +3,7 @@
 # test under Wine (in private prefixes inside the build folder) and natively.
 set -euo pipefail
 cd "$(dirname "$0")"
+source tools/environment.sh
 expat=$(tools/setup.sh | tail -n 1)
 tools/build.sh "$expat" --tests --native
 build=$(cd "${UNINSTALL_BUILD_DIR:-build}" && pwd)

@@ -8,6 +8,7 @@ set -euo pipefail
 sections=" $* "
 want() { [ "$sections" = "  " ] || [[ $sections == *" $1 "* ]]; }
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/tools/environment.sh"
 build=$(cd "$root" && mkdir -p "${UNINSTALL_BUILD_DIR:-build}" && cd "${UNINSTALL_BUILD_DIR:-build}" && pwd)
 tree=$build/bench
 bin=$tree/bin

@@ -3,8 +3,20 @@
 # Idempotent: when everything is already there it only checks and returns.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-cache=${UNINSTALL_CACHE:-$HOME/.cache/corvantis-uninstall}
-expat_version=2.5.0-1+deb12u2
+
+# The download cache lives where git never sees it, below a home folder that really is one: a
+# runner may start with HOME unset or naming a folder that does not exist, and then the build
+# folder holds the cache instead.
+usable_home() { [ -n "${1:-}" ] && [ -d "$1" ] && [ -w "$1" ]; }
+if [ -n "${UNINSTALL_CACHE:-}" ]; then
+  cache=$UNINSTALL_CACHE
+elif usable_home "${HOME:-}"; then
+  cache=$HOME/.cache/corvantis-uninstall
+elif account_home=$(getent passwd "$(id -u)" | cut -d: -f6) && usable_home "$account_home"; then
+  cache=$account_home/.cache/corvantis-uninstall
+else
+  cache=$(cd "$here" && mkdir -p "${UNINSTALL_BUILD_DIR:-build}" && cd "${UNINSTALL_BUILD_DIR:-build}" && pwd)/cache
+fi
 
 need_packages() {
   command -v i686-w64-mingw32-g++-win32 >/dev/null &&
@@ -30,24 +42,82 @@ if ! need_packages; then
 fi
 
 # Expat for the target comes from Debian's source package, with Debian's security patches applied.
-expat_src="$cache/expat-src"
-if [ ! -f "$expat_src/.ready" ]; then
-  if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ /etc/apt/sources.list 2>/dev/null; then
+# Debian's archive holds one version of a package per suite and replaces it with each update,
+# so a fixed version stops downloading one day: the version taken is the one apt offers now. A
+# tree the cache already holds stays in use while it is there, so that a build does not change
+# under one's hands.
+offered_versions() { # newest first; nothing when apt knows no source of expat
+  local listing
+  listing=$(apt-cache showsrc expat 2>/dev/null) || return 0
+  printf '%s\n' "$listing" |
+    awk 'BEGIN { RS = ""; FS = "\n" } $1 == "Package: expat" {
+           for (i = 2; i <= NF; i++) if ($i ~ /^Version: /) print substr($i, 10) }' | sort -u -V -r
+}
+tree_version() { sed -n '1s/^expat (\([^)]*\)).*/\1/p' "$1/debian/changelog" 2>/dev/null; }
+
+cached= cached_version=
+for ready in "$cache"/*/.ready; do
+  [ -f "$ready" ] || continue
+  tree=${ready%/.ready}
+  version=$(tree_version "$tree")
+  [ -n "$version" ] || continue
+  if [ -z "$cached" ] || dpkg --compare-versions "$version" gt "$cached_version"; then
+    cached=$tree cached_version=$version
+  fi
+done
+if [ -n "$cached" ]; then
+  offered=$(offered_versions)
+  offered=${offered%%$'\n'*}
+  if [ -n "$offered" ] && dpkg --compare-versions "$offered" gt "$cached_version"; then
+    echo "setup: building with the cached Expat $cached_version; Debian now offers $offered (remove $cached to take it)" >&2
+  fi
+  echo "$cached/expat"
+  exit 0
+fi
+
+has_source_entry() {
+  grep -rqsE '^(Types:.*deb-src|deb-src[[:space:]])' /etc/apt/sources.list /etc/apt/sources.list.d/
+}
+if [ -z "$(offered_versions)" ]; then
+  if ! has_source_entry; then
+    # The main archive only: a source entry for the security suite lists versions whose .dsc
+    # the mirror does not serve, and then apt-get source fails.
+    entry=/etc/apt/sources.list.d/corvantis-deb-src.sources
+    echo "setup: adding Debian's source packages to apt's sources, system-wide: $entry" >&2
     first=$(awk 'BEGIN{RS=""} NR==1{print}' /etc/apt/sources.list.d/debian.sources)
     uris=$(printf '%s\n' "$first" | sed -n 's/^URIs: *//p')
     signed=$(printf '%s\n' "$first" | sed -n 's/^Signed-By: *//p')
     comps=$(printf '%s\n' "$first" | sed -n 's/^Components: *//p')
     printf 'Types: deb-src\nURIs: %s\nSuites: bookworm bookworm-updates\nComponents: %s\nSigned-By: %s\n' \
-      "$uris" "$comps" "$signed" | as_root tee /etc/apt/sources.list.d/corvantis-deb-src.sources >/dev/null
-    as_root apt-get update -q
+      "$uris" "$comps" "$signed" | as_root tee "$entry" >/dev/null
   fi
-  rm -rf "$cache/expat-dl" "$expat_src"
-  mkdir -p "$cache/expat-dl"
-  (cd "$cache/expat-dl" && apt-get source --download-only "expat=$expat_version" >/dev/null)
-  (cd "$cache/expat-dl" && dpkg-source -x ./*.dsc "$expat_src" >/dev/null)
-  # Debian's backport tests "#if XML_DTD == 1"; CMake's bare defines would not satisfy it.
-  sed -i -e 's/^#cmakedefine XML_DTD$/#cmakedefine XML_DTD 1/' \
-         -e 's/^#cmakedefine XML_NS$/#cmakedefine XML_NS 1/' "$expat_src/expat/expat_config.h.cmake"
-  touch "$expat_src/.ready"
+  as_root apt-get update -q >&2
 fi
+
+# Newest first; an index older than the mirror may name a version the mirror no longer has, so
+# once the versions it names all fail the index is fetched again.
+download() { # into $cache/expat-dl; prints the version it fetched
+  local version
+  for version in $(offered_versions); do
+    rm -rf "$cache/expat-dl"
+    mkdir -p "$cache/expat-dl"
+    if (cd "$cache/expat-dl" && apt-get source --download-only "expat=$version" >/dev/null 2>&1); then
+      echo "$version"
+      return 0
+    fi
+  done
+  return 1
+}
+if ! version=$(download); then
+  as_root apt-get update -q >&2
+  version=$(download) || { echo "setup: no source package of expat could be downloaded" >&2; exit 1; }
+fi
+expat_src="$cache/expat-$version"
+echo "setup: Expat $version from Debian's source package, unpacked with its patches into $expat_src" >&2
+rm -rf "$expat_src"
+(cd "$cache/expat-dl" && dpkg-source -x ./*.dsc "$expat_src" >/dev/null)
+# Debian's backport tests "#if XML_DTD == 1"; CMake's bare defines would not satisfy it.
+sed -i -e 's/^#cmakedefine XML_DTD$/#cmakedefine XML_DTD 1/' \
+       -e 's/^#cmakedefine XML_NS$/#cmakedefine XML_NS 1/' "$expat_src/expat/expat_config.h.cmake"
+touch "$expat_src/.ready"
 echo "$expat_src/expat"

@@ -15,11 +15,10 @@ bin=$tree/bin
 expat=$("$root/tools/setup.sh" | tail -1)
 
 # The delivered configuration (Win32 threads, tracing off), with the benchmark programs added.
-if [ ! -f "$tree/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$tree" -G "Unix Makefiles" -DEXPAT_SOURCE_DIR="$expat" \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-win32.cmake" -DUNINSTALL_BUILD_BENCH=ON \
-    -DUNINSTALL_BIN_DIR="$bin" >/dev/null
-fi
+source "$root/tools/configure.sh"
+configure_tree "$tree" "$root" -DEXPAT_SOURCE_DIR="$expat" \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-win32.cmake" -DUNINSTALL_BUILD_BENCH=ON \
+  -DUNINSTALL_BIN_DIR="$bin"
 cmake --build "$tree" -j "$(nproc)" --target BenchDelDir BenchBareRemoval BenchScriptLoad BenchRun \
   BenchShortcuts UninstallConsole \
   -- --no-print-directory >/dev/null

@@ -13,29 +13,22 @@ for arg in "$@"; do
   case $arg in --tests) tests=1 ;; --native) native=1 ;; *) echo "unknown option $arg" >&2; exit 2 ;; esac
 done
 jobs=$(nproc)
+source "$root/tools/configure.sh"
 
-configure() { # dir, then cmake options
-  local dir=$1; shift
-  if [ ! -f "$dir/CMakeCache.txt" ]; then
-    cmake -S "$root" -B "$dir" -G "Unix Makefiles" -DEXPAT_SOURCE_DIR="$expat" "$@" >/dev/null
-  fi
-}
-
-configure "$build/win32" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-win32.cmake" \
-  -DUNINSTALL_BIN_DIR="$build/bin"
+configure_tree "$build/win32" "$root" -DEXPAT_SOURCE_DIR="$expat" \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-win32.cmake" -DUNINSTALL_BIN_DIR="$build/bin"
 cmake --build "$build/win32" -j "$jobs" -- --no-print-directory >/dev/null
-cp "$root/config.xml" "$build/bin/config.xml" 2>/dev/null || true
+cp "$root/config.xml" "$build/bin/config.xml"
 
 if [ $native = 1 ] && [ -f "$root/tests/native/CMakeLists.txt" ]; then
-  if [ ! -f "$build/native/CMakeCache.txt" ]; then
-    CC=clang CXX=clang++ cmake -S "$root/tests/native" -B "$build/native" -G "Unix Makefiles" \
-      -DEXPAT_SOURCE_DIR="$expat" >/dev/null
-  fi
+  configure_tree "$build/native" "$root/tests/native" -DEXPAT_SOURCE_DIR="$expat" \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
   cmake --build "$build/native" -j "$jobs" -- --no-print-directory >/dev/null
 fi
 
 if [ $tests = 1 ]; then
-  configure "$build/tests" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-posix.cmake" \
+  configure_tree "$build/tests" "$root" -DEXPAT_SOURCE_DIR="$expat" \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-posix.cmake" \
     -DUNINSTALL_BUILD_TESTS=ON -DUNINSTALL_TRACE=ON -DCMAKE_CROSSCOMPILING_EMULATOR=wine \
     -DUNINSTALL_DELIVERED_BIN_DIR="$build/bin" -DUNINSTALL_NATIVE_DIR="$build/native" \
     -DUNINSTALL_WINE_ROOT="$build/wine"

@@ -8,7 +8,14 @@ if [ ! -f "$dir/system.reg" ]; then
   mkdir -p "$(dirname "$dir")"
   echo "prefix: creating the $arch Wine prefix $dir (about half a minute)" >&2
   # No Mono or Gecko installer dialogs: the tools never need them.
-  WINEARCH=$arch WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1
+  WINEARCH=$arch WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" wineboot -i >/dev/null 2>&1
+  wineserver -w
+fi
+# Wine's menu builder copies every shortcut a program makes in the prefix's start menu into the
+# host's menus below HOME; the tests and the demo make such shortcuts by the dozen. Switched off
+# in the prefix itself, so that it holds for every program started there.
+if ! grep -qs '^"winemenubuilder.exe"=""' "$dir/user.reg"; then
+  wine reg add 'HKCU\Software\Wine\DllOverrides' /v winemenubuilder.exe /d "" /f >/dev/null 2>&1
   wineserver -w
 fi
 # Wine links the user's shell folders (Desktop, Documents, ...) to the host's home folder when the

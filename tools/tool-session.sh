@@ -105,9 +105,11 @@ session_shot() {
 
 # What the prefix holds, one sorted line per file or folder of drive C (except the tool's and
 # the installer's folders and Wine's temporary files) and per registry key and value (each
-# value line names its key). Left out as Wine's own bookkeeping: key times, the console
-# settings a console program leaves, and the driver date and device class names each session
-# start rewrites.
+# value line names its key; a value Wine wraps over several lines is joined into one). Left out
+# as Wine's own bookkeeping: key times, the console settings a console program leaves, the
+# driver date and device class names each session start rewrites, and the link value Wine at
+# times leaves in the display adapter's class key when two programs of a new prefix set up the
+# display at once (a later session start drops it).
 session_snapshot() {
   wineserver -w
   (cd "$WINEPREFIX/drive_c" && find . \( -path './Corvantis Uninstall' -o -path './Corvantis Demo Installer' \
@@ -118,7 +120,11 @@ session_snapshot() {
     awk -v hive="$hive" '
       /^\[/ { key = $0; sub(/\] [0-9]+$/, "]", key); print hive " " key; next }
       /^#/ || /^$/ { next }
-      { print hive " " key " " $0 }' "$WINEPREFIX/$hive"
+      { line = $0; if (value != "") sub(/^ +/, "", line); value = value line }
+      /\\$/ { sub(/\\$/, "", value); next }
+      { print hive " " key " " value; value = "" }' "$WINEPREFIX/$hive"
   done | grep -v -e '^user\.reg \[Console\]' -e '"DriverDateData"=' \
-      -e '^system\.reg \[System\\\\CurrentControlSet\\\\Control\\\\Class\\\\[^]]*\] @=' | LC_ALL=C sort
+      -e '^system\.reg \[System\\\\CurrentControlSet\\\\Control\\\\Class\\\\[^]]*\] @=' \
+      -e '^system\.reg \[System\\\\CurrentControlSet\\\\Control\\\\Class\\\\[^]]*\] "SymbolicLinkValue"=' |
+    LC_ALL=C sort
 } 2>/dev/null

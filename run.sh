@@ -56,7 +56,7 @@ else
   session_release
   echo
   echo "Answering the restart question with \"&Reboot\"."
-  session_enter "$question"
+  session_answer "$question" "$tool_reboot_title"
   session_until_ended 60
   echo "Screenshots: $build/run-before.png, run-after.png, run-question.png"
 fi

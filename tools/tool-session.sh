@@ -82,6 +82,21 @@ session_enter() {
   xdotool windowfocus --sync "$1" key Return
 }
 
+# session_answer WINDOW TITLE: Enter on a message box until it goes. On a loaded machine a box
+# can be mapped before it takes keys, and an Enter it never saw would leave it waiting for ever.
+session_answer() {
+  local window=$1 title=$2
+  for _ in 1 2 3; do
+    session_enter "$window" 2>/dev/null || true
+    for _ in $(seq 50); do
+      [ -z "$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null)" ] && return 0
+      sleep 0.1
+    done
+  done
+  echo "\"$title\" is still there after three presses of Enter" >&2
+  return 1
+}
+
 # session_until_ended SECONDS: waits for the tool's process to end.
 session_until_ended() {
   local seconds=$1

@@ -82,7 +82,7 @@ if [ "$answer" = cancel ]; then
   exit $((failures > 0))
 fi
 
-session_enter "$question"
+session_answer "$question" "$tool_reboot_title" || fail "the restart question took no Enter"
 session_until_ended 60 || { fail "the program did not end after \"&Reboot\""; wineserver -k; }
 session_snapshot >"$work/after"
 

@@ -6,8 +6,8 @@
 
 #include "DebugTrace.h"
 #include "ListedFile.h"
-#include "NativeFolders.h"
 #include "PathErrors.h"
+#include "RestartQueuePath.h"
 #include "UninstallOperations.h"
 #include "Wow64.h"
 

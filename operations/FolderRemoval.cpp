@@ -8,9 +8,9 @@
 
 #include "DebugTrace.h"
 #include "ListedFile.h"
-#include "NativeFolders.h"
 #include "OwnedHandles.h"
 #include "PathErrors.h"
+#include "RestartQueuePath.h"
 #include "UninstallOperations.h"
 #include "Wow64.h"
 

@@ -8,7 +8,6 @@
 
 #include <cstring>
 
-#include "AsciiCase.h"
 #include "DebugTrace.h"
 #include "OperationResults.h"
 #include "OwnedHandles.h"
@@ -93,19 +92,4 @@ int NativeFolder(const std::string &keyword, std::string &folder, bool &redirect
         return kResultFolderUnavailable;
     }
     return kResultUnknownCode;
-}
-
-std::string RestartQueuePath(const std::string &path, bool &redirectionOff)
-{
-    redirectionOff = false;
-    if (!RunsUnderWow64())
-        return path;
-    std::string lower = AsciiLowered(path) + "\\";
-    size_t alias = lower.find("\\sysnative\\");
-    if (alias == std::string::npos)
-        return path;
-    redirectionOff = true;
-    std::string queued = path;
-    queued.replace(alias + 1, strlen("sysnative"), "System32");
-    return queued;
 }

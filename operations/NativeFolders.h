@@ -14,10 +14,3 @@ int NativeFolder(const std::string &keyword, std::string &folder, bool &redirect
 // Loads the shell folder library now (it is kept), so that a later lookup made while the file
 // system redirection is off does not try the native folder's 64-bit one.
 void PreloadShellFolderLibrary();
-
-// The path as the restart queue must hold it. The queue is carried out by the native system,
-// which knows no Sysnative alias: a path through it is given as the native System32 instead, and
-// redirectionOff is set, so that the caller queues it with the redirection off and the path
-// reaches the queue as written whether or not Windows would redirect it. Any other path, and
-// every path outside WOW64, comes back as it is.
-std::string RestartQueuePath(const std::string &path, bool &redirectionOff);

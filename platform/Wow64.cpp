@@ -11,6 +11,9 @@ typedef BOOL(WINAPI *RevertRedirectionFn)(PVOID previous);
 
 const DWORD kFirstVersionWithSysnative = 6;
 
+// How many objects keep this thread's redirection off; the system cannot be asked.
+thread_local int redirectionOffDepth = 0;
+
 // kernel32 is mapped into every process from the system folder: asking it by name is safe.
 HMODULE Kernel()
 {
@@ -47,6 +50,8 @@ CFileRedirectionOff::CFileRedirectionOff() : previous_(nullptr), active_(false)
     DisableRedirectionFn disable =
         LookupFunction<DisableRedirectionFn>(Kernel(), "Wow64DisableWow64FsRedirection");
     active_ = disable != nullptr && disable(&previous_);
+    if (active_)
+        ++redirectionOffDepth;
 }
 
 CFileRedirectionOff::~CFileRedirectionOff()
@@ -57,4 +62,10 @@ CFileRedirectionOff::~CFileRedirectionOff()
         LookupFunction<RevertRedirectionFn>(Kernel(), "Wow64RevertWow64FsRedirection");
     if (revert != nullptr)
         revert(previous_);
+    --redirectionOffDepth;
+}
+
+bool CFileRedirectionOff::OffOnThisThread()
+{
+    return redirectionOffDepth > 0;
 }

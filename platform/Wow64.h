@@ -24,6 +24,9 @@ public:
     CFileRedirectionOff &operator=(const CFileRedirectionOff &) = delete;
     // False where the system has no redirection to turn off, or refused.
     bool Active() const { return active_; }
+    // True while an object of this class keeps the redirection off on the calling thread: its
+    // file calls then reach the native folders under their own names.
+    static bool OffOnThisThread();
 
 private:
     PVOID previous_;

@@ -2,7 +2,8 @@
 // in the 64-bit and the 32-bit registry, a file in System32 and in SysWOW64, an installation
 // folder in Program Files and in Program Files (x86). A script with view="64" and the 64-bit
 // keywords removes exactly the native twins; the same script without them exactly the 32-bit
-// ones; decoys beside each survive both. The preview names the view of every registry item.
+// ones; decoys beside each survive both. The preview names the view of every registry item. A
+// 32-bit file in use waits for the restart under the name the native system gives it.
 #include <gtest/gtest.h>
 #include <shlwapi.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "ConsoleProgram.h"
+#include "RestartQueue.h"
 #include "ScriptBuilder.h"
 #include "TestSupport.h"
 
@@ -51,6 +53,25 @@ void SetValue(const std::string &key, const char *name, const std::string &data,
     RegSetValueExA(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(data.c_str()),
                    static_cast<DWORD>(data.size() + 1));
     RegCloseKey(handle);
+}
+
+std::string Lowered(std::string text)
+{
+    if (!text.empty())
+        CharLowerBuffA(&text[0], static_cast<DWORD>(text.size()));
+    return text;
+}
+
+// The log's line that tells under which name a path went to the restart queue, without the
+// time and thread it starts with.
+std::string QueueNameLine(const std::string &log, const std::string &name)
+{
+    for (const std::string &line : testsupport::SplitLines(testsupport::ReadFile(log)))
+        if (Holds(line, name) && Holds(line, "queued for the restart as")) {
+            size_t text = line.find("] ");
+            return text == std::string::npos ? line : line.substr(text + 2);
+        }
+    return std::string();
 }
 
 bool ValueExists(const std::string &key, const char *name, REGSAM view)
@@ -215,3 +236,57 @@ INSTANTIATE_TEST_SUITE_P(Views, NativeViewsEndToEnd, ::testing::Values(true, fal
                          [](const ::testing::TestParamInfo<bool> &testInfo) {
                              return std::string(testInfo.param ? "View64" : "View32");
                          });
+
+// cvhook9.dll of a 32-bit product, in use in what the console sees as System32, beside a 64-bit
+// file of the same name in the native System32: the restart removes the one the run could not.
+TEST(NativeViewsEndToEnd, AThirtyTwoBitFileInUseGoesAtTheRestartAndItsNativeTwinStays)
+{
+    if (!PrefixIs64Bit())
+        GTEST_SKIP() << "needs a 64-bit prefix";
+    std::string name = UniqueName("cvhook") + ".dll";
+    std::string thirtyTwoBit = HostPrefixPath("windows/syswow64/" + name);
+    std::string native = HostPrefixPath("windows/system32/" + name);
+    WriteFile(thirtyTwoBit, "32-bit");
+    WriteFile(native, "the native twin");
+    ScratchFolder folder("console-restart-views");
+    std::string script = folder / "config.xml";
+    std::string item = testsupport::Element("f", {{"name", name}, {"path", "windows_system"}});
+    WriteFile(script,
+              testsupport::OneVersionScript(testsupport::Section("special_files", "del_file", item),
+                                            "", "win_nt", "version1", "Acme"));
+    std::string previewLog = folder / "preview.log";
+    std::string runLog = folder / "run.log";
+    ConsoleResult preview;
+    ConsoleResult run;
+    {
+        restartqueue::CHeldOpen held(thirtyTwoBit);
+        ASSERT_TRUE(held.IsHeld());
+        preview = RunConsole({"preview", script, "--log", previewLog});
+        run = RunConsole({"run", script, "--log", runLog});
+    }
+    EXPECT_EQ(3010u, run.exitCode) << run.out << run.err;
+    // The item's line names the file as the script does, in the preview as in the run.
+    auto waits = [&name](const ConsoleResult &result) {
+        for (const std::string &line : result.OutLines())
+            if (line.compare(0, 18, "\tat restart: file ") == 0 &&
+                Holds(line, "\\" + name + " (in use, error 32)"))
+                return Holds(Lowered(line), "\\system32\\");
+        return false;
+    };
+    EXPECT_TRUE(waits(preview)) << preview.out;
+    EXPECT_TRUE(waits(run)) << run.out;
+    std::string queuedAs = Lowered(std::string(getenv("SystemRoot")) + "\\syswow64\\" + name);
+    std::string recorded = QueueNameLine(previewLog, name);
+    EXPECT_TRUE(Holds(Lowered(recorded), queuedAs)) << testsupport::ReadFile(previewLog);
+    EXPECT_EQ(recorded, QueueNameLine(runLog, name));
+    bool queued = false;
+    for (const std::string &entry : restartqueue::PendingDeletes())
+        queued = queued || Lowered(entry) == queuedAs;
+    EXPECT_TRUE(queued) << queuedAs;
+
+    ASSERT_TRUE(restartqueue::RestartSession());
+    EXPECT_FALSE(Exists(thirtyTwoBit));
+    EXPECT_EQ("the native twin", testsupport::ReadFile(native));
+    DeleteFileA(thirtyTwoBit.c_str());
+    DeleteFileA(native.c_str());
+}

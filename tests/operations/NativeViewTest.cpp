@@ -1,18 +1,22 @@
 // The 64-bit views within a script's reach: the 64-bit folder keywords, registry items of the
-// 64-bit view, and a 64-bit program stopped by name. The same program runs in a 32-bit prefix
-// (one view of everything), in a 64-bit one (WOW64 as on Windows 7 and later), and there once
-// more as Windows XP x64, which has no Sysnative alias. Twins with the same name sit in both
-// views, so each case shows which one went and that the other stayed.
+// 64-bit view, a 64-bit program stopped by name, and the names what waits for the restart is
+// queued under in either view. The same program runs in a 32-bit prefix (one view of
+// everything), in a 64-bit one (WOW64 as on Windows 7 and later), and there once more as
+// Windows XP x64, which has no Sysnative alias. Twins with the same name sit in both views, so
+// each case shows which one went and that the other stayed.
 #include <gtest/gtest.h>
 #include <shlwapi.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "RestartQueue.h"
+#include "RestartQueuePath.h"
 #include "TestSupport.h"
 #include "UninstallOperations.h"
+#include "Wow64.h"
 
 using testsupport::Exists;
 using testsupport::TraceCapture;
@@ -316,6 +320,91 @@ TEST(NativeFolderItems, NativeFileInUseGoesAtTheRestartAndItsTwinStays)
     DeleteFileA(thirtyTwoBit.c_str());
 }
 
+// Items of the 32-bit System32 that wait for the restart. A 32-bit program reaches SysWOW64
+// through that name, the native system that carries the queue out its own System32: queued as
+// the run saw them, the restart would remove the native twins (another product's, or Windows'
+// own) and leave what the run could not. The subfolders Windows never redirects are the native
+// ones for both, and stay as they are.
+TEST(NativeFolderItems, ThirtyTwoBitItemsInUseGoAtTheRestartAndTheirNativeTwinsStay)
+{
+    if (!PrefixIs64Bit())
+        GTEST_SKIP() << "one System32: restart-time removal is tested with the file removal";
+    std::string windows = Environment("SystemRoot");
+    std::string file = UniqueName("cvhook") + ".dll";
+    std::string folder = UniqueName("cvpack");
+    std::string unredirected = "etc\\" + UniqueName("hosts") + ".acme";
+    // Wine's SysWOW64 has no drivers folder of its own, which Windows has.
+    std::string thirtyTwoBitDrivers = ThirtyTwoBitSystemFolder() + "\\drivers";
+    bool madeDrivers = !Exists(thirtyTwoBitDrivers);
+    testsupport::MakeFolder(thirtyTwoBitDrivers);
+    testsupport::MakeFolder(thirtyTwoBitDrivers + "\\etc");
+    testsupport::MakeFolder(ThirtyTwoBitSystemFolder() + "\\" + folder);
+    testsupport::MakeFolder(NativeSystemFolder() + "\\" + folder);
+
+    struct BusyCase {
+        const char *opCode;
+        const char *keyword;
+        std::string name;
+        int result;
+        std::string busy;                 // what the item reaches, held open
+        std::string twin;                 // its twin in the other view, which must stay whole
+        std::string gone;                 // what the restart must remove
+        std::vector<std::string> queued;  // the queue's entries, as Windows paths
+    };
+    const BusyCase cases[] = {
+        {"del_file", "windows_system", file, kResultScheduledAtRestart,
+         ThirtyTwoBitSystemFolder() + "\\" + file, NativeSystemFolder() + "\\" + file,
+         ThirtyTwoBitSystemFolder() + "\\" + file, {windows + "\\SysWOW64\\" + file}},
+        {"del_folder", "windows_system", folder, kResultDone,
+         ThirtyTwoBitSystemFolder() + "\\" + folder + "\\busy.dll",
+         NativeSystemFolder() + "\\" + folder + "\\busy.dll",
+         ThirtyTwoBitSystemFolder() + "\\" + folder,
+         {windows + "\\SysWOW64\\" + folder + "\\busy.dll",
+          windows + "\\SysWOW64\\" + folder + "\\"}},
+        {"del_file", "windows_system_drivers", unredirected, kResultScheduledAtRestart,
+         NativeSystemFolder() + "\\drivers\\" + unredirected,
+         thirtyTwoBitDrivers + "\\" + unredirected, NativeSystemFolder() + "\\drivers\\" +
+         unredirected, {windows + "\\System32\\drivers\\" + unredirected}},
+    };
+    {
+        std::vector<std::unique_ptr<restartqueue::CHeldOpen>> held;
+        for (const BusyCase &c : cases) {
+            WriteFile(c.busy, "what the run could not remove");
+            WriteFile(c.twin, "the twin of " + c.name);
+            ASSERT_EQ("the twin of " + c.name, testsupport::ReadFile(c.twin)) << c.twin;
+            held.emplace_back(new restartqueue::CHeldOpen(c.busy));
+            ASSERT_TRUE(held.back()->IsHeld()) << c.busy;
+        }
+        CUninstallOperations operations;
+        for (const BusyCase &c : cases) {
+            OperationRequest item;
+            item.first = c.name;
+            item.second = c.keyword;
+            EXPECT_EQ(c.result, operations.ExecuteOperation(c.opCode, item)) << c.name;
+        }
+    }
+    std::vector<std::string> pending = restartqueue::PendingDeletes();
+    for (const BusyCase &c : cases)
+        for (const std::string &entry : c.queued) {
+            bool found = false;
+            for (const std::string &each : pending)
+                found = found || lstrcmpiA(each.c_str(), entry.c_str()) == 0;
+            EXPECT_TRUE(found) << entry << " is not queued";
+        }
+    ASSERT_TRUE(restartqueue::RestartSession());
+    for (const BusyCase &c : cases) {
+        EXPECT_FALSE(Exists(c.gone)) << c.gone;
+        EXPECT_EQ("the twin of " + c.name, testsupport::ReadFile(c.twin)) << c.twin;
+    }
+    for (const BusyCase &c : cases) {
+        DeleteFileA(c.busy.c_str());
+        DeleteFileA(c.twin.c_str());
+    }
+    testsupport::RemoveTree(ThirtyTwoBitSystemFolder() + "\\" + folder);
+    testsupport::RemoveTree(NativeSystemFolder() + "\\" + folder);
+    testsupport::RemoveTree(madeDrivers ? thirtyTwoBitDrivers : thirtyTwoBitDrivers + "\\etc");
+}
+
 TEST(NativeFolderItems, FolderBelowTheNativeDriversFolderGoesAloneWithItsTree)
 {
     std::string name = UniqueName("driverpack");
@@ -372,6 +461,82 @@ TEST(NativeFolderItems, TheNativeFoldersThemselvesAreProtected)
         EXPECT_EQ(kResultProtectedFolder, operations.ExecuteOperation("del_folder", item))
             << keyword;
         EXPECT_EQ(0, removalCalls) << keyword;
+    }
+}
+
+// The name each path is queued under for the restart. The system that carries the queue out
+// knows neither the Sysnative alias nor the redirection of 32-bit programs; where it knows the
+// folder by the same name (a 32-bit Windows, a subfolder Windows never redirects, a thread that
+// turned the redirection off), the path stays as it is.
+TEST(RestartQueueEntries, NameWhatTheRunReachedAsTheNativeSystemNamesIt)
+{
+    std::string windows = Environment("SystemRoot");
+    std::string system = windows + "\\System32";
+    std::string thirtyTwoBit = windows + "\\SysWOW64";
+    std::string upperSystem = system;
+    CharUpperBuffA(&upperSystem[0], static_cast<DWORD>(upperSystem.size()));
+    std::string slashed = system;
+    for (char &c : slashed)
+        if (c == '\\')
+            c = '/';
+    struct QueueCase {
+        std::string path;
+        std::string queued;
+        bool redirectionOff;          // what the caller is told to queue it with
+        bool seenWithoutRedirection;  // the thread has turned the redirection off
+    };
+    auto kept = [](const std::string &path) { return QueueCase{path, path, false, false}; };
+    auto moved = [](const std::string &path, const std::string &queued) {
+        return QueueCase{path, queued, false, false};
+    };
+    std::string driverStore = system + "\\DriverStore\\FileRepository\\acme.inf";
+    const QueueCase cases[] = {
+        moved(system + "\\cvhook9.dll", thirtyTwoBit + "\\cvhook9.dll"),
+        moved(upperSystem + "\\CVHOOK9.DLL", thirtyTwoBit + "\\CVHOOK9.DLL"),
+        // The form a name marked for the restart is queued in.
+        moved(restartqueue::ShortPath(system) + "\\cvhook9.dll", thirtyTwoBit + "\\cvhook9.dll"),
+        moved(slashed + "/../System32/./cvhook9.dll", thirtyTwoBit + "\\cvhook9.dll"),
+        moved(system + "\\\\cvhook9.dll", thirtyTwoBit + "\\cvhook9.dll"),
+        moved("\\\\?\\" + system + "\\cvhook9.dll", thirtyTwoBit + "\\cvhook9.dll"),
+        moved(system + "\\Corvantis", thirtyTwoBit + "\\Corvantis"),
+        moved(system, thirtyTwoBit),
+        moved(system + "\\drivers\\cvfilter.sys", thirtyTwoBit + "\\drivers\\cvfilter.sys"),
+        moved(system + "\\drivers\\etcetera\\x.txt", thirtyTwoBit + "\\drivers\\etcetera\\x.txt"),
+        // Never redirected.
+        kept(system + "\\drivers\\etc\\hosts.acme"),
+        kept(system + "\\DRIVERS\\ETC"),
+        kept(system + "\\catroot\\{F750E6C3-38EE-11D1-85E5-00C04FC295EE}\\acme.cat"),
+        kept(system + "\\catroot2\\acme.log"),
+        kept(system + "\\LogFiles\\acme.log"),
+        kept(system + "\\spool\\drivers\\acme.dll"),
+        // Windows 7 and later leave the driver store alone; Windows XP x64 redirects it. (Wine
+        // redirects it whatever Windows it plays: the rows follow Windows.)
+        RunsAsXp64() ? moved(driverStore, thirtyTwoBit + "\\DriverStore\\FileRepository\\acme.inf")
+                     : kept(driverStore),
+        kept(windows + "\\System32.old\\cvhook9.dll"),
+        kept(thirtyTwoBit + "\\cvhook9.dll"),
+        kept(windows + "\\cvhook9.dll"),
+        kept("C:\\Program Files\\Corvantis\\cvhook9.dll"),
+        kept("\\\\server\\share\\Windows\\System32\\cvhook9.dll"),
+        kept("cvhook9.dll"),
+        // The native System32 through its alias: its own name, queued with the redirection off.
+        {windows + "\\Sysnative\\cvhook9.dll", system + "\\cvhook9.dll", true, false},
+        // With the redirection off, System32 is the native one.
+        {system + "\\cvhook9.dll", system + "\\cvhook9.dll", false, true},
+    };
+    for (const QueueCase &c : cases) {
+        std::unique_ptr<CFileRedirectionOff> native(c.seenWithoutRedirection
+                                                        ? new CFileRedirectionOff()
+                                                        : nullptr);
+        bool redirectionOff = !c.redirectionOff;
+        std::string queued = RestartQueuePath(c.path, redirectionOff);
+        if (!PrefixIs64Bit()) {
+            EXPECT_EQ(c.path, queued);
+            EXPECT_FALSE(redirectionOff) << c.path;
+            continue;
+        }
+        EXPECT_EQ(0, lstrcmpiA(c.queued.c_str(), queued.c_str())) << c.path << " -> " << queued;
+        EXPECT_EQ(c.redirectionOff, redirectionOff) << c.path;
     }
 }
 

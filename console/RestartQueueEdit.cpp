@@ -4,8 +4,9 @@
 #include <windows.h>
 
 #include "ComparablePaths.h"
+#include "DebugTrace.h"
 #include "OwnedHandles.h"
-#include "OwnedHandles.h"
+#include "RestartQueuePath.h"
 #include "UninstallOperations.h"
 
 namespace {
@@ -224,11 +225,22 @@ std::set<std::string> QueuedDeletions()
                                                          : PendingDeletions();
 }
 
+std::string QueuedEntryOf(const std::string &comparable)
+{
+    // Asked, not queued: the log's line for a queued path does not belong here.
+    CTraceSilence quiet;
+    bool redirectionOff = false;
+    return ComparablePath(RestartQueuePath(comparable, redirectionOff));
+}
+
 unsigned long DropQueuedDeletions(const std::set<std::string> &paths,
                                   std::vector<std::string> &dropped)
 {
     if (paths.empty())
         return ERROR_SUCCESS;
-    return GetPlatformId() == VER_PLATFORM_WIN32_WINDOWS ? DropWininit(paths, dropped)
-                                                         : DropPending(paths, dropped);
+    std::set<std::string> entries;
+    for (const std::string &path : paths)
+        entries.insert(QueuedEntryOf(path));
+    return GetPlatformId() == VER_PLATFORM_WIN32_WINDOWS ? DropWininit(entries, dropped)
+                                                         : DropPending(entries, dropped);
 }

@@ -9,7 +9,13 @@
 // The paths queued for deletion at the next start, in their comparable form.
 std::set<std::string> QueuedDeletions();
 
-// Takes the deletions of those paths (comparable forms) out of the queue and leaves every
-// other entry as it was; `dropped` gets the entries taken out. 0, or the Win32 error.
+// The comparable form of the entry a run queues for a path it names (comparable form): on
+// 64-bit Windows the name the native system gives what the run reached, such as SysWOW64's
+// for a path in the 32-bit program's System32.
+std::string QueuedEntryOf(const std::string &comparable);
+
+// Takes the deletions a run queued for those paths (comparable forms, as the run named them)
+// out of the queue and leaves every other entry as it was; `dropped` gets the entries taken
+// out, as the queue held them. 0, or the Win32 error.
 unsigned long DropQueuedDeletions(const std::set<std::string> &paths,
                                   std::vector<std::string> &dropped);

@@ -9,6 +9,7 @@
 
 #include "BackupFiles.h"
 #include "ComparablePaths.h"
+#include "RestartQueueEdit.h"
 #include "UninstallOperations.h"
 
 namespace {
@@ -62,7 +63,7 @@ void RestoreFile(RestoreState &state, PartCounts &parts, const std::string &plac
         ++parts.alreadyBack;
         return;
     }
-    if (exists && state.queued.count(comparable) != 0) {
+    if (exists && state.queued.count(QueuedEntryOf(comparable)) != 0) {
         // Never removed, only queued: the file is the one saved, and only the queue entry goes.
         state.back.insert(comparable);
         ++parts.inPlace;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ConsoleProgram.h"
+#include "OwnedHandles.h"
 #include "RestartQueue.h"
 #include "ScriptBuilder.h"
 #include "TestSupport.h"
@@ -238,55 +239,111 @@ INSTANTIATE_TEST_SUITE_P(Views, NativeViewsEndToEnd, ::testing::Values(true, fal
                          });
 
 // cvhook9.dll of a 32-bit product, in use in what the console sees as System32, beside a 64-bit
-// file of the same name in the native System32: the restart removes the one the run could not.
-TEST(NativeViewsEndToEnd, AThirtyTwoBitFileInUseGoesAtTheRestartAndItsNativeTwinStays)
+// file of the same name in the native System32, which is another product's.
+class ThirtyTwoBitFileInUse : public ::testing::Test {
+protected:
+    ThirtyTwoBitFileInUse()
+        : name_(UniqueName("cvhook") + ".dll"),
+          thirtyTwoBit_(HostPrefixPath("windows/syswow64/" + name_)),
+          native_(HostPrefixPath("windows/system32/" + name_)),
+          folder_("console-restart-views"),
+          script_(folder_ / "config.xml"),
+          queuedAs_(Lowered(std::string(getenv("SystemRoot")) + "\\syswow64\\" + name_))
+    {
+        WriteFile(thirtyTwoBit_, "32-bit");
+        WriteFile(native_, "the native twin");
+        std::string item =
+            testsupport::Element("f", {{"name", name_}, {"path", "windows_system"}});
+        WriteFile(script_, testsupport::OneVersionScript(
+                               testsupport::Section("special_files", "del_file", item), "",
+                               "win_nt", "version1", "Acme"));
+    }
+    ~ThirtyTwoBitFileInUse() override
+    {
+        DeleteFileA(thirtyTwoBit_.c_str());
+        DeleteFileA(native_.c_str());
+    }
+    void SetUp() override
+    {
+        if (!PrefixIs64Bit())
+            GTEST_SKIP() << "needs a 64-bit prefix";
+    }
+
+    // The item's line names the file as the script does, in the preview as in the run.
+    bool WaitsForTheRestart(const ConsoleResult &result) const
+    {
+        for (const std::string &line : result.OutLines())
+            if (line.compare(0, 18, "\tat restart: file ") == 0 &&
+                Holds(line, "\\" + name_ + " (in use, error 32)"))
+                return Holds(Lowered(line), "\\system32\\");
+        return false;
+    }
+
+    bool QueuedUnderItsSysWow64Name() const
+    {
+        for (const std::string &entry : restartqueue::PendingDeletes())
+            if (Lowered(entry) == queuedAs_)
+                return true;
+        return false;
+    }
+
+    std::string name_;
+    std::string thirtyTwoBit_;  // host paths
+    std::string native_;
+    ScratchFolder folder_;
+    std::string script_;
+    std::string queuedAs_;      // the restart entry the run must make, in lower case
+};
+
+// The restart removes the file the run could not, and leaves the twin.
+TEST_F(ThirtyTwoBitFileInUse, GoesAtTheRestartAndItsNativeTwinStays)
 {
-    if (!PrefixIs64Bit())
-        GTEST_SKIP() << "needs a 64-bit prefix";
-    std::string name = UniqueName("cvhook") + ".dll";
-    std::string thirtyTwoBit = HostPrefixPath("windows/syswow64/" + name);
-    std::string native = HostPrefixPath("windows/system32/" + name);
-    WriteFile(thirtyTwoBit, "32-bit");
-    WriteFile(native, "the native twin");
-    ScratchFolder folder("console-restart-views");
-    std::string script = folder / "config.xml";
-    std::string item = testsupport::Element("f", {{"name", name}, {"path", "windows_system"}});
-    WriteFile(script,
-              testsupport::OneVersionScript(testsupport::Section("special_files", "del_file", item),
-                                            "", "win_nt", "version1", "Acme"));
-    std::string previewLog = folder / "preview.log";
-    std::string runLog = folder / "run.log";
+    std::string previewLog = folder_ / "preview.log";
+    std::string runLog = folder_ / "run.log";
     ConsoleResult preview;
     ConsoleResult run;
     {
-        restartqueue::CHeldOpen held(thirtyTwoBit);
+        restartqueue::CHeldOpen held(thirtyTwoBit_);
         ASSERT_TRUE(held.IsHeld());
-        preview = RunConsole({"preview", script, "--log", previewLog});
-        run = RunConsole({"run", script, "--log", runLog});
+        preview = RunConsole({"preview", script_, "--log", previewLog});
+        run = RunConsole({"run", script_, "--log", runLog});
     }
     EXPECT_EQ(3010u, run.exitCode) << run.out << run.err;
-    // The item's line names the file as the script does, in the preview as in the run.
-    auto waits = [&name](const ConsoleResult &result) {
-        for (const std::string &line : result.OutLines())
-            if (line.compare(0, 18, "\tat restart: file ") == 0 &&
-                Holds(line, "\\" + name + " (in use, error 32)"))
-                return Holds(Lowered(line), "\\system32\\");
-        return false;
-    };
-    EXPECT_TRUE(waits(preview)) << preview.out;
-    EXPECT_TRUE(waits(run)) << run.out;
-    std::string queuedAs = Lowered(std::string(getenv("SystemRoot")) + "\\syswow64\\" + name);
-    std::string recorded = QueueNameLine(previewLog, name);
-    EXPECT_TRUE(Holds(Lowered(recorded), queuedAs)) << testsupport::ReadFile(previewLog);
-    EXPECT_EQ(recorded, QueueNameLine(runLog, name));
-    bool queued = false;
-    for (const std::string &entry : restartqueue::PendingDeletes())
-        queued = queued || Lowered(entry) == queuedAs;
-    EXPECT_TRUE(queued) << queuedAs;
+    EXPECT_TRUE(WaitsForTheRestart(preview)) << preview.out;
+    EXPECT_TRUE(WaitsForTheRestart(run)) << run.out;
+    std::string recorded = QueueNameLine(previewLog, name_);
+    EXPECT_TRUE(Holds(Lowered(recorded), queuedAs_)) << testsupport::ReadFile(previewLog);
+    EXPECT_EQ(recorded, QueueNameLine(runLog, name_));
+    EXPECT_TRUE(QueuedUnderItsSysWow64Name()) << queuedAs_;
 
     ASSERT_TRUE(restartqueue::RestartSession());
-    EXPECT_FALSE(Exists(thirtyTwoBit));
-    EXPECT_EQ("the native twin", testsupport::ReadFile(native));
-    DeleteFileA(thirtyTwoBit.c_str());
-    DeleteFileA(native.c_str());
+    EXPECT_FALSE(Exists(thirtyTwoBit_));
+    EXPECT_EQ("the native twin", testsupport::ReadFile(native_));
+}
+
+// Restored before the restart: restore finds the run's entry under the name the run queued it
+// under and takes it out, and both files come through the restart as they were.
+TEST_F(ThirtyTwoBitFileInUse, RestoredBeforeTheRestartStaysWithItsTwin)
+{
+    std::string backup = folder_ / "backup";
+    ConsoleResult run;
+    {
+        // Held as a program that has loaded it holds it: the backup may read it.
+        COwnedHandle reader(CreateFileA(thirtyTwoBit_.c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                        nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(reader.Valid());
+        run = RunConsole({"run", script_, "--backup", backup});
+    }
+    EXPECT_EQ(3010u, run.exitCode) << run.out << run.err;
+    EXPECT_TRUE(WaitsForTheRestart(run)) << run.out;
+    ASSERT_TRUE(QueuedUnderItsSysWow64Name()) << queuedAs_;
+
+    ConsoleResult restore = RunConsole({"restore", backup});
+    EXPECT_EQ(0u, restore.exitCode) << restore.out << restore.err;
+    EXPECT_TRUE(Holds(Lowered(restore.out), "unqueued\t" + queuedAs_ + ": ")) << restore.out;
+    EXPECT_FALSE(QueuedUnderItsSysWow64Name());
+
+    ASSERT_TRUE(restartqueue::RestartSession());
+    EXPECT_EQ("32-bit", testsupport::ReadFile(thirtyTwoBit_));
+    EXPECT_EQ("the native twin", testsupport::ReadFile(native_));
 }

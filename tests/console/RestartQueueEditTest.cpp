@@ -146,4 +146,47 @@ TEST_F(RestartQueueEdit, TheNtQueueGoesWhenNothingIsLeftInIt)
     EXPECT_FALSE(CPendingValueBackup::Read(after)) << after;
 }
 
+// A 32-bit run on 64-bit Windows queues what it met in its System32 under SysWOW64's name, and
+// what it reached through Sysnative under the native System32's: taken out, each is found under
+// that name, and the entry of its twin in the other folder, another program's, stays. On a
+// 32-bit Windows each name is queued as it is.
+TEST_F(RestartQueueEdit, TakesOutARunsDeletionUnderTheNameTheRunQueuedItUnder)
+{
+    if (!OnNt())
+        GTEST_SKIP() << "the 9x family has one System32";
+    BOOL wow64 = FALSE;
+    IsWow64Process(GetCurrentProcess(), &wow64);
+    char folder[MAX_PATH];
+    UINT length = GetWindowsDirectoryA(folder, MAX_PATH);
+    ASSERT_TRUE(length > 0 && length < MAX_PATH);
+    std::string windows(folder, length);
+    std::string name = testsupport::UniqueName("cvhook") + ".dll";
+    struct EntryCase {
+        std::string asRun;
+        std::string queued;  // under WOW64; elsewhere the name as the run has it
+        std::string twin;
+    };
+    const EntryCase cases[] = {
+        {windows + "\\System32\\" + name, windows + "\\SysWOW64\\" + name,
+         windows + "\\System32\\" + name},
+        {windows + "\\Sysnative\\" + name, windows + "\\System32\\" + name,
+         windows + "\\SysWOW64\\" + name},
+    };
+    for (const EntryCase &c : cases) {
+        std::string queued = wow64 ? c.queued : c.asRun;
+        std::string list = "\\??\\" + queued + '\0' + '\0';
+        if (wow64)
+            list += "\\??\\" + c.twin + '\0' + '\0';
+        CPendingValueBackup::Write(list + '\0');
+
+        EXPECT_EQ(QueuedDeletions().count(QueuedEntryOf(ComparablePath(c.asRun))), 1u)
+            << c.asRun;
+        std::vector<std::string> dropped;
+        EXPECT_EQ(DropQueuedDeletions({ComparablePath(c.asRun)}, dropped), 0u);
+        ASSERT_EQ(dropped.size(), 1u) << c.asRun;
+        EXPECT_EQ(lstrcmpiA(dropped[0].c_str(), queued.c_str()), 0) << dropped[0];
+        EXPECT_EQ(QueuedDeletions().count(ComparablePath(c.twin)), wow64 ? 1u : 0u) << c.twin;
+    }
+}
+
 }  // namespace

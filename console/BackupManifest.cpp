@@ -17,6 +17,7 @@ const char *const kKindTexts[] = {
 
 const char *const kOutcomeTexts[] = {
     "removed", "queued for the restart", "not found", "refused", "failed", "stopped", "started",
+    "kept",
 };
 
 const char kNothing[] = "-";

@@ -31,6 +31,7 @@ enum ManifestOutcome {
     kManifestFailed,
     kManifestStopped,
     kManifestStarted,
+    kManifestKept,  // an if_empty target that held something: nothing was done
 };
 
 struct ManifestItem {

@@ -52,6 +52,8 @@ ManifestOutcome ManifestOutcomeOf(const ItemReport &report)
         return kManifestRefused;
     case kOutcomeFailed:
         return kManifestFailed;
+    case kOutcomeKept:
+        return kManifestKept;
     case kOutcomeCarriedOut:
         break;
     }
@@ -113,6 +115,9 @@ std::string ManifestReason(const ItemReport &report)
     case kOutcomeCarriedOut:
         if (report.kind == kTargetTool && report.toolWait == kToolEnded)
             reason = "ended with exit code " + std::to_string(report.exitCode);
+        break;
+    case kOutcomeKept:
+        reason = decisive.reason;
         break;
     case kOutcomeRemoved:
     case kOutcomeNotFound:

@@ -312,3 +312,86 @@ BOOL CChangeRecorder::WriteProfileStringCall(LPCSTR section, LPCSTR key, LPCSTR 
     }
     return TRUE;
 }
+
+bool CChangeRecorder::SkipRemoved(HANDLE listing, LPWIN32_FIND_DATAA entry, BOOL found)
+{
+    const std::string &folder = listedFolders_[listing];
+    while (found) {
+        bool dots = strcmp(entry->cFileName, ".") == 0 || strcmp(entry->cFileName, "..") == 0;
+        if (dots || !IsRemoved(ComparablePath(folder + "\\" + entry->cFileName)))
+            return true;
+        found = FindNextFileA(listing, entry);
+    }
+    return false;
+}
+
+HANDLE CChangeRecorder::FindFirstFileCall(LPCSTR pattern, LPWIN32_FIND_DATAA entry)
+{
+    std::string folder = pattern != nullptr ? pattern : "";
+    size_t separator = folder.find_last_of('\\');
+    folder.erase(separator == std::string::npos ? 0 : separator);
+    if (!folder.empty() && IsRemoved(ComparablePath(folder))) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    HANDLE listing = FindFirstFileA(pattern, entry);
+    if (listing == INVALID_HANDLE_VALUE)
+        return listing;
+    listedFolders_[listing] = folder;
+    if (!SkipRemoved(listing, entry, TRUE)) {
+        FindClose(listing);
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    return listing;
+}
+
+BOOL CChangeRecorder::FindNextFileCall(HANDLE listing, LPWIN32_FIND_DATAA entry)
+{
+    if (SkipRemoved(listing, entry, FindNextFileA(listing, entry)))
+        return TRUE;
+    // A handle the system hands out again later names another listing.
+    listedFolders_.erase(listing);
+    SetLastError(ERROR_NO_MORE_FILES);
+    return FALSE;
+}
+
+LONG CChangeRecorder::CountKeyContentCall(HKEY root, const char *subKey, REGSAM view,
+                                          DWORD *subKeys, DWORD *values)
+{
+    std::string comparable = Comparable(root, subKey != nullptr ? subKey : "", view);
+    if (IsRemoved(comparable))
+        return ERROR_FILE_NOT_FOUND;
+    COwnedKey key;
+    LONG opened = RegOpenKeyExA(root, subKey, 0, KEY_READ | view, key.Receive());
+    if (opened != ERROR_SUCCESS)
+        return opened;
+    *subKeys = 0;
+    *values = 0;
+    // Names of keys are at most 255 characters, of values 16,383.
+    char name[16384];
+    for (DWORD index = 0;; ++index) {
+        DWORD length = sizeof name;
+        LONG listed = RegEnumKeyExA(key.Get(), index, name, &length, nullptr, nullptr, nullptr,
+                                    nullptr);
+        if (listed == ERROR_NO_MORE_ITEMS)
+            break;
+        if (listed != ERROR_SUCCESS)
+            return listed;
+        if (!IsRemoved(comparable + "\\" + LowerCased(std::string(name, length))))
+            ++*subKeys;
+    }
+    for (DWORD index = 0;; ++index) {
+        DWORD length = sizeof name;
+        LONG listed = RegEnumValueA(key.Get(), index, name, &length, nullptr, nullptr, nullptr,
+                                    nullptr);
+        if (listed == ERROR_NO_MORE_ITEMS)
+            break;
+        if (listed != ERROR_SUCCESS)
+            return listed;
+        std::string value = comparable + '\x01' + LowerCased(std::string(name, length));
+        if (removedValues_.count(value) == 0)
+            ++*values;
+    }
+    return ERROR_SUCCESS;
+}

@@ -3,6 +3,7 @@
 // run; the recorder only keeps what a run would already have changed.
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -30,6 +31,12 @@ public:
     BOOL TerminateProcessCall();
     BOOL CreateProcessCall(LPSTR commandLine, LPPROCESS_INFORMATION processInfo);
     BOOL WriteProfileStringCall(LPCSTR section, LPCSTR key, LPCSTR value);
+    // The listing and the key count leave out what was recorded removed, as a run no longer
+    // finds it.
+    HANDLE FindFirstFileCall(LPCSTR pattern, LPWIN32_FIND_DATAA entry);
+    BOOL FindNextFileCall(HANDLE listing, LPWIN32_FIND_DATAA entry);
+    LONG CountKeyContentCall(HKEY root, const char *subKey, REGSAM view, DWORD *subKeys,
+                             DWORD *values);
 
     void OnAboutToRemove(const RemovalTarget &target) override;
     void OnProcessStopped(const std::string &moduleName, DWORD processId) override;
@@ -42,6 +49,8 @@ private:
     // The path's attributes; INVALID_FILE_ATTRIBUTES with ERROR_FILE_NOT_FOUND once the path or
     // a folder above it was recorded removed.
     DWORD AttributesUnlessRemoved(LPCSTR path, const std::string &comparable) const;
+    // Steps the listing past the entries recorded removed; false at its end.
+    bool SkipRemoved(HANDLE listing, LPWIN32_FIND_DATAA entry, BOOL found);
     // 0 when nothing holds the file or folder against its deletion, else the Win32 error.
     DWORD DeletionBlocked(const std::string &path, bool folder) const;
     // 0 unless the file is loaded by a running process that the run does not stop first.
@@ -53,6 +62,8 @@ private:
     std::set<std::string> removedValues_;
     // The comparable key of the value the operations announced they are about to delete.
     std::string valueKey_;
+    // The folder each open listing lists.
+    std::map<HANDLE, std::string> listedFolders_;
     // Upper-case names of the processes the run stops before it deletes anything.
     std::set<std::string> stoppedNames_;
 };

@@ -91,6 +91,8 @@ std::string OutcomeWord(ItemOutcome outcome, TargetKind kind)
         return "failed";
     case kOutcomeCarriedOut:
         return kind == kTargetTool ? "started" : "stopped";
+    case kOutcomeKept:
+        return "kept";
     }
     return std::string();
 }
@@ -142,6 +144,7 @@ std::string EntryReason(const EntryReport &entry)
             return "a service: it stays registered until the restart";
         return std::string();
     case kOutcomeNotFound:
+    case kOutcomeKept:
         return entry.reason;
     case kOutcomeCarriedOut:
         break;

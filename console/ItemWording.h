@@ -5,8 +5,8 @@
 
 #include "ItemObserver.h"
 
-// "removed", "at restart", "not found", "refused", "failed"; "stopped" or "started" for a
-// process or a tool that was carried out.
+// "removed", "at restart", "not found", "refused", "failed", "kept"; "stopped" or "started" for
+// a process or a tool that was carried out.
 std::string OutcomeWord(ItemOutcome outcome, TargetKind kind);
 
 // The target as the line names it: "file C:\...", "value "Name" of HKLM\...", "shortcuts to

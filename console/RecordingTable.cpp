@@ -101,10 +101,37 @@ BOOL WINAPI RecordWriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value, L
     return ActiveRecorder()->WriteProfileStringCall(section, key, value);
 }
 
+HANDLE WINAPI RecordFindFirstFile(LPCSTR pattern, LPWIN32_FIND_DATAA entry)
+{
+    if (ActiveRecorder() == nullptr) {
+        SetLastError(ERROR_INVALID_FUNCTION);
+        return INVALID_HANDLE_VALUE;
+    }
+    return ActiveRecorder()->FindFirstFileCall(pattern, entry);
+}
+
+BOOL WINAPI RecordFindNextFile(HANDLE listing, LPWIN32_FIND_DATAA entry)
+{
+    if (ActiveRecorder() == nullptr) {
+        SetLastError(ERROR_INVALID_FUNCTION);
+        return FALSE;
+    }
+    return ActiveRecorder()->FindNextFileCall(listing, entry);
+}
+
+LONG RecordCountKeyContent(HKEY root, const char *subKey, REGSAM view, DWORD *subKeys,
+                           DWORD *values)
+{
+    if (ActiveRecorder() == nullptr)
+        return ERROR_INVALID_FUNCTION;
+    return ActiveRecorder()->CountKeyContentCall(root, subKey, view, subKeys, values);
+}
+
 const SystemCalls kRecordingCalls = {
     RecordDeleteFile,   RecordRemoveDirectory,  RecordSetFileAttributes, RecordMoveFileEx,
     RecordAddWininitDelete, RecordDeleteKey,    RecordDeleteKeyTreeInView, RecordDeleteValue,
-    RecordTerminateProcess, RecordCreateProcess, RecordWriteProfileString,
+    RecordTerminateProcess, RecordCreateProcess, RecordWriteProfileString, RecordFindFirstFile,
+    RecordFindNextFile,     RecordCountKeyContent,
 };
 
 }  // namespace

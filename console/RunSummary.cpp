@@ -49,6 +49,9 @@ void CRunSummary::OnItem(const ItemReport &report)
     case kOutcomeCarriedOut:
         ++(report.kind == kTargetTool ? started_ : stopped_);
         break;
+    case kOutcomeKept:
+        kept_.push_back(Named(report));
+        break;
     }
     // A service key goes now and still needs the restart; a failed tree may hold what waits.
     if (report.restartNeeded)
@@ -68,6 +71,7 @@ std::vector<std::string> CRunSummary::Lines(bool preview) const
                     Count(started_, "tool started", "tools started") + ")");
     Section(lines, "Refused:", refused_);
     Section(lines, "Failed:", failed_);
+    Section(lines, preview ? "Would be kept, not empty:" : "Kept, not empty:", kept_);
     if (waiting_.empty())
         lines.push_back(preview ? "A run would not need a restart." : "No restart is needed.");
     else

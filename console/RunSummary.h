@@ -26,5 +26,7 @@ private:
     unsigned started_ = 0;
     std::vector<std::string> refused_;
     std::vector<std::string> failed_;
+    // if_empty items whose target held something.
+    std::vector<std::string> kept_;
     std::vector<std::string> waiting_;
 };

@@ -19,6 +19,7 @@ enum AttributeUse {
     kUseRegistryPath,   // a root name, "\", a subkey path
     kUseToolName,       // a program in the tools folder, whose path is put in front of it
     kUseRegistryView,   // "64" for the 64-bit registry view; else the 32-bit one
+    kUseYesFlag,        // "yes" in any case sets it; any other value leaves it unset
 };
 
 struct ItemAttribute {

@@ -165,6 +165,7 @@ int CUninstallOperations::ScheduleRemovalAtRestart(const char *path, DWORD *erro
         return kResultScheduleFailed;
     }
     restartNeeded = 1;
+    queuedForRestart.Add(path);
     return kResultScheduledAtRestart;
 }
 

@@ -223,6 +223,64 @@ int RemoveFolderTree(CUninstallOperations &operations, const std::string &path,
     return kResultDone;
 }
 
+// A folder item's target that is a junction or symbolic link goes as a link, whatever it points
+// to; true when the path is one, with its result.
+bool RemovedAsLink(CUninstallOperations &operations, const std::string &folder,
+                   const CProtectedFolders &protectedFolders, int &result)
+{
+    DWORD attributes = GetFileAttributesA(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return false;
+    if (protectedFolders.Contains(folder)) {
+        DebugTrace("Refusing to remove %s: a drive root or a system folder", folder.c_str());
+        ReportRefused(operations, kTargetLink, folder);
+        result = kResultProtectedFolder;
+        return true;
+    }
+    RemoveLink(operations, WithoutTrailingSeparators(folder), true);
+    result = kResultDone;
+    return true;
+}
+
+// What an if_empty folder holds: the entries this run queued for the restart, and the others,
+// which keep it.
+struct FolderContent {
+    unsigned queued = 0;
+    unsigned others = 0;
+    std::string firstOther;
+};
+
+// Listed through the system-call table, so that a preview sees what it recorded removed as gone.
+bool ListContent(CUninstallOperations &operations, const std::string &folder,
+                 FolderContent &content, DWORD &error)
+{
+    WIN32_FIND_DATAA entry;
+    COwnedListing listing(operations.systemCalls.findFirstFile((folder + "*.*").c_str(), &entry));
+    if (!listing.Valid()) {
+        error = GetLastError();
+        return false;
+    }
+    do {
+        if (strcmp(entry.cFileName, ".") == 0 || strcmp(entry.cFileName, "..") == 0)
+            continue;
+        if (operations.queuedForRestart.Holds(folder + entry.cFileName)) {
+            ++content.queued;
+        } else if (content.others++ == 0) {
+            content.firstOther = entry.cFileName;
+        }
+    } while (operations.systemCalls.findNextFile(listing.Get(), &entry));
+    return true;
+}
+
+std::string HeldContent(const FolderContent &content)
+{
+    std::string held = "not empty: it holds " + content.firstOther;
+    if (content.others > 1)
+        held += " and " + std::to_string(content.others - 1) +
+                (content.others == 2 ? " more entry" : " more entries");
+    return held;
+}
+
 }  // namespace
 
 int CUninstallOperations::DelDir(const char *path)
@@ -235,17 +293,60 @@ int CUninstallOperations::DelDir(const char *path)
     }
 
     CProtectedFolders protectedFolders(*this);
-    DWORD attributes = GetFileAttributesA(folder.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        if (protectedFolders.Contains(folder)) {
-            DebugTrace("Refusing to remove %s: a drive root or a system folder", folder.c_str());
-            ReportRefused(*this, kTargetLink, folder);
-            return kResultProtectedFolder;
-        }
-        RemoveLink(*this, WithoutTrailingSeparators(folder), true);
-        return kResultDone;
-    }
+    int result = kResultDone;
+    if (RemovedAsLink(*this, folder, protectedFolders, result))
+        return result;
     return RemoveFolderTree(*this, folder, protectedFolders);
+}
+
+int CUninstallOperations::DelDirIfEmpty(const char *path)
+{
+    std::string folder = path;
+    DebugTrace("Trying dir %s if it is empty", folder.c_str());
+    if (!PathIsDirectoryA(folder.c_str())) {
+        ReportNotAFolder(*this, folder);
+        return kResultNotAFolder;
+    }
+
+    CProtectedFolders protectedFolders(*this);
+    int result = kResultDone;
+    if (RemovedAsLink(*this, folder, protectedFolders, result))
+        return result;
+    if (!EndsWith(folder, "\\"))
+        folder += '\\';
+    if (protectedFolders.Contains(folder)) {
+        DebugTrace("Refusing to remove %s: a drive root or a system folder", path);
+        ReportRefused(*this, kTargetFolder, folder);
+        return kResultProtectedFolder;
+    }
+
+    FolderContent content;
+    DWORD error = 0;
+    if (!ListContent(*this, folder, content, error)) {
+        DebugTrace("Error listing directory %s", folder.c_str());
+        bool missing = IsMissingOrInvalidPath(error);
+        reporting.Entry(kTargetFolder, WithoutTrailingSeparators(folder),
+                        missing ? kOutcomeNotFound : kOutcomeFailed, error);
+        return missing ? kResultNotAFolder : kResultCannotListFolder;
+    }
+    if (content.others > 0) {
+        std::string held = HeldContent(content);
+        DebugTrace("Keeping %s: %s", folder.c_str(), held.c_str());
+        if (reporting.Watched()) {
+            EntryReport entry;
+            entry.kind = kTargetFolder;
+            entry.path = WithoutTrailingSeparators(folder);
+            entry.outcome = kOutcomeKept;
+            entry.reason = held;
+            reporting.Entry(entry);
+        }
+        return kResultFolderNotEmpty;
+    }
+    // What it holds waits for the restart; the folder, refused now, is queued after it, and the
+    // system removes it then only if nothing else has come into it.
+    if (content.queued > 0)
+        DebugTrace("%s holds only what waits for the restart", folder.c_str());
+    return DelEmptyDir(folder.c_str());
 }
 
 int CUninstallOperations::DelEmptyDir(const char *path)
@@ -305,6 +406,7 @@ int CUninstallOperations::DelEmptyDir(const char *path)
         return kResultUnknownPlatform;
     }
     restartNeeded = 1;
+    queuedForRestart.Add(folder);
     DebugTrace("Will delete empty dir %s after restart", folder.c_str());
     reporting.Entry(kTargetFolder, reported, kOutcomeAtRestart, error,
                     error == ERROR_DIR_NOT_EMPTY ? kRestartForContent : kRestartInUse);

@@ -19,6 +19,8 @@ enum ItemOutcome {
     kOutcomeRefused,     // a guard rail kept it; protectedTarget names the folder or key met
     kOutcomeFailed,      // there, and neither removed nor queued; error holds the system's answer
     kOutcomeCarriedOut,  // a process stopped, a tool started
+    kOutcomeKept,        // there, and left alone on purpose: an if_empty target that was not
+                         // empty; reason says what it holds
 };
 
 enum TargetKind {

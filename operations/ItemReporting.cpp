@@ -7,8 +7,8 @@
 
 namespace {
 
-// Which entry speaks for the item: a refusal over a failure over a restart; a process stopped
-// or a tool started over what merely went.
+// Which entry speaks for the item: a refusal over a failure over a restart; a process stopped,
+// a tool started or a target kept over what merely went.
 int Rank(ItemOutcome outcome)
 {
     switch (outcome) {
@@ -19,6 +19,7 @@ int Rank(ItemOutcome outcome)
     case kOutcomeAtRestart:
         return 2;
     case kOutcomeCarriedOut:
+    case kOutcomeKept:
         return 1;
     case kOutcomeRemoved:
     case kOutcomeNotFound:

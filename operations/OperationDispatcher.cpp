@@ -56,6 +56,12 @@ bool EqualsIgnoringCase(const std::string &text, const char *word)
     return true;
 }
 
+// A folder or key item marked if_empty="yes".
+bool OnlyIfEmpty(const OperationRequest &request)
+{
+    return EqualsIgnoringCase(request.ifEmpty, "yes");
+}
+
 // A tool of an exec_tool item: started, and waited for when the item says so.
 int StartTool(CUninstallOperations &operations, const OperationRequest &request)
 {
@@ -124,6 +130,12 @@ int CarryOut(CUninstallOperations &operations, const char *opCode,
     CItemReporting &reporting = operations.reporting;
     if (strcmp(opCode, "del_regkey") == 0) {
         reporting.SetTarget(kTargetKey, request.first);
+        if (OnlyIfEmpty(request)) {
+            int result = operations.DelRegKeyIfEmpty(request.first.c_str(),
+                                                     RegistryViewOf(request.view));
+            DebugTrace("DelRegKeyIfEmpty %s returned %d", request.first.c_str(), result);
+            return result;
+        }
         int result = operations.DelRegKey(request.first.c_str(), RegistryViewOf(request.view));
         DebugTrace("DelRegKey %s returned %d", request.first.c_str(), result);
         return result;
@@ -169,6 +181,11 @@ int CarryOut(CUninstallOperations &operations, const char *opCode,
             return resolved;
         reporting.SetTarget(kTargetFolder, path);
         CNativeFolderItem native(redirectionOff);
+        if (OnlyIfEmpty(request)) {
+            int result = operations.DelDirIfEmpty(path.c_str());
+            DebugTrace("DelDirIfEmpty %s returned %d", path.c_str(), result);
+            return result;
+        }
         int result = operations.DelDir(path.c_str());
         DebugTrace("DelDir %s returned %d", path.c_str(), result);
         return result;

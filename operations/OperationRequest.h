@@ -12,4 +12,7 @@ struct OperationRequest {
     // The registry view of a registry item: "64" for the native one of a 64-bit Windows; empty
     // or anything else for the one a 32-bit program sees.
     std::string view = std::string();
+    // The if_empty flag of folder and key items: "yes" (any case) removes the target only when
+    // it holds nothing; anything else, or nothing, removes it with all it holds.
+    std::string ifEmpty = std::string();
 };

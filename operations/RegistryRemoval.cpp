@@ -103,6 +103,69 @@ void ReportPathProblem(CUninstallOperations &operations, TargetKind kind, const 
     operations.reporting.Entry(entry);
 }
 
+std::string Counted(DWORD count, const char *one, const char *many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// Whether the path names a key that may be removed: parsed, and not a whole root. What keeps it
+// from being one is logged and reported here.
+int CheckKeyPath(CUninstallOperations &operations, const char *keyPath, HKEY &root,
+                 std::string &subKey)
+{
+    int parsed = operations.ParseRegistryPath(keyPath, root, subKey);
+    if (parsed == kResultRegPathWithoutSeparator) {
+        ReportPathProblem(operations, kTargetKey, keyPath, nullptr, parsed);
+        return parsed;
+    }
+    if (parsed == kResultRegRootUnknown) {
+        std::string rootName;
+        SplitKeyPath(keyPath, rootName, subKey);
+        DebugTrace("Did not find root key %s", rootName.c_str());
+        ReportPathProblem(operations, kTargetKey, keyPath, nullptr, parsed);
+        return parsed;
+    }
+    if (NamesWholeRoot(subKey)) {
+        DebugTrace("Refused to delete a whole root key: %s", keyPath);
+        ReportPathProblem(operations, kTargetKey, keyPath, nullptr, kResultRegPathIsRoot);
+        return kResultRegPathIsRoot;
+    }
+    return kResultDone;
+}
+
+// The key with all its subkeys and values, in the view of the access bit (0: this program's).
+int RemoveKey(CUninstallOperations &operations, const char *keyPath, HKEY root,
+              const std::string &subKey, REGSAM access)
+{
+    CItemReporting &reporting = operations.reporting;
+    if (!reporting.AboutToRemove(kTargetKey, keyPath, "", root, subKey, access))
+        return kResultNotSaved;
+    SystemCalls &calls = operations.systemCalls;
+    DWORD deleted = access != 0 ? calls.deleteKeyTreeInView(root, subKey.c_str(), access)
+                                : calls.shDeleteKey(root, subKey.c_str());
+    if (deleted == ERROR_FILE_NOT_FOUND) {
+        DebugTrace("Did not find key %d %s", HandleValue(root), subKey.c_str());
+        reporting.Entry(kTargetKey, keyPath, kOutcomeNotFound, deleted);
+        return kResultRegKeyNotFound;
+    }
+    if (deleted != ERROR_SUCCESS) {
+        DebugTrace("Could not delete key %s", subKey.c_str());
+        reporting.Entry(kTargetKey, keyPath, kOutcomeFailed, deleted);
+        return kResultRegKeyDeleteRefused;
+    }
+    // A removed driver or service stays registered with the service manager until Windows
+    // starts again.
+    std::string lower = AsciiLowered(subKey);
+    bool service = lower.find(kServicesPath) != std::string::npos;
+    if (service) {
+        DebugTrace("We have a service: %s", lower.c_str());
+        operations.restartNeeded = 1;
+    }
+    reporting.Entry(kTargetKey, keyPath, kOutcomeRemoved, 0,
+                    service ? kRestartForService : kRestartNotNeeded);
+    return kResultDone;
+}
+
 }  // namespace
 
 RegistryView RegistryViewOf(const std::string &text)
@@ -147,49 +210,48 @@ int CUninstallOperations::DelRegKey(const char *keyPath, RegistryView view)
 {
     HKEY root = nullptr;
     std::string subKey;
-    int parsed = ParseRegistryPath(keyPath, root, subKey);
-    if (parsed == kResultRegPathWithoutSeparator) {
-        ReportPathProblem(*this, kTargetKey, keyPath, nullptr, parsed);
-        return parsed;
-    }
-    if (parsed == kResultRegRootUnknown) {
-        std::string rootName;
-        SplitKeyPath(keyPath, rootName, subKey);
-        DebugTrace("Did not find root key %s", rootName.c_str());
-        ReportPathProblem(*this, kTargetKey, keyPath, nullptr, parsed);
-        return parsed;
-    }
-    if (NamesWholeRoot(subKey)) {
-        DebugTrace("Refused to delete a whole root key: %s", keyPath);
-        ReportPathProblem(*this, kTargetKey, keyPath, nullptr, kResultRegPathIsRoot);
-        return kResultRegPathIsRoot;
-    }
+    int checked = CheckKeyPath(*this, keyPath, root, subKey);
+    if (checked != kResultDone)
+        return checked;
+    return RemoveKey(*this, keyPath, root, subKey, ViewAccess(view));
+}
+
+int CUninstallOperations::DelRegKeyIfEmpty(const char *keyPath, RegistryView view)
+{
+    HKEY root = nullptr;
+    std::string subKey;
+    int checked = CheckKeyPath(*this, keyPath, root, subKey);
+    if (checked != kResultDone)
+        return checked;
     REGSAM access = ViewAccess(view);
-    if (!reporting.AboutToRemove(kTargetKey, keyPath, "", root, subKey, access))
-        return kResultNotSaved;
-    DWORD deleted = access != 0 ? systemCalls.deleteKeyTreeInView(root, subKey.c_str(), access)
-                                : systemCalls.shDeleteKey(root, subKey.c_str());
-    if (deleted == ERROR_FILE_NOT_FOUND) {
+    DWORD subKeys = 0;
+    DWORD values = 0;
+    LONG counted = systemCalls.countKeyContent(root, subKey.c_str(), access, &subKeys, &values);
+    if (counted == ERROR_FILE_NOT_FOUND) {
         DebugTrace("Did not find key %d %s", HandleValue(root), subKey.c_str());
-        reporting.Entry(kTargetKey, keyPath, kOutcomeNotFound, deleted);
+        reporting.Entry(kTargetKey, keyPath, kOutcomeNotFound, static_cast<DWORD>(counted));
         return kResultRegKeyNotFound;
     }
-    if (deleted != ERROR_SUCCESS) {
-        DebugTrace("Could not delete key %s", subKey.c_str());
-        reporting.Entry(kTargetKey, keyPath, kOutcomeFailed, deleted);
+    if (counted != ERROR_SUCCESS) {
+        DebugTrace("Could not read key %s", subKey.c_str());
+        reporting.Entry(kTargetKey, keyPath, kOutcomeFailed, static_cast<DWORD>(counted));
         return kResultRegKeyDeleteRefused;
     }
-    // A removed driver or service stays registered with the service manager until Windows
-    // starts again.
-    std::string lower = AsciiLowered(subKey);
-    bool service = lower.find(kServicesPath) != std::string::npos;
-    if (service) {
-        DebugTrace("We have a service: %s", lower.c_str());
-        restartNeeded = 1;
+    if (subKeys > 0 || values > 0) {
+        std::string held = "not empty: it holds " + Counted(subKeys, "subkey", "subkeys") +
+                           " and " + Counted(values, "value", "values");
+        DebugTrace("Keeping key %s: %s", keyPath, held.c_str());
+        if (reporting.Watched()) {
+            EntryReport entry;
+            entry.kind = kTargetKey;
+            entry.path = keyPath;
+            entry.outcome = kOutcomeKept;
+            entry.reason = held;
+            reporting.Entry(entry);
+        }
+        return kResultRegKeyNotEmpty;
     }
-    reporting.Entry(kTargetKey, keyPath, kOutcomeRemoved, 0,
-                    service ? kRestartForService : kRestartNotNeeded);
-    return kResultDone;
+    return RemoveKey(*this, keyPath, root, subKey, access);
 }
 
 int CUninstallOperations::DelRegValue(const char *keyPath, const char *valueName,

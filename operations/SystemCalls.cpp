@@ -3,15 +3,30 @@
 
 #include <shlwapi.h>
 
+#include "OwnedHandles.h"
 #include "RegistryViewDeletion.h"
 #include "WininitFile.h"
+
+namespace {
+
+LONG CountKeyContent(HKEY root, const char *subKey, REGSAM view, DWORD *subKeys, DWORD *values)
+{
+    COwnedKey key;
+    LONG opened = RegOpenKeyExA(root, subKey, 0, KEY_QUERY_VALUE | view, key.Receive());
+    if (opened != ERROR_SUCCESS)
+        return opened;
+    return RegQueryInfoKeyA(key.Get(), nullptr, nullptr, nullptr, subKeys, nullptr, nullptr,
+                            values, nullptr, nullptr, nullptr, nullptr);
+}
+
+}  // namespace
 
 const SystemCalls &RealSystemCalls()
 {
     static const SystemCalls calls = {
         DeleteFileA,   RemoveDirectoryA, SetFileAttributesA, MoveFileExA,    EditWininitAddDelete,
         SHDeleteKeyA,  DeleteKeyTreeInView, RegDeleteValueA, TerminateProcess, CreateProcessA,
-        WritePrivateProfileStringA,
+        WritePrivateProfileStringA,      FindFirstFileA,     FindNextFileA,  CountKeyContent,
     };
     return calls;
 }

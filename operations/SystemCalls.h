@@ -1,5 +1,8 @@
 // The calls that change the system, gathered in one table so that a preview can record them
 // instead, and a test can make one of them fail where Wine cannot. The real calls by default.
+// The folder listing and the count of a key's content only read, but sit here too: what an
+// if_empty item finds must take in what the run removed before it, which a preview only
+// recorded.
 #pragma once
 
 #include <windows.h>
@@ -22,6 +25,12 @@ struct SystemCalls {
                                 DWORD creationFlags, LPVOID environment, LPCSTR currentFolder,
                                 LPSTARTUPINFOA startupInfo, LPPROCESS_INFORMATION processInfo);
     BOOL(WINAPI *writeProfileString)(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file);
+    HANDLE(WINAPI *findFirstFile)(LPCSTR pattern, LPWIN32_FIND_DATAA entry);
+    BOOL(WINAPI *findNextFile)(HANDLE listing, LPWIN32_FIND_DATAA entry);
+    // The subkeys and values directly below the key, in the registry view of the KEY_WOW64_
+    // access bit (0 for the one this program sees); 0 or the registry's error.
+    LONG (*countKeyContent)(HKEY root, const char *subKey, REGSAM view, DWORD *subKeys,
+                            DWORD *values);
 };
 
 // The table of the real Win32 calls.

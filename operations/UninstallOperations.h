@@ -10,6 +10,7 @@
 #include "ItemReporting.h"
 #include "OperationRequest.h"
 #include "OperationResults.h"
+#include "QueuedForRestart.h"
 #include "ShortcutTargets.h"
 #include "SystemCalls.h"
 #include "UserProfiles.h"
@@ -47,10 +48,15 @@ public:
     // Folders.
     int DelDir(const char *path);
     int DelEmptyDir(const char *path);
+    // The folder only when it holds nothing, or nothing but what this run queued for the
+    // restart (then it is queued after it); else it is kept, with 1030.
+    int DelDirIfEmpty(const char *path);
 
     // Registry.
     int ParseRegistryPath(const char *keyPath, HKEY &root, std::string &subKey);
     int DelRegKey(const char *keyPath, RegistryView view = kRegistryView32);
+    // The key only when it has neither subkeys nor values; else it is kept, with 1031.
+    int DelRegKeyIfEmpty(const char *keyPath, RegistryView view = kRegistryView32);
     int DelRegValue(const char *keyPath, const char *valueName,
                     RegistryView view = kRegistryView32);
     // The access bits that open, create and delete keys in the view: KEY_WOW64_64KEY for the
@@ -98,6 +104,8 @@ public:
     SystemCalls systemCalls;
     // The shortcut files read so far, so that a run reads each once.
     CShortcutTargets shortcutTargets;
+    // What this run queued for the restart.
+    CQueuedForRestart queuedForRestart;
 
     // How long an exec_tool item marked "yes" is waited for, in milliseconds.
     static const DWORD kToolWaitMilliseconds = 60000;

@@ -2,6 +2,7 @@
 // operations report what each item would come to, and nothing on the machine changes.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,74 @@ TEST_F(RecordedOperations, RegistryKeysAndValuesStayWhileTheirRemovalIsReported)
         "not found: value \"Left\" of HKCU\\" + subKey + "\\Child",
     };
     EXPECT_EQ(Taken(), expected);
+}
+
+TEST_F(RecordedOperations, AnIfEmptyItemFindsGoneWhatWasRecordedRemovedAndKeepsTheRest)
+{
+    const struct {
+        const char *what;
+        bool otherProduct;  // a folder and a key value of someone else beside the product's
+        bool productHeld;   // a file of the product in use
+        int folderResult;
+        const char *folderOutcome;
+        int keyResult;
+        const char *keyOutcome;
+    } cases[] = {
+        {"only the product", false, false, kResultDone, "removed", kResultDone, "removed"},
+        {"the product and another", true, false, kResultFolderNotEmpty, "kept",
+         kResultRegKeyNotEmpty, "kept"},
+        {"the product waiting for the restart", false, true, kResultScheduledAtRestart,
+         "at restart", kResultDone, "removed"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string vendor = folder_ / testsupport::UniqueName("Vendor");
+        std::string product = vendor + "\\Product";
+        testsupport::MakeFolder(vendor);
+        testsupport::MakeFolder(product);
+        WriteFile(product + "\\app.exe", "x");
+        if (c.otherProduct) {
+            testsupport::MakeFolder(vendor + "\\Other");
+            WriteFile(vendor + "\\Other\\other.exe", "x");
+        }
+        std::string vendorKey = "Software\\" + testsupport::UniqueName("Vendor");
+        testsupport::ScratchKey key(HKEY_CURRENT_USER, vendorKey);
+        key.SetString("InstallDir", product, "Product\\1.0");
+        if (c.otherProduct)
+            key.SetString("Other", "x");
+        std::unique_ptr<restartqueue::CHeldOpen> held;
+        if (c.productHeld)
+            held.reset(new restartqueue::CHeldOpen(product + "\\app.exe"));
+        OperationRequest vendorFolder = Request(vendor);
+        OperationRequest vendorKeyItem = Request("HKCU\\" + vendorKey);
+        vendorFolder.ifEmpty = vendorKeyItem.ifEmpty = "yes";
+
+        ASSERT_EQ(Item("del_folder", Request(product)), kResultDone);
+        EXPECT_EQ(Item("del_folder", vendorFolder), c.folderResult);
+        ASSERT_EQ(Item("del_regkey", Request("HKCU\\" + vendorKey + "\\Product")), kResultDone);
+        EXPECT_EQ(Item("del_regkey", vendorKeyItem), c.keyResult);
+
+        // The vendor's lines are the last of each kind: its folder's, then its key's.
+        Lines lines = Taken();
+        ASSERT_GE(lines.size(), 4u);
+        const std::string &folderLine = lines[lines.size() - 3];
+        const std::string &keyLine = lines.back();
+        std::string folderStart = std::string(c.folderOutcome) + ": folder " + vendor;
+        std::string keyStart = std::string(c.keyOutcome) + ": key HKCU\\" + vendorKey;
+        EXPECT_EQ(folderLine.compare(0, folderStart.size(), folderStart), 0) << folderLine;
+        EXPECT_EQ(keyLine.compare(0, keyStart.size(), keyStart), 0) << keyLine;
+        if (c.otherProduct) {
+            EXPECT_EQ(folderLine, "kept: folder " + vendor + " (not empty: it holds Other)");
+            EXPECT_EQ(keyLine, "kept: key HKCU\\" + vendorKey +
+                                   " (not empty: it holds 0 subkeys and 1 value)");
+        }
+        // Nothing went.
+        EXPECT_TRUE(Exists(product + "\\app.exe"));
+        EXPECT_TRUE(key.Exists());
+        EXPECT_TRUE(testsupport::KeyExists(HKEY_CURRENT_USER, vendorKey + "\\Product\\1.0"));
+        held.reset();
+        testsupport::RemoveTree(vendor);
+    }
 }
 
 TEST_F(RecordedOperations, ToolsAreNotStartedAndMissingOnesAreNotFoundAsInARun)

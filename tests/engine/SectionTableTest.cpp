@@ -91,6 +91,14 @@ TEST(SectionTable, TheItemReaderSkipsAsTheWalkersDo)
          kItemRead, nullptr, {long1023, "", "", ""}},
         {"a value one byte longer", "reg_keys", "<k name=\"" + long1023 + "n\"/>",
          kItemValueUnfit, "name", {}},
+        {"a folder only if empty", "special_folders",
+         "<d name=\"Vendor\" path=\"program_files\" IF_EMPTY=\"Yes\"/>", kItemRead, nullptr,
+         {"Vendor", "program_files", "", "", "", "Yes"}},
+        {"a key only if empty", "reg_keys", "<k name=\"HKCU\\Software\\V\" if_empty=\"yes\"/>",
+         kItemRead, nullptr, {"HKCU\\Software\\V", "", "", "", "", "yes"}},
+        {"if_empty where files are", "special_files",
+         "<f name=\"a.txt\" path=\"\" if_empty=\"yes\"/>", kItemRead, nullptr,
+         {"a.txt", "", "", "", "", ""}},
     };
     for (const ReadCase &test : cases) {
         SCOPED_TRACE(test.what);
@@ -111,6 +119,7 @@ TEST(SectionTable, TheItemReaderSkipsAsTheWalkersDo)
             EXPECT_EQ(test.request.second, request.second);
             EXPECT_EQ(test.request.third, request.third);
             EXPECT_EQ(test.request.fourth, request.fourth);
+            EXPECT_EQ(test.request.ifEmpty, request.ifEmpty);
         } else {
             ASSERT_NE(nullptr, reading.attribute);
             EXPECT_STREQ(test.attribute, reading.attribute);

@@ -396,6 +396,125 @@ TEST(DelDir, DriveRootsAndKeywordFoldersAreRefusedUntouched)
     }
 }
 
+TEST(DelDirIfEmpty, GoesOnlyWhenItHoldsNothing)
+{
+    const struct {
+        const char *what;
+        std::vector<std::string> content;  // below the folder; a name ending in "\\" is a folder
+        int result;
+        const char *held;                  // what the log says it holds
+    } cases[] = {
+        {"empty", {}, 0, nullptr},
+        {"with a file", {"readme.txt"}, 1030, "readme.txt"},
+        {"with an empty folder", {"Other Product\\"}, 1030, "Other Product"},
+        {"with another product's folder and more",
+         {"Other Product\\", "Other Product\\other.exe", "shared.dll"}, 1030,
+         "Other Product and 1 more entry"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder scratch("ifempty");
+        const std::string folder = scratch / "Vendor";
+        MakeFolder(folder);
+        for (const std::string &entry : c.content) {
+            if (entry.back() == '\\')
+                MakeFolder(folder + "\\" + entry.substr(0, entry.size() - 1));
+            else
+                WriteFile(folder + "\\" + entry, "kept");
+        }
+        CUninstallOperations operations;
+        TraceCapture trace;
+        EXPECT_EQ(c.result, operations.DelDirIfEmpty(folder.c_str()));
+        EXPECT_EQ(c.result != 0, Exists(folder));
+        for (const std::string &entry : c.content)
+            EXPECT_TRUE(Exists(folder + "\\" + entry)) << entry;
+        std::vector<std::string> expected = {"Trying dir " + folder + " if it is empty"};
+        if (c.held != nullptr)
+            expected.push_back("Keeping " + folder + "\\: not empty: it holds " + c.held);
+        else
+            expected.insert(expected.end(), {"Trying empty dir " + folder + "\\",
+                                             "Succeded deleting empty dir " + folder + "\\"});
+        EXPECT_EQ(expected, trace.Lines());
+        EXPECT_EQ(0, operations.restartNeeded);
+    }
+}
+
+TEST(DelDirIfEmpty, WhatIsNoFolderOrProtectedStays)
+{
+    ScratchFolder scratch("ifempty");
+    std::string file = scratch / "file.txt";
+    WriteFile(file, "payload");
+    CUninstallOperations operations;
+    operations.systemCalls.removeDirectory = RefusePath;
+    operations.systemCalls.setFileAttributes = RefuseAttributes;
+    operations.systemCalls.moveFileEx = RefuseMove;
+    operations.systemCalls.addWininitDelete = RefuseWininit;
+    changeAttempts = 0;
+    EXPECT_EQ(kResultNotAFolder, operations.DelDirIfEmpty(file.c_str()));
+    EXPECT_EQ(kResultNotAFolder, operations.DelDirIfEmpty((scratch / "missing").c_str()));
+    // An empty folder a keyword names stays as surely as a full one.
+    std::string programFiles;
+    ASSERT_EQ(0, operations.GetSpecialFolder("program_files", programFiles));
+    for (const std::string &path : {std::string("C:\\"), programFiles})
+        EXPECT_EQ(kResultProtectedFolder, operations.DelDirIfEmpty(path.c_str())) << path;
+    EXPECT_EQ(0, changeAttempts);
+    EXPECT_TRUE(Exists(file));
+}
+
+TEST(DelDirIfEmpty, AFolderHoldingOnlyWhatThisRunQueuedIsQueuedAfterIt)
+{
+    CWininitBackup wininit;
+    ScratchFolder scratch("ifempty");
+    const std::string vendor = scratch / "Vendor";
+    const std::string product = vendor + "\\Product";
+    MakeFolder(vendor);
+    MakeFolder(product);
+    const std::string inUse = product + "\\in use.dll";
+    WriteFile(inUse, "payload");
+    CHeldOpen holder(inUse);
+    ASSERT_TRUE(holder.IsHeld());
+    // Another vendor folder whose file an earlier run queued: this run knows nothing of it.
+    const std::string other = scratch / "Other vendor";
+    MakeFolder(other);
+    const std::string queuedBefore = other + "\\queued before.dll";
+    WriteFile(queuedBefore, "payload");
+    CHeldOpen otherHolder(queuedBefore);
+    ASSERT_TRUE(otherHolder.IsHeld());
+    CUninstallOperations earlier;
+    ASSERT_EQ(kResultScheduledAtRestart, earlier.DelFile(queuedBefore.c_str()));
+
+    CUninstallOperations operations;
+    ASSERT_EQ(0, operations.DelDir(product.c_str()));
+    TraceCapture trace;
+    EXPECT_EQ(kResultScheduledAtRestart, operations.DelDirIfEmpty(vendor.c_str()));
+    EXPECT_EQ(kResultFolderNotEmpty, operations.DelDirIfEmpty(other.c_str()));
+    EXPECT_TRUE(trace.Contains(vendor + "\\ holds only what waits for the restart"));
+    EXPECT_TRUE(trace.Contains("Keeping " + other + "\\: not empty: it holds queued before.dll"));
+
+    // The vendor folder follows what it holds in the queue; the 9x family has short forms.
+    bool nineX = operations.platformId == VER_PLATFORM_WIN32_WINDOWS;
+    std::vector<std::string> expected =
+        nineX ? Strings({ShortPath(inUse), ShortPath(product) + "\\", ShortPath(vendor) + "\\"})
+              : Strings({inUse, product + "\\", vendor + "\\"});
+    std::vector<std::string> queued = QueuedDeletes();
+    auto first = std::find(queued.begin(), queued.end(), expected[0]);
+    ASSERT_NE(queued.end(), first) << expected[0];
+    ASSERT_GE(queued.end() - first, 3);
+    EXPECT_EQ(expected, std::vector<std::string>(first, first + 3));
+    EXPECT_FALSE(IsQueued(nineX ? ShortPath(other) + "\\" : other + "\\"));
+
+    holder.Release();
+    otherHolder.Release();
+    ASSERT_TRUE(RestartSession());
+    EXPECT_FALSE(Exists(inUse));
+    EXPECT_FALSE(Exists(queuedBefore));
+    EXPECT_TRUE(Exists(other));
+    // Wine carries out the "NUL=" entries of wininit.ini for files only.
+    if (!nineX) {
+        EXPECT_FALSE(Exists(vendor));
+    }
+}
+
 TEST(DelDir, AFolderBelowAKeywordFolderIsRemovedAsUsual)
 {
     CUninstallOperations operations;

@@ -110,6 +110,13 @@ OperationRequest Request(const std::string &first, const std::string &second = "
     return request;
 }
 
+// The item of a folder or key marked if_empty="yes".
+OperationRequest IfEmpty(OperationRequest request)
+{
+    request.ifEmpty = "yes";
+    return request;
+}
+
 // A scratch installation each case builds what it needs in: files, a tree, a held file,
 // shortcuts, and a registry key of its own.
 struct World {
@@ -197,6 +204,22 @@ const OutcomeCase kOutcomeCases[] = {
      kTargetFolder, kOutcomeFailed, 0, true, false},
     {"FolderProtected", "del_folder", [](World &) { return Request("", "windows_folder"); },
      kTargetFolder, kOutcomeRefused, 0, true, true},
+    {"FolderKeptNotEmpty", "del_folder", [](World &w) { return IfEmpty(Request(Tree(w), "")); },
+     kTargetFolder, kOutcomeKept, 0, true, false},
+    {"FolderRemovedEmpty", "del_folder",
+     [](World &w) {
+         MakeFolder(w.folder / "Empty");
+         return IfEmpty(Request(w.folder / "Empty", ""));
+     },
+     kTargetFolder, kOutcomeRemoved, 0, false, false},
+    {"KeyKeptNotEmpty", "del_regkey",
+     [](World &w) {
+         w.key.SetString("a", "b");
+         return IfEmpty(Request(w.keyPath));
+     },
+     kTargetKey, kOutcomeKept, 0, true, false},
+    {"KeyRemovedEmpty", "del_regkey", [](World &w) { return IfEmpty(Request(w.keyPath)); },
+     kTargetKey, kOutcomeRemoved, 0, false, false},
     {"KeyRemoved", "del_regkey",
      [](World &w) {
          w.key.SetString("a", "b");

@@ -238,6 +238,43 @@ TEST(OperationDispatcher, DelFileAndDelFolderActOnTheNameOrTheNameBelowTheKeywor
     EXPECT_TRUE(Exists(scratch / "bin"));
 }
 
+TEST(OperationDispatcher, OnlyYesInAnyCaseKeepsAFolderOrKeyThatIsNotEmpty)
+{
+    const struct {
+        const char *flag;
+        bool onlyIfEmpty;
+    } cases[] = {
+        {"yes", true}, {"YES", true}, {"Yes", true},
+        {"no", false}, {"", false},   {"true", false}, {"yes ", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.flag + "\"");
+        ScratchFolder scratch("dispatch");
+        std::string folder = scratch / "Vendor";
+        MakeFolder(folder);
+        WriteFile(folder + "\\other.txt", "x");
+        TestKey key;
+        key.SetValue("Other");
+        OperationRequest folderItem = Request(folder, "");
+        OperationRequest keyItem = Request(key.Path());
+        folderItem.ifEmpty = keyItem.ifEmpty = c.flag;
+
+        CUninstallOperations operations;
+        TraceCapture trace;
+        EXPECT_EQ(c.onlyIfEmpty ? kResultFolderNotEmpty : 0,
+                  operations.ExecuteOperation("del_folder", folderItem));
+        EXPECT_EQ(c.onlyIfEmpty ? kResultRegKeyNotEmpty : 0,
+                  operations.ExecuteOperation("del_regkey", keyItem));
+        EXPECT_EQ(c.onlyIfEmpty, Exists(folder + "\\other.txt"));
+        EXPECT_EQ(c.onlyIfEmpty, key.HasValue("Other"));
+        const char *suffix = c.onlyIfEmpty ? "IfEmpty " : " ";
+        EXPECT_TRUE(trace.Contains(std::string("DelDir") + suffix + folder + " returned " +
+                                   std::to_string(c.onlyIfEmpty ? kResultFolderNotEmpty : 0)));
+        EXPECT_TRUE(trace.Contains(std::string("DelRegKey") + suffix + key.Path() + " returned " +
+                                   std::to_string(c.onlyIfEmpty ? kResultRegKeyNotEmpty : 0)));
+    }
+}
+
 TEST(OperationDispatcher, DelFileBelowProgramFilesJoinsTheRealFolder)
 {
     std::string programFiles = testsupport::ProgramFilesFolder();

@@ -346,6 +346,65 @@ TEST(DelRegValue, RefusedDeletionGives1005AndTheValueStays)
     EXPECT_TRUE(key.HasValue("Guarded"));
 }
 
+TEST(DelRegKeyIfEmpty, GoesOnlyWithoutSubkeysAndValues)
+{
+    const struct {
+        const char *what;
+        const char *subKey;     // made below the key, when given
+        const char *valueName;  // set on the key, when given ("" is its default value)
+        int result;
+        const char *held;       // what the log says it holds
+    } cases[] = {
+        {"empty", nullptr, nullptr, 0, nullptr},
+        {"with an empty subkey", "Other Product", nullptr, 1031, "1 subkey and 0 values"},
+        {"with a value", nullptr, "Language", 1031, "0 subkeys and 1 value"},
+        {"with its default value only", nullptr, "", 1031, "0 subkeys and 1 value"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string name = UniqueName("UninstallIfEmpty");
+        testsupport::ScratchKey key(HKEY_CURRENT_USER, "Software\\" + name);
+        ASSERT_TRUE(key.Created());
+        if (c.subKey != nullptr)
+            key.MakeSubKey(c.subKey);
+        if (c.valueName != nullptr)
+            key.SetString(c.valueName, "kept");
+        std::string keyPath = "HKCU\\Software\\" + name;
+        CUninstallOperations operations;
+        TraceCapture trace;
+        EXPECT_EQ(c.result, operations.DelRegKeyIfEmpty(keyPath.c_str()));
+        EXPECT_EQ(c.result != 0, key.Exists());
+        if (c.subKey != nullptr) {
+            EXPECT_TRUE(testsupport::KeyExists(HKEY_CURRENT_USER,
+                                               "Software\\" + name + "\\" + c.subKey));
+        }
+        if (c.valueName != nullptr) {
+            EXPECT_TRUE(key.HasValue(c.valueName));
+        }
+        std::vector<std::string> expected;
+        if (c.held != nullptr)
+            expected.push_back("Keeping key " + keyPath + ": not empty: it holds " + c.held);
+        EXPECT_EQ(expected, trace.Lines());
+    }
+}
+
+TEST(DelRegKeyIfEmpty, MissingKeysAndRootsAreAsForAWholeKey)
+{
+    std::string name = UniqueName("UninstallIfEmptyMissing");
+    CUninstallOperations operations;
+    operations.systemCalls.shDeleteKey = RefuseKeyDeletion;
+    shDeleteKeyCalls = 0;
+    TraceCapture trace;
+    EXPECT_EQ(1000, operations.DelRegKeyIfEmpty(("HKLM\\Software\\" + name).c_str()));
+    EXPECT_EQ(1020, operations.DelRegKeyIfEmpty("HKCU\\"));
+    EXPECT_EQ(1003, operations.DelRegKeyIfEmpty(("hkcu\\Software\\" + name).c_str()));
+    EXPECT_EQ(0, shDeleteKeyCalls);
+    EXPECT_EQ((std::vector<std::string>{"Did not find key -2147483646 Software\\" + name,
+                                        "Refused to delete a whole root key: HKCU\\",
+                                        "Did not find root key hkcu"}),
+              trace.Lines());
+}
+
 TEST(RegistryRemoval, PathNamingAWholeRootIsRefused)
 {
     const char *cases[] = {"HKCU\\", "HKCU/", "HKLM\\\\\\", " HKEY_USERS//\\", "HKCR\\"};

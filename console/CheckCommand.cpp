@@ -1,12 +1,78 @@
-// check: loads the script as a run does and prints what the linter finds, one line each.
+// check: loads the script as a run does and prints what the linter finds, one line each, with
+// its severity; or, with --json, one document holding the same.
 #include <cstdio>
 
 #include "ConsoleCommands.h"
 #include "DebugTrace.h"
 #include "ElementLines.h"
+#include "JsonWriter.h"
 #include "ScriptCheck.h"
 #include "ScriptLocation.h"
 #include "UninstallEngine.h"
+
+namespace {
+
+struct FindingCounts {
+    unsigned errors = 0;
+    unsigned notes = 0;
+};
+
+FindingCounts Count(const std::vector<ScriptFinding> &findings)
+{
+    FindingCounts counts;
+    for (const ScriptFinding &finding : findings)
+        ++(finding.severity == kFindingNote ? counts.notes : counts.errors);
+    return counts;
+}
+
+std::string Counted(unsigned count, const char *one, const char *many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+void PrintText(const std::string &script, const std::vector<ScriptFinding> &findings,
+               const FindingCounts &counts)
+{
+    for (const ScriptFinding &finding : findings)
+        printf("%s:%d: %s: %s\n", script.c_str(), finding.line, SeverityWord(finding.severity),
+               finding.text.c_str());
+    if (findings.empty())
+        printf("%s: no problems found\n", script.c_str());
+    else
+        printf("%s: %s and %s found\n", script.c_str(),
+               Counted(counts.errors, "error", "errors").c_str(),
+               Counted(counts.notes, "note", "notes").c_str());
+}
+
+void PrintJson(const std::string &script, const char *loadError,
+               const std::vector<ScriptFinding> &findings, const FindingCounts &counts,
+               bool strict, int exitCode)
+{
+    CJsonWriter json;
+    json.BeginObject();
+    json.String("command", "check");
+    json.String("script", script);
+    json.Bool("loaded", loadError == nullptr);
+    if (loadError != nullptr)
+        json.String("loadError", loadError);
+    json.Bool("strict", strict);
+    json.BeginArray("findings");
+    for (const ScriptFinding &finding : findings) {
+        json.BeginObject();
+        json.Number("line", finding.line);
+        json.String("severity", SeverityWord(finding.severity));
+        json.String("message", finding.text);
+        json.EndObject();
+    }
+    json.EndArray();
+    json.Number("errors", counts.errors);
+    json.Number("notes", counts.notes);
+    json.Number("exitCode", exitCode);
+    json.EndObject();
+    fputs(json.Text().c_str(), stdout);
+}
+
+}  // namespace
 
 int RunCheckCommand(const ConsoleArguments &arguments)
 {
@@ -15,23 +81,22 @@ int RunCheckCommand(const ConsoleArguments &arguments)
     std::string script = ResolveScriptPath(arguments.scriptPath);
     CUninstallEngine engine;
     if (!engine.LoadScript(script.c_str())) {
-        fprintf(stderr, "%s: the script cannot be loaded\n%s", script.c_str(),
-                engine.GetErrorText());
+        if (arguments.json)
+            PrintJson(script, engine.GetErrorText(), {}, FindingCounts(), arguments.strict,
+                      kCheckUnloadable);
+        else
+            fprintf(stderr, "%s: the script cannot be loaded\n%s", script.c_str(),
+                    engine.GetErrorText());
         return kCheckUnloadable;
     }
     CElementLines lines(script, engine.document);
     std::vector<ScriptFinding> findings = CheckLoadedScript(engine, lines, ScriptFolder(script));
-    size_t problems = 0;
-    for (const ScriptFinding &finding : findings) {
-        printf("%s:%d: %s%s\n", script.c_str(), finding.line, finding.note ? "note: " : "",
-               finding.text.c_str());
-        problems += finding.note ? 0 : 1;
-    }
-    if (problems == 0) {
-        printf("%s: no problems found\n", script.c_str());
-        return kCheckClean;
-    }
-    printf("%s: %u problem%s found\n", script.c_str(), static_cast<unsigned>(problems),
-           problems == 1 ? "" : "s");
-    return kCheckProblems;
+    FindingCounts counts = Count(findings);
+    bool failed = counts.errors > 0 || (arguments.strict && counts.notes > 0);
+    int exitCode = failed ? kCheckProblems : kCheckClean;
+    if (arguments.json)
+        PrintJson(script, nullptr, findings, counts, arguments.strict, exitCode);
+    else
+        PrintText(script, findings, counts);
+    return exitCode;
 }

@@ -127,6 +127,14 @@ ConsoleArguments ParseConsoleArguments(int count, const char *const *arguments)
             }
             continue;
         }
+        if (argument == "--json") {
+            parsed.json = true;
+            continue;
+        }
+        if (argument == "--strict") {
+            parsed.strict = true;
+            continue;
+        }
         if (argument == "--all-users") {
             if (parsed.allUsers)
                 parsed.error = "--all-users is given twice";
@@ -205,6 +213,10 @@ ConsoleArguments ParseConsoleArguments(int count, const char *const *arguments)
         parsed.error = "--force belongs to restore";
     if (parsed.error.empty() && parsed.command == kCommandRestore && parsed.backupPath.empty())
         parsed.error = "restore needs the backup folder";
+    if (parsed.error.empty() && parsed.strict && parsed.command != kCommandCheck)
+        parsed.error = "--strict belongs to check";
+    if (parsed.error.empty() && parsed.json && parsed.command == kCommandRestore)
+        parsed.error = "--json belongs to check, preview and run";
     if (!parsed.error.empty()) {
         parsed.command = kCommandNone;
         parsed.scriptPath.clear();
@@ -212,6 +224,8 @@ ConsoleArguments ParseConsoleArguments(int count, const char *const *arguments)
         parsed.allUsers = false;
         parsed.backupPath.clear();
         parsed.force = false;
+        parsed.json = false;
+        parsed.strict = false;
     }
     return parsed;
 }
@@ -225,7 +239,7 @@ const char *ConsoleUsageLine()
 const char *ConsoleUsageText()
 {
     return "Usage: UninstallConsole.exe COMMAND [SCRIPT] [--log FILE] [--all-users]\n"
-           "                            [--backup DIR]\n"
+           "                            [--backup DIR] [--json] [--strict]\n"
            "       UninstallConsole.exe restore DIR [--force]\n"
            "\n"
            "SCRIPT is the configuration script; without it, config.xml beside this program.\n"
@@ -233,8 +247,8 @@ const char *ConsoleUsageText()
            "\n"
            "Commands:\n"
            "  check    Reports, with line numbers, what the tool would ignore or get wrong in\n"
-           "           the script. Exit code 0 when clean, 1 when problems were found, 2 when\n"
-           "           the script cannot be loaded.\n"
+           "           the script (errors) and what is worth knowing (notes). Exit code 0\n"
+           "           without errors, 1 with errors, 2 when the script cannot be loaded.\n"
            "  preview  Lists what a run would remove on this machine, what it would stop and\n"
            "           start, what it would not find, and what would wait for a restart and\n"
            "           why. Nothing is changed. Exit code 0, or 1 on a script-level error.\n"
@@ -260,6 +274,9 @@ const char *ConsoleUsageText()
            "  --force      Overwrites what exists (restore).\n"
            "  /quiet, /qn, /norestart  Accepted and change nothing: the console never asks\n"
            "               and never restarts Windows.\n"
+           "  --json       Prints one JSON document in place of the text (check, preview\n"
+           "               and run; docs/json-output.md gives its shape).\n"
+           "  --strict     Notes count as problems too, and make the exit code 1 (check).\n"
            "  --help       Prints this text.\n"
            "\n"
            "A command line that cannot be used ends with exit code 1639.\n";

@@ -27,6 +27,10 @@ struct ConsoleArguments {
     std::string backupPath;
     // restore's --force: what exists is overwritten.
     bool force = false;
+    // --json: one JSON document on standard output in place of the text.
+    bool json = false;
+    // --strict (check only): notes count as problems too.
+    bool strict = false;
     // Why the command line cannot be used; empty when it can.
     std::string error;
 };

@@ -90,9 +90,15 @@ public:
     }
 
 private:
-    void Report(const CXmlElement *element, const std::string &text)
+    void Report(const CXmlElement *element, const std::string &text,
+                FindingSeverity severity = kFindingError)
     {
-        findings_.push_back({element != nullptr ? lines_.LineOf(element) : 0, text});
+        findings_.push_back({element != nullptr ? lines_.LineOf(element) : 0, text, severity});
+    }
+
+    void Note(const CXmlElement *element, const std::string &text)
+    {
+        Report(element, text, kFindingNote);
     }
 
     // The value as the engine reads it, one byte longer than it may be so that a value the
@@ -181,11 +187,11 @@ private:
                                                "removal phases read " + Failed() +
                                 " on every Windows");
         else if (nt == nullptr)
-            Report(version, "version " + key + " has no <win_nt> branch: on the NT family its "
-                                               "seven removal phases read " + Failed());
+            Note(version, "version " + key + " has no <win_nt> branch: on the NT family its "
+                                             "seven removal phases read " + Failed());
         else if (nineX == nullptr)
-            Report(version, "version " + key + " has no <win_9x> branch: on Windows 9x and Me "
-                                               "its seven removal phases read " + Failed());
+            Note(version, "version " + key + " has no <win_9x> branch: on Windows 9x and Me "
+                                             "its seven removal phases read " + Failed());
         std::set<std::string> seenBranches;
         for (CXmlElement *child = version->NextChild(nullptr); child != nullptr;
              child = version->NextChild(child)) {
@@ -325,10 +331,11 @@ private:
         }
         for (CXmlElement *item = section->NextChild(nullptr); item != nullptr;
              item = section->NextChild(item))
-            CheckItem(item, layout, ntFamily);
+            CheckItem(item, layout, opCode, ntFamily);
     }
 
-    void CheckItem(CXmlElement *item, const SectionLayout &layout, bool ntFamily)
+    void CheckItem(CXmlElement *item, const SectionLayout &layout, const std::string &opCode,
+                   bool ntFamily)
     {
         std::vector<std::string> known;
         for (const ItemAttribute &attribute : layout.attributes) {
@@ -380,6 +387,10 @@ private:
                 if (!value.empty())
                     CheckView(item, layout.name, value);
                 break;
+            case kUseYesFlag:
+                if (!value.empty())
+                    CheckIfEmpty(item, attribute.name, value, opCode);
+                break;
             case kUsePlain:
                 break;
             }
@@ -402,6 +413,33 @@ private:
                 return request.*attribute.field;
         static const std::string none;
         return none;
+    }
+
+    // Only del_folder and del_regkey know the flag, and only builds that know it honour it.
+    void CheckIfEmpty(const CXmlElement *item, const char *attribute, const std::string &value,
+                      const std::string &opCode)
+    {
+        // A section without a usable op code carries out none of its items, and says so.
+        if (!IsOpCode(opCode.c_str()))
+            return;
+        std::string flag = AsciiLowered(value);
+        bool folder = opCode == "del_folder";
+        if (!folder && opCode != "del_regkey") {
+            if (flag != "no")
+                Report(item, std::string(attribute) + " is ignored under op_code " + opCode +
+                                 ": only del_folder and del_regkey read it");
+            return;
+        }
+        const char *whole = folder ? "the folder goes with all it holds"
+                                   : "the key goes with all its subkeys and values";
+        if (flag != "yes" && flag != "no")
+            Report(item, std::string(attribute) + " " + Quoted(value) +
+                             " is neither yes nor no: " + whole);
+        else if (flag == "yes")
+            Note(item, std::string(attribute) + "=\"yes\" is known to this tool and later "
+                                                "builds only: an older UninstallTool.exe ignores "
+                                                "it, and there " + whole +
+                           "; ship the script with this tool");
     }
 
     void CheckKeyword(const CXmlElement *item, const char *attribute, const std::string &keyword,
@@ -530,22 +568,20 @@ private:
     {
         if (unviewedSoftware_ == 0)
             return;
-        findings_.push_back(
-            {lines_.LineOf(firstUnviewedSoftware_),
+        Note(firstUnviewedSoftware_,
              std::to_string(unviewedSoftware_) + " registry item" +
                  (unviewedSoftware_ == 1 ? " names" : "s name") +
                  " HKLM\\SOFTWARE without a view (this line first): on 64-bit Windows this "
                  "32-bit tool reaches those keys in the 32-bit view (HKLM\\SOFTWARE\\Wow6432Node); "
-                 "view=\"64\" reaches the 64-bit keys, view=\"32\" says the 32-bit ones are meant",
-             true});
+                 "view=\"64\" reaches the 64-bit keys, view=\"32\" says the 32-bit ones are meant");
     }
 
     void CheckTool(const CXmlElement *item, const std::string &toolName, const std::string &path)
     {
         DWORD attributes = GetFileAttributesA(path.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
-            Report(item, "tool " + Quoted(toolName) +
-                             " is not beside the script: a run cannot start it");
+            Note(item, "tool " + Quoted(toolName) +
+                           " is not beside the script: a run cannot start it");
     }
 
     // Elements below uninstall_information that no version names. Where the root is
@@ -600,6 +636,11 @@ private:
 };
 
 }  // namespace
+
+const char *SeverityWord(FindingSeverity severity)
+{
+    return severity == kFindingNote ? "note" : "error";
+}
 
 std::vector<ScriptFinding> CheckLoadedScript(CUninstallEngine &engine, const CElementLines &lines,
                                              const std::string &toolsFolder)

@@ -7,12 +7,18 @@
 class CUninstallEngine;
 class CElementLines;
 
+// An error: the tool would ignore or get wrong what the author wrote. A note: worth knowing,
+// though often meant so.
+enum FindingSeverity { kFindingError, kFindingNote };
+
 struct ScriptFinding {
     int line;
     std::string text;
-    // Worth knowing, though the script may mean exactly what it says: not a problem.
-    bool note = false;
+    FindingSeverity severity = kFindingError;
 };
+
+// "error" or "note", as each line of the check says it.
+const char *SeverityWord(FindingSeverity severity);
 
 // Checks the script the engine has loaded. Tools of exec_tools items are looked for in
 // toolsFolder (ending with "\"), which becomes the engine's tools folder as in a run. The

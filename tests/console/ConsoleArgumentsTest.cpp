@@ -20,6 +20,8 @@ struct ArgumentCase {
     bool allUsers = false;
     const char *backup = "";
     bool force = false;
+    bool json = false;
+    bool strict = false;
 };
 
 class ConsoleArguments_ : public ::testing::TestWithParam<ArgumentCase> {};
@@ -35,6 +37,8 @@ TEST_P(ConsoleArguments_, ParsesTheLine)
     EXPECT_EQ(parsed.allUsers, c.allUsers);
     EXPECT_EQ(parsed.backupPath, c.backup);
     EXPECT_EQ(parsed.force, c.force);
+    EXPECT_EQ(parsed.json, c.json);
+    EXPECT_EQ(parsed.strict, c.strict);
     if (c.error == nullptr)
         EXPECT_EQ(parsed.error, "");
     else
@@ -134,7 +138,17 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"AllUsersTwice", {"run", "--all-users", "--all-users"}, kCommandNone, "", "",
                      "--all-users is given twice"},
         ArgumentCase{"AllUsersWithCheck", {"check", "--all-users"}, kCommandNone, "", "",
-                     "check reads only the script"}),
+                     "check reads only the script"},
+        ArgumentCase{"CheckJsonStrict", {"check", "--strict", "x.xml", "--json"}, kCommandCheck,
+                     "x.xml", "", nullptr, false, "", false, true, true},
+        ArgumentCase{"RunJson", {"--json", "run", "--log", "r.log"}, kCommandRun, "", "r.log",
+                     nullptr, false, "", false, true, false},
+        ArgumentCase{"StrictWithRun", {"run", "--strict"}, kCommandNone, "", "",
+                     "--strict belongs to check"},
+        ArgumentCase{"RefusedLineKeepsNoSwitch", {"check", "--json", "a.xml", "b.xml"},
+                     kCommandNone, "", "", "unexpected argument"},
+        ArgumentCase{"JsonWithRestore", {"restore", "C:\\b", "--json"}, kCommandNone, "", "",
+                     "--json belongs to check, preview and run"}),
     [](const ::testing::TestParamInfo<ArgumentCase> &testInfo) {
         return std::string(testInfo.param.name);
     });
@@ -144,7 +158,7 @@ TEST(ConsoleUsage, NamesEveryCommandAndOption)
     std::string usage = ConsoleUsageText();
     for (const char *word : {"check", "preview", "run", "restore", "--log FILE", "/log FILE",
                              "/l*v FILE", "--all-users", "/quiet", "/qn", "/norestart",
-                             "--backup DIR", "--force", "--help", "3010", "1603", "1639"})
+                             "--backup DIR", "--force", "--json", "--strict", "--help", "3010", "1603", "1639"})
         EXPECT_NE(usage.find(word), std::string::npos) << word;
 }
 

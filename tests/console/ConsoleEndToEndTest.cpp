@@ -73,10 +73,16 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"InstallerSwitches",
                         {"run", "/quiet", "/qn", "/norestart", Fixture("console\\absent.xml")}, 1,
                         "absent.xml: An error occured while loading", true},
-        CommandLineCase{"CheckClean", {"check", Fixture("console\\clean.xml")}, 0,
-                        "clean.xml: no problems found", false},
+        CommandLineCase{"CheckClean", {"check", Fixture("console\\clean-views.xml")}, 0,
+                        "clean-views.xml: no problems found", false},
         CommandLineCase{"CheckFault", {"check", Fixture("console\\opcode-case.xml")}, 1,
-                        "opcode-case.xml:20: op_code \"Del_file\"", false},
+                        "opcode-case.xml:20: error: op_code \"Del_file\"", false},
+        CommandLineCase{"CheckNoteOnly", {"check", Fixture("console\\branch-missing.xml")}, 0,
+                        "branch-missing.xml:12: note: version version1 has no <win_9x> branch",
+                        false},
+        CommandLineCase{"CheckNoteStrict",
+                        {"check", "--strict", Fixture("console\\branch-missing.xml")}, 1,
+                        "branch-missing.xml: 0 errors and 2 notes found", false},
         CommandLineCase{"CheckUnparsable", {"check", Fixture("script-syntax-error.xml")}, 2,
                         "Unable to load file (error #4: Internal Expat parser error)\n"
                         "Expat error #",
@@ -374,7 +380,7 @@ TEST(ConsoleRights, RunWithoutAdministratorRightsIsFiveAndChangesNothing)
     ConsoleResult elevatedCheck = RunConsole({"check", script});
     EXPECT_EQ(check.exitCode, elevatedCheck.exitCode) << check.err;
     EXPECT_EQ(check.out, elevatedCheck.out);
-    EXPECT_TRUE(Holds(check.out, "problems found")) << check.out;
+    EXPECT_TRUE(Holds(check.out, ": 1 error and ")) << check.out;
     ConsoleResult preview = consoletest::RunConsoleUnelevated({"preview", script});
     EXPECT_EQ(preview.exitCode, 0u) << preview.err;
     EXPECT_TRUE(Holds(preview.out, "\tremoved: file " + file + "\n")) << preview.out;

@@ -1,7 +1,8 @@
-// The script check over a table of faulty scripts: each holds one fault, marked on the line the
-// check must name with a comment that gives a part of the expected text.
+// The script check over a table of faulty scripts: each holds one finding, marked on the line
+// the check must name with a comment that gives its severity and a part of the expected text.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,6 @@
 
 namespace {
 
-const char kMarker[] = "<!-- problem: ";
-
 std::string FixtureFolder()
 {
     return testsupport::SourceFolder() + "\\tests\\fixtures\\console\\";
@@ -24,23 +23,31 @@ std::string FixtureFolder()
 
 struct Marked {
     int line = 0;
+    FindingSeverity severity = kFindingError;
     std::string fragment;
 };
 
-// The line of the fixture's marker comment and the text it expects.
+// The line of the fixture's marker comment, "<!-- error: TEXT -->" or "<!-- note: TEXT -->",
+// and what it expects.
 Marked FindMarker(const std::string &text)
 {
+    const struct {
+        const char *marker;
+        FindingSeverity severity;
+    } markers[] = {{"<!-- error: ", kFindingError}, {"<!-- note: ", kFindingNote}};
     Marked marked;
     int line = 1;
     for (size_t start = 0; start < text.size(); ++line) {
         size_t end = text.find('\n', start);
         std::string current = text.substr(start, end == std::string::npos ? end : end - start);
-        size_t at = current.find(kMarker);
-        if (at != std::string::npos) {
-            size_t close = current.find(" -->", at);
+        for (const auto &kind : markers) {
+            size_t at = current.find(kind.marker);
+            if (at == std::string::npos)
+                continue;
+            size_t from = at + strlen(kind.marker);
             marked.line = line;
-            marked.fragment = current.substr(at + sizeof kMarker - 1,
-                                             close - at - (sizeof kMarker - 1));
+            marked.severity = kind.severity;
+            marked.fragment = current.substr(from, current.find(" -->", from) - from);
         }
         if (end == std::string::npos)
             break;
@@ -58,13 +65,25 @@ std::vector<ScriptFinding> Check(const std::string &path)
 }
 
 // The findings that make the check fail; notes do not.
-std::vector<ScriptFinding> Problems(const std::vector<ScriptFinding> &findings)
+std::vector<ScriptFinding> Errors(const std::vector<ScriptFinding> &findings)
 {
-    std::vector<ScriptFinding> problems;
+    std::vector<ScriptFinding> errors;
     for (const ScriptFinding &finding : findings)
-        if (!finding.note)
-            problems.push_back(finding);
-    return problems;
+        if (finding.severity == kFindingError)
+            errors.push_back(finding);
+    return errors;
+}
+
+// Every fixture grew from clean.xml, whose HKLM\SOFTWARE items name no registry view: the one
+// note that gives the whole script is left out, the fixture's own finding stays.
+std::vector<ScriptFinding> WithoutViewNote(const std::vector<ScriptFinding> &findings)
+{
+    std::vector<ScriptFinding> kept;
+    for (const ScriptFinding &finding : findings)
+        if (finding.severity != kFindingNote ||
+            finding.text.find("HKLM\\SOFTWARE without a view") == std::string::npos)
+            kept.push_back(finding);
+    return kept;
 }
 
 class FaultyScript : public ::testing::TestWithParam<const char *> {};
@@ -74,9 +93,11 @@ TEST_P(FaultyScript, NamesItsOneFaultOnItsLine)
     std::string path = FixtureFolder() + GetParam();
     Marked marked = FindMarker(testsupport::ReadFile(path));
     ASSERT_GT(marked.line, 0) << "the fixture has no marker";
-    std::vector<ScriptFinding> findings = Problems(Check(path));
+    std::vector<ScriptFinding> findings = WithoutViewNote(Check(path));
     ASSERT_EQ(findings.size(), 1u);
     EXPECT_EQ(findings[0].line, marked.line) << findings[0].text;
+    EXPECT_EQ(SeverityWord(findings[0].severity), std::string(SeverityWord(marked.severity)))
+        << findings[0].text;
     EXPECT_NE(findings[0].text.find(marked.fragment), std::string::npos)
         << findings[0].text << "\nexpected to hold: " << marked.fragment;
 }
@@ -99,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "value-too-long.xml", "value-not-in-code-page.xml", "app-path-too-long.xml",
                       "install-folder-not-in-code-page.xml", "view-not-32-or-64.xml",
                       "view-misspelt.xml", "keyword-64-misspelt.xml", "absolute-system32.xml",
-                      "absolute-program-files.xml"),
+                      "absolute-program-files.xml", "if-empty-for-older-tools.xml",
+                      "if-empty-neither-yes-nor-no.xml", "if-empty-under-del-file.xml"),
     [](const ::testing::TestParamInfo<const char *> &testInfo) {
         std::string name;
         for (const char *c = testInfo.param; *c != '.'; ++c)
@@ -111,7 +133,7 @@ TEST(CleanScript, PassesInBothLayoutsAndWithNamesTheCodePageHolds)
 {
     for (const char *name : {"clean.xml", "clean-root-information.xml", "clean-beyond-ascii.xml",
                              "clean-views.xml"}) {
-        std::vector<ScriptFinding> findings = Problems(Check(FixtureFolder() + name));
+        std::vector<ScriptFinding> findings = Errors(Check(FixtureFolder() + name));
         EXPECT_TRUE(findings.empty()) << name << ": " << findings[0].text << " at line "
                                       << findings[0].line;
     }
@@ -126,12 +148,13 @@ TEST(CleanScript, ToolsAreLookedForInTheGivenFolder)
     CElementLines lines(path, engine.document);
     testsupport::ScratchFolder empty("notools");
     std::vector<ScriptFinding> findings =
-        Problems(CheckLoadedScript(engine, lines, empty.Path() + "\\"));
+        WithoutViewNote(CheckLoadedScript(engine, lines, empty.Path() + "\\"));
     ASSERT_EQ(findings.size(), 2u);
     for (const ScriptFinding &finding : findings)
         EXPECT_NE(finding.text.find("\"placeholder-tool.exe\" is not beside the script"),
                   std::string::npos);
     EXPECT_LT(findings[0].line, findings[1].line);
+    EXPECT_TRUE(Errors(findings).empty()) << "a tool that is not there yet is a note";
 }
 
 // Most scripts mean the 32-bit view wherever they say nothing: one note for them all, at the
@@ -140,7 +163,7 @@ TEST(CleanScript, RegistryItemsWithoutAViewGetOneNoteForTheNtFamily)
 {
     std::vector<ScriptFinding> findings = Check(FixtureFolder() + "clean.xml");
     ASSERT_EQ(findings.size(), 1u);
-    EXPECT_TRUE(findings[0].note);
+    EXPECT_EQ(findings[0].severity, kFindingNote);
     // app_path, the key and the value of win_nt; the win_9x items are not counted.
     EXPECT_EQ(findings[0].line, 8);
     EXPECT_EQ(findings[0].text.find("3 registry items name HKLM\\SOFTWARE without a view"), 0u)

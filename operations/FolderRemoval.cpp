@@ -343,9 +343,17 @@ int CUninstallOperations::DelDirIfEmpty(const char *path)
         return kResultFolderNotEmpty;
     }
     // What it holds waits for the restart; the folder, refused now, is queued after it, and the
-    // system removes it then only if nothing else has come into it.
-    if (content.queued > 0)
+    // system removes it then only if nothing else has come into it. An earlier item of this run
+    // may have queued it already.
+    if (content.queued > 0) {
         DebugTrace("%s holds only what waits for the restart", folder.c_str());
+        if (queuedForRestart.Holds(folder)) {
+            DebugTrace("%s already waits for the restart", folder.c_str());
+            reporting.Entry(kTargetFolder, WithoutTrailingSeparators(folder), kOutcomeAtRestart,
+                            ERROR_DIR_NOT_EMPTY, kRestartForContent);
+            return kResultScheduledAtRestart;
+        }
+    }
     return DelEmptyDir(folder.c_str());
 }
 

@@ -487,6 +487,8 @@ TEST(DelDirIfEmpty, AFolderHoldingOnlyWhatThisRunQueuedIsQueuedAfterIt)
     ASSERT_EQ(0, operations.DelDir(product.c_str()));
     TraceCapture trace;
     EXPECT_EQ(kResultScheduledAtRestart, operations.DelDirIfEmpty(vendor.c_str()));
+    // A later item for the same folder finds it waiting already, and queues nothing more.
+    EXPECT_EQ(kResultScheduledAtRestart, operations.DelDirIfEmpty(vendor.c_str()));
     EXPECT_EQ(kResultFolderNotEmpty, operations.DelDirIfEmpty(other.c_str()));
     EXPECT_TRUE(trace.Contains(vendor + "\\ holds only what waits for the restart"));
     EXPECT_TRUE(trace.Contains("Keeping " + other + "\\: not empty: it holds queued before.dll"));
@@ -499,8 +501,7 @@ TEST(DelDirIfEmpty, AFolderHoldingOnlyWhatThisRunQueuedIsQueuedAfterIt)
     std::vector<std::string> queued = QueuedDeletes();
     auto first = std::find(queued.begin(), queued.end(), expected[0]);
     ASSERT_NE(queued.end(), first) << expected[0];
-    ASSERT_GE(queued.end() - first, 3);
-    EXPECT_EQ(expected, std::vector<std::string>(first, first + 3));
+    EXPECT_EQ(expected, std::vector<std::string>(first, queued.end()));
     EXPECT_FALSE(IsQueued(nineX ? ShortPath(other) + "\\" : other + "\\"));
 
     holder.Release();

@@ -6,14 +6,20 @@ tool_title="Corvantis Uninstall Tool"
 tool_reboot_title="Reboot nedeed"
 
 # session_prepare PREFIX win32|win64: a clean session in the prefix (what an earlier run left
-# for the restart goes first), the tool's folder and the demo installer's folder.
+# for the restart goes first, and so do the vendor's folders and keys a build from before
+# if_empty left behind), the tool's folder and the demo installer's folder.
 session_prepare() {
-  local prefix=$1 arch=$2
+  local prefix=$1 arch=$2 view
   "$root/tools/prefix.sh" "$prefix" "$arch"
   # Wine's menu builder would copy the demo's shortcuts onto the host's desktop and menus.
   export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d"
   wineserver -k 2>/dev/null || true
   wine wineboot -r >/dev/null 2>&1 || true
+  rm -rf "$prefix"/drive_c/Program\ Files*/Corvantis "$prefix"/drive_c/Program\ Files*/Common\ Files/Corvantis
+  for view in 32 64; do
+    wine reg delete 'HKLM\Software\Corvantis' /reg:$view /f </dev/null >/dev/null 2>&1 || true
+  done
+  wine reg delete 'HKCU\Software\Corvantis' /f </dev/null >/dev/null 2>&1 || true
   wineserver -w
   # Without a window manager Wine waits two seconds for every managed window it hides.
   wine reg add 'HKCU\Software\Wine\AppDefaults\UninstallTool.exe\X11 Driver' /v Managed /d N /f >/dev/null

@@ -3,7 +3,8 @@
 # config.xml and a demo installation, "&Uninstall" and then "&Reboot" pressed from outside. The
 # rows must be those of the script's three versions, the program must end, the restart must
 # carry out what waited for it, and afterwards nothing of the installation may be left while
-# nothing else in the prefix has changed.
+# nothing else in the prefix has changed. In the 64-bit prefix another product of the vendor,
+# which the script does not name, is installed first: the vendor's folder and key stay with it.
 # With "cancel" the question is answered "&Cancel" and the tool closed with Esc instead: then
 # the tool ends without a restart and what waits for one keeps waiting.
 # Usage: uninstall-tool.sh BUILD_DIR PREFIX_DIR win32|win64 SCREENSHOT_PREFIX [reboot|cancel]
@@ -19,11 +20,19 @@ failures=0
 fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
 
 session_prepare "$prefix" "$arch"
-session_snapshot >"$work/before"
-session_install --hold
 program_files=$(wine cmd /c echo %ProgramFiles% </dev/null 2>/dev/null | tr -d '\r')
 installation="$WINEPREFIX/drive_c/${program_files#C:\\}"
 installation="${installation//\\//}/Corvantis"
+companion=
+if [ "$arch" = win64 ]; then
+  companion="$installation/Corvantis Companion"
+  mkdir -p "$companion"
+  echo companion >"$companion/companion.exe"
+  wine reg add 'HKLM\Software\Corvantis\Companion' /v InstallDir /d "$program_files\Corvantis\Corvantis Companion" /reg:32 /f \
+    </dev/null >/dev/null 2>&1
+fi
+session_snapshot >"$work/before"
+session_install --hold
 [ -f "$installation/Corvantis 9/CvShell.dll" ] || fail "the demo installation is not at $installation"
 
 session_start
@@ -86,13 +95,12 @@ session_answer "$question" "$tool_reboot_title" || fail "the restart question to
 session_until_ended 60 || { fail "the program did not end after \"&Reboot\""; wineserver -k; }
 session_snapshot >"$work/after"
 
-# What is new after the run may only be the vendor's empty parent folders and keys, which the
-# script does not name, and the shared-libraries key the installation made and the run emptied;
-# what is gone may be nothing at all.
+# What is new after the run may only be the shared-libraries key the installation made and the
+# run emptied: the vendor's folders and keys went with its last product. What is gone may be
+# nothing at all, the companion product included.
 LC_ALL=C comm -13 "$work/before" "$work/after" >"$work/added"
 LC_ALL=C comm -23 "$work/before" "$work/after" >"$work/removed"
-grep -v -E -e '^\./Program Files( \(x86\))?(/Common Files)?/Corvantis$' \
-  -e '^(system|user)\.reg \[Software\\\\(Wow6432Node\\\\)?Corvantis(\\\\Corvantis)?\]$' \
+grep -v -E \
   -e '^system\.reg \[Software\\\\(Wow6432Node\\\\)?Microsoft\\\\Windows\\\\CurrentVersion\\\\SharedDLLs\]$' \
   "$work/added" >"$work/left" || true
 if [ -s "$work/left" ]; then
@@ -104,5 +112,10 @@ if [ -s "$work/removed" ]; then
   sed 's/^/  /' "$work/removed" >&2
 fi
 [ -e "$installation/Corvantis 9" ] && fail "the restart did not remove what waited for it"
+if [ -n "$companion" ]; then
+  [ "$(cat "$companion/companion.exe" 2>/dev/null)" = companion ] || fail "the companion product went"
+elif [ -e "$installation" ]; then
+  fail "the vendor's folder stayed after its last product"
+fi
 [ $failures = 0 ] && echo "the $arch prefix: 31 rows, the restart, nothing left, nothing else touched"
 exit $((failures > 0))

@@ -109,4 +109,53 @@ TEST_F(SampleConfig, BothFamiliesHoldEverySectionWithItsUsualOpCode)
     }
 }
 
+// What an item of special_folders or reg_keys names: the keyword and the name below it, or the
+// key path; in lower case, as the system compares them.
+std::string Named(CUninstallEngine &engine, CXmlElement *item, bool folder)
+{
+    char value[ScriptBufferSize];
+    std::string named;
+    if (folder && engine.GetAttribute(item, "path", value, sizeof value))
+        named = std::string(value) + "|";
+    if (engine.GetAttribute(item, "name", value, sizeof value))
+        named += value;
+    for (char &c : named)
+        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return named;
+}
+
+TEST_F(SampleConfig, EachVendorFolderAndKeyIsRemovedIfEmptyAfterEverythingBelowIt)
+{
+    ASSERT_EQ(3, engine_.ReadVersionList());
+    for (const VersionEntry &entry : engine_.versions) {
+        for (const char *family : {"win_nt", "win_9x"}) {
+            std::string branch = "uninstall_information\\" + entry.key + "\\" + family;
+            unsigned vendorItems = 0;
+            for (const char *sectionName : {"special_folders", "reg_keys"}) {
+                SCOPED_TRACE(branch + "\\" + sectionName);
+                bool folder = std::string(sectionName) == "special_folders";
+                CXmlElement *section = engine_.FindSection(branch.c_str(), sectionName);
+                ASSERT_NE(nullptr, section);
+                std::vector<std::string> ifEmpty;
+                for (CXmlElement *item = section->NextChild(nullptr); item != nullptr;
+                     item = section->NextChild(item)) {
+                    std::string named = Named(engine_, item, folder);
+                    // Nothing that lies below a vendor's folder or key comes after its item.
+                    for (const std::string &vendor : ifEmpty)
+                        EXPECT_NE(0u, named.compare(0, vendor.size() + 1, vendor + "\\"))
+                            << named << " after " << vendor;
+                    char value[ScriptBufferSize];
+                    if (engine_.GetAttribute(item, "if_empty", value, sizeof value)) {
+                        EXPECT_STREQ("yes", value);
+                        ifEmpty.push_back(named);
+                    }
+                }
+                vendorItems += static_cast<unsigned>(ifEmpty.size());
+            }
+            // Program Files and Common Files; the keys of both roots, each with its product key.
+            EXPECT_EQ(6u, vendorItems) << branch;
+        }
+    }
+}
+
 }  // namespace

@@ -13,33 +13,6 @@ std::string Plural(unsigned count, const char *one, const char *many)
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-const char *KindWord(TargetKind kind)
-{
-    switch (kind) {
-    case kTargetFile:
-        return "file";
-    case kTargetFolder:
-        return "folder";
-    case kTargetLink:
-        return "link";
-    case kTargetShortcut:
-        return "shortcut";
-    case kTargetKey:
-        return "key";
-    case kTargetValue:
-        return "value";
-    case kTargetProcess:
-        return "process";
-    case kTargetTool:
-        return "tool";
-    case kTargetIniEntry:
-        return "win.ini entry";
-    case kTargetNothing:
-        break;
-    }
-    return "item";
-}
-
 std::string Described(TargetKind kind, const std::string &path, const std::string &name)
 {
     switch (kind) {
@@ -75,6 +48,33 @@ std::string Joined(const std::string &first, const std::string &second)
 }
 
 }  // namespace
+
+const char *KindWord(TargetKind kind)
+{
+    switch (kind) {
+    case kTargetFile:
+        return "file";
+    case kTargetFolder:
+        return "folder";
+    case kTargetLink:
+        return "link";
+    case kTargetShortcut:
+        return "shortcut";
+    case kTargetKey:
+        return "key";
+    case kTargetValue:
+        return "value";
+    case kTargetProcess:
+        return "process";
+    case kTargetTool:
+        return "tool";
+    case kTargetIniEntry:
+        return "win.ini entry";
+    case kTargetNothing:
+        break;
+    }
+    return "item";
+}
 
 std::string OutcomeWord(ItemOutcome outcome, TargetKind kind)
 {

@@ -5,6 +5,10 @@
 
 #include "ItemObserver.h"
 
+// "file", "folder", "link", "shortcut", "key", "value", "process", "tool", "win.ini entry";
+// "item" for an item whose op code names no operation.
+const char *KindWord(TargetKind kind);
+
 // "removed", "at restart", "not found", "refused", "failed", "kept"; "stopped" or "started" for
 // a process or a tool that was carried out.
 std::string OutcomeWord(ItemOutcome outcome, TargetKind kind);

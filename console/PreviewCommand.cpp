@@ -1,6 +1,7 @@
 // preview: a whole run through the same walkers, dispatcher and primitives, with every
 // system-changing call recorded instead of made; each row is printed with what its items would
-// come to, as the operations report them, then the summary the run would end with.
+// come to, as the operations report them, then the summary the run would end with; or, with
+// --json, one document holding the same.
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -12,6 +13,7 @@
 #include "ConsoleCommands.h"
 #include "DebugTrace.h"
 #include "ItemLines.h"
+#include "JsonReport.h"
 #include "RunBackup.h"
 #include "RunLog.h"
 #include "RunSummary.h"
@@ -33,16 +35,18 @@ void PrintLines(const std::vector<std::string> &lines)
 }
 
 // Holds each row until the next one arrives: a row's items are done before it is reported,
-// and the installation folder of a version is set just after its first row.
+// and the installation folder of a version is set just after its first row. With a JSON
+// report the rows go there as they come, and only the folder's note waits.
 class CPreviewPrinter {
 public:
-    CPreviewPrinter(CUninstallEngine &engine, CItemLines &lines)
-        : engine_(engine), lines_(lines), rows_(0), held_(false), heldOk_(0)
+    CPreviewPrinter(CUninstallEngine &engine, CItemLines &lines, CJsonReport *json)
+        : engine_(engine), lines_(lines), json_(json), rows_(0), held_(false), heldOk_(0)
     {
     }
 
     void OnRow(const char *text, int ok)
     {
+        size_t jsonRow = json_ != nullptr ? json_->Row(text, ok, engine_.versionKey) : 0;
         std::vector<std::string> lines = lines_.Take();
         if (rows_ == 0) {
             // Before the first row a run only cleans win.ini: that belongs to the load row.
@@ -55,6 +59,7 @@ public:
         heldOk_ = ok;
         heldLines_ = lines;
         heldIndex_ = rows_++;
+        heldJsonRow_ = jsonRow;
         heldVersionKey_ = engine_.versionKey;
         heldVersionName_ = engine_.versionName;
     }
@@ -72,6 +77,11 @@ private:
             return;
         held_ = false;
         bool pathRow = heldIndex_ % kRowsPerVersion == kInstallPathRow;
+        if (json_ != nullptr) {
+            if (pathRow)
+                json_->RowNote(heldJsonRow_, FolderNote());
+            return;
+        }
         if (pathRow)
             printf("Version %s (%s)\n", heldVersionName_.c_str(), heldVersionKey_.c_str());
         printf("%s\t%s\n", RowStatusText(heldOk_), heldText_.c_str());
@@ -102,6 +112,8 @@ private:
 
     CUninstallEngine &engine_;
     CItemLines &lines_;
+    CJsonReport *json_;
+    size_t heldJsonRow_ = 0;
     int rows_;
     bool held_;
     std::string heldText_;
@@ -150,16 +162,18 @@ std::set<std::string> KeywordsInUse(CUninstallEngine &engine, const std::string 
     return keywords;
 }
 
-void PrintKeywords(CUninstallEngine &engine)
+std::vector<std::string> KeywordLines(CUninstallEngine &engine)
 {
+    std::vector<std::string> lines;
     for (const std::string &keyword : KeywordsInUse(engine, BranchFor(GetPlatformId()))) {
         std::string folder;
         int result = engine.operations.GetSpecialFolder(keyword.c_str(), folder);
-        if (result == kResultDone)
-            printf("\tfolder keyword %s: %s\n", keyword.c_str(), folder.c_str());
-        else
-            printf("\tfolder keyword %s: not available here (%d)\n", keyword.c_str(), result);
+        lines.push_back("folder keyword " + keyword + ": " +
+                        (result == kResultDone
+                             ? folder
+                             : "not available here (" + std::to_string(result) + ")"));
     }
+    return lines;
 }
 
 }  // namespace
@@ -173,42 +187,77 @@ int RunPreviewCommand(const ConsoleArguments &arguments)
     CItemLines lines(true);
     CRunSummary summary;
     CBackupEstimate estimate;
+    CJsonReport report(true);
+    CJsonReport::Ending ending;
+    ending.script = script;
     CUninstallEngine engine;
     CChangeRecorder recorder(engine.operations);
-    engine.operations.AddObserver(&lines);
+    engine.operations.AddObserver(arguments.json ? static_cast<IItemObserver *>(&report)
+                                                 : &lines);
     engine.operations.AddObserver(&summary);
-    CPreviewPrinter printer(engine, lines);
+    CPreviewPrinter printer(engine, lines, arguments.json ? &report : nullptr);
     engine.SetStatusCallback(OnStatus, &printer);
     engine.SetToolsFolder(ScriptFolder(script).c_str());
-    if (!engine.LoadScript(script.c_str())) {
-        fprintf(stderr, "%s: %s%s", script.c_str(), kLoadFailedText, engine.GetErrorText());
-        return kRunScriptError;
-    }
-    printf("Preview of %s: nothing is removed, stopped or started.\n", script.c_str());
+    if (!engine.LoadScript(script.c_str()))
+        return EndEarly(arguments.json, report, ending, kRunScriptError,
+                        script + ": " + kLoadFailedText + engine.GetErrorText());
+    ending.loaded = true;
+    // Each line of the text that belongs to no row, in the text's words.
+    std::vector<std::string> notes;
+    if (!arguments.json)
+        printf("Preview of %s: nothing is removed, stopped or started.\n", script.c_str());
     CAllUsersRun users(engine, arguments.allUsers);
     for (const UserProfile &user : users.Profiles())
-        printf("User profile %s: %s, hive HKU\\%s%s\n", user.sid.c_str(), user.folder.c_str(),
-               user.hiveName.c_str(), user.loadedForTheRun ? " (loaded for the preview)" : "");
-    printf("%s\t%s\n", RowStatusText(1), kLoadedRowText);
-    PrintKeywords(engine);
+        notes.push_back("User profile " + user.sid + ": " + user.folder + ", hive HKU\\" +
+                        user.hiveName + (user.loadedForTheRun ? " (loaded for the preview)" : ""));
+    std::vector<std::string> keywords = KeywordLines(engine);
+    if (arguments.json) {
+        report.Row(kLoadedRowText, 1, "");
+        notes.insert(notes.end(), keywords.begin(), keywords.end());
+    } else {
+        for (const std::string &note : notes)
+            printf("%s\n", note.c_str());
+        notes.clear();
+        printf("%s\t%s\n", RowStatusText(1), kLoadedRowText);
+        PrintLines(keywords);
+    }
     engine.operations.AddObserver(&estimate);
     int completed = engine.Run();
     printer.Finish();
-    std::string note = users.SystemAccountNote();
-    if (!note.empty())
-        printf("%s\n", note.c_str());
+    std::string accountNote = users.SystemAccountNote();
+    if (!accountNote.empty())
+        notes.push_back(accountNote);
     engine.UnloadScript();
     logEnabled = 0;
+    std::string backupLine =
+        "A backup of this run (run --backup) would hold " +
+        DescribeBackupContent(estimate.Files(), estimate.Bytes(), estimate.Keys(),
+                              estimate.Values()) +
+        ".";
+    if (arguments.json) {
+        if (completed)
+            notes.push_back(backupLine);
+        else
+            report.Error(std::string(kRunFailedText) + engine.GetErrorText());
+        for (const std::string &note : notes)
+            report.Note(note);
+        ending.exitCode = completed ? kRunDone : kRunScriptError;
+        ending.runExitCode = !completed                      ? kRunScriptError
+                             : summary.AnyRefusedOrFailed() ? kRunItemsFailed
+                             : engine.restartNeeded          ? kRunDoneRestartNeeded
+                                                             : kRunDone;
+        fputs(report.Document(ending, &summary).c_str(), stdout);
+        return ending.exitCode;
+    }
+    for (const std::string &note : notes)
+        printf("%s\n", note.c_str());
     if (!completed) {
         fflush(stdout);
         fprintf(stderr, "%s: %s%s\n", script.c_str(), kRunFailedText, engine.GetErrorText());
         return kRunScriptError;
     }
     // Before the summary, which ends the output as it ends a run's.
-    printf("A backup of this run (run --backup) would hold %s.\n",
-           DescribeBackupContent(estimate.Files(), estimate.Bytes(), estimate.Keys(),
-                                 estimate.Values())
-               .c_str());
+    printf("%s\n", backupLine.c_str());
     for (const std::string &line : summary.Lines(true))
         printf("%s\n", line.c_str());
     return kRunDone;

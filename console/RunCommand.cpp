@@ -9,6 +9,7 @@
 #include "ConsoleCommands.h"
 #include "DebugTrace.h"
 #include "ItemLines.h"
+#include "JsonReport.h"
 #include "RunLog.h"
 #include "RunSummary.h"
 #include "RunTexts.h"
@@ -57,18 +58,33 @@ int OnStatus(const char *text, int ok, void *context)
     return 0;
 }
 
+// With --json the rows go into the document, each with the version it belongs to.
+struct JsonRows {
+    CJsonReport &report;
+    CUninstallEngine &engine;
+};
+
+int OnJsonStatus(const char *text, int ok, void *context)
+{
+    JsonRows *rows = static_cast<JsonRows *>(context);
+    rows->report.Row(text, ok, rows->engine.versionKey);
+    return 0;
+}
+
 }  // namespace
 
 int RunRunCommand(const ConsoleArguments &arguments)
 {
     std::string script = ResolveScriptPath(arguments.scriptPath);
+    CJsonReport report(false);
+    CJsonReport::Ending ending;
+    ending.script = script;
     // Checked before anything is loaded or changed: a run without the rights would leave a
     // half-removed product behind.
-    if (!HasAdministratorRights()) {
-        fprintf(stderr, "UninstallConsole: run needs administrator rights; start it from an "
+    if (!HasAdministratorRights())
+        return EndEarly(arguments.json, report, ending, kRunNotAdministrator,
+                        "UninstallConsole: run needs administrator rights; start it from an "
                         "elevated command prompt. Nothing was changed.\n");
-        return kRunNotAdministrator;
-    }
     StartRunLog(arguments.logPath, "run", script);
 
     // The observers outlive the engine whose operations tell them.
@@ -78,49 +94,72 @@ int RunRunCommand(const ConsoleArguments &arguments)
     CRunBackup backup;
     CBackupObserver backupObserver(backup);
     CUninstallEngine engine;
-    engine.operations.AddObserver(&lines);
+    JsonRows jsonRows = {report, engine};
+    engine.operations.AddObserver(arguments.json ? static_cast<IItemObserver *>(&report)
+                                                 : &lines);
     engine.operations.AddObserver(&summary);
-    engine.SetStatusCallback(OnStatus, &printer);
+    if (arguments.json)
+        engine.SetStatusCallback(OnJsonStatus, &jsonRows);
+    else
+        engine.SetStatusCallback(OnStatus, &printer);
     engine.SetToolsFolder(ScriptFolder(script).c_str());
-    if (!engine.LoadScript(script.c_str())) {
-        fprintf(stderr, "%s: %s%s", script.c_str(), kLoadFailedText, engine.GetErrorText());
-        return kRunScriptError;
-    }
+    if (!engine.LoadScript(script.c_str()))
+        return EndEarly(arguments.json, report, ending, kRunScriptError,
+                        script + ": " + kLoadFailedText + engine.GetErrorText());
+    ending.loaded = true;
     // Only once the script is known good: a run that cannot start leaves no backup folder.
     if (!arguments.backupPath.empty()) {
         std::string why;
-        if (!backup.Open(arguments.backupPath, script, why)) {
-            fprintf(stderr, "UninstallConsole: %s\n", why.c_str());
-            return kExitBadCommandLine;
-        }
+        if (!backup.Open(arguments.backupPath, script, why))
+            return EndEarly(arguments.json, report, ending, kExitBadCommandLine,
+                            "UninstallConsole: " + why + "\n");
         engine.operations.AddObserver(&backupObserver);
     }
-    printer.Print(kLoadedRowText, 1);
+    if (arguments.json)
+        report.Row(kLoadedRowText, 1, "");
+    else
+        printer.Print(kLoadedRowText, 1);
     int completed = 0;
+    std::string accountNote;
     {
         CAllUsersRun users(engine, arguments.allUsers);
         completed = engine.Run();
-        printer.Finish();
-        std::string note = users.SystemAccountNote();
-        if (!note.empty())
-            printf("%s\n", note.c_str());
+        if (!arguments.json)
+            printer.Finish();
+        accountNote = users.SystemAccountNote();
     }
     engine.UnloadScript();
-    BackupTotals totals;
-    if (!arguments.backupPath.empty())
-        totals = backup.Finish();
+    std::string backupLine;
+    if (!arguments.backupPath.empty()) {
+        BackupTotals totals = backup.Finish();
+        backupLine = "Backup in " + backup.Folder() + ": " +
+                     DescribeBackupContent(totals.files, totals.fileBytes, totals.keys,
+                                           totals.values) +
+                     ", " + std::to_string(totals.folderBytes) + " bytes in all";
+    }
+    int exitCode = !completed                      ? kRunScriptError
+                   : summary.AnyRefusedOrFailed() ? kRunItemsFailed
+                   : engine.restartNeeded          ? kRunDoneRestartNeeded
+                                                   : kRunDone;
+    if (arguments.json) {
+        for (const std::string &note : {accountNote, backupLine})
+            if (!note.empty())
+                report.Note(note);
+        if (!completed)
+            report.Error(std::string(kRunFailedText) + engine.GetErrorText());
+        ending.exitCode = exitCode;
+        fputs(report.Document(ending, &summary).c_str(), stdout);
+        return exitCode;
+    }
+    if (!accountNote.empty())
+        printf("%s\n", accountNote.c_str());
     if (!completed) {
         fprintf(stderr, "%s: %s%s\n", script.c_str(), kRunFailedText, engine.GetErrorText());
-        return kRunScriptError;
+        return exitCode;
     }
     for (const std::string &line : summary.Lines(false))
         printf("%s\n", line.c_str());
-    if (!arguments.backupPath.empty())
-        printf("Backup in %s: %s, %s bytes in all\n", backup.Folder().c_str(),
-               DescribeBackupContent(totals.files, totals.fileBytes, totals.keys, totals.values)
-                   .c_str(),
-               std::to_string(totals.folderBytes).c_str());
-    if (summary.AnyRefusedOrFailed())
-        return kRunItemsFailed;
-    return engine.restartNeeded ? kRunDoneRestartNeeded : kRunDone;
+    if (!backupLine.empty())
+        printf("%s\n", backupLine.c_str());
+    return exitCode;
 }

@@ -58,6 +58,21 @@ void CRunSummary::OnItem(const ItemReport &report)
         waiting_.push_back(Named(report));
 }
 
+RunCounts CRunSummary::Counts() const
+{
+    RunCounts counts;
+    counts.removed = removed_;
+    counts.atRestart = atRestart_;
+    counts.notFound = notFound_;
+    counts.refused = static_cast<unsigned>(refused_.size());
+    counts.failed = static_cast<unsigned>(failed_.size());
+    counts.kept = static_cast<unsigned>(kept_.size());
+    counts.stopped = stopped_;
+    counts.started = started_;
+    counts.restartNeeded = !waiting_.empty();
+    return counts;
+}
+
 std::vector<std::string> CRunSummary::Lines(bool preview) const
 {
     std::vector<std::string> lines;

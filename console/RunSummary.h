@@ -8,9 +8,25 @@
 
 #include "ItemObserver.h"
 
+// How many items came to each outcome.
+struct RunCounts {
+    unsigned removed = 0;
+    unsigned atRestart = 0;
+    unsigned notFound = 0;
+    unsigned refused = 0;
+    unsigned failed = 0;
+    unsigned kept = 0;
+    unsigned stopped = 0;
+    unsigned started = 0;
+    // Whether anything waits for the restart, a service key's removal included.
+    bool restartNeeded = false;
+};
+
 class CRunSummary : public IItemObserver {
 public:
     void OnItem(const ItemReport &report) override;
+
+    RunCounts Counts() const;
 
     // Any item refused, or there and neither removed nor queued.
     bool AnyRefusedOrFailed() const { return !refused_.empty() || !failed_.empty(); }

@@ -7,8 +7,8 @@
 
 namespace testsupport {
 
-// Text for an attribute value in double quotes: the characters XML gives a meaning there,
-// escaped.
+// Text for an attribute value in double quotes: the characters XML gives a meaning there, and
+// the tabs and line breaks it would read as blanks, escaped.
 std::string Escaped(const std::string &text);
 
 struct XmlAttribute {

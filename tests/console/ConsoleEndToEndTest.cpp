@@ -338,6 +338,20 @@ const OutcomeCase kOutcomeCases[] = {
       "Refused:",
       "\tfolder C:\\windows\\ (a drive root or a system folder; protected: C:\\windows)",
       "A restart is needed for:", "\tfile $\\busy.dll (in use, error 32)"}},
+    {"AFolderKeptForWhatItHoldsIsNoFailure",
+     [](OutcomeWorld &w) {
+         testsupport::MakeFolder(w.folder / "Vendor");
+         testsupport::MakeFolder(w.folder / "Vendor\\Other");
+         return testsupport::Section(
+             "special_folders", "del_folder",
+             testsupport::Element("d", {{"name", w.folder / "Vendor"}, {"path", ""},
+                                        {"if_empty", "yes"}}));
+     },
+     0,
+     {std::string("Summary: 0 removed, 0 waiting for the restart, 0 not found, 0 refused, "
+                  "0 failed ") + kNoneCarriedOut,
+      "Kept, not empty:", "\tfolder $\\Vendor (not empty: it holds Other)",
+      "No restart is needed."}},
 };
 
 class ConsoleOutcomes : public ::testing::TestWithParam<OutcomeCase> {};

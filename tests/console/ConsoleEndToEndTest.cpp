@@ -75,6 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
                         "absent.xml: An error occured while loading", true},
         CommandLineCase{"CheckClean", {"check", Fixture("console\\clean-views.xml")}, 0,
                         "clean-views.xml: no problems found", false},
+        // The documentation's smallest script passes: its notes fail nothing.
+        CommandLineCase{"CheckMinimalExample",
+                        {"check", testsupport::SourceFolder() + "\\docs\\examples\\minimal.xml"},
+                        0, "minimal.xml: 0 errors and ", false},
         CommandLineCase{"CheckFault", {"check", Fixture("console\\opcode-case.xml")}, 1,
                         "opcode-case.xml:20: error: op_code \"Del_file\"", false},
         CommandLineCase{"CheckNoteOnly", {"check", Fixture("console\\branch-missing.xml")}, 0,

@@ -1,6 +1,9 @@
 // Counting the items of a run and naming those a deployment system must hear about.
 #include "RunSummary.h"
 
+#include <algorithm>
+
+#include "ComparablePaths.h"
 #include "ItemWording.h"
 
 namespace {
@@ -8,6 +11,12 @@ namespace {
 std::string Count(unsigned count, const char *one, const char *many)
 {
     return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// What a later item must name to take a kept target away: the same kind and the same target.
+std::string Identity(const ItemReport &report)
+{
+    return std::to_string(report.kind) + "|" + LowerCased(WithoutTrailingSeparators(report.target));
 }
 
 std::string Named(const ItemReport &report)
@@ -30,6 +39,15 @@ void Section(std::vector<std::string> &lines, const char *heading,
 
 void CRunSummary::OnItem(const ItemReport &report)
 {
+    // A vendor's folder kept for one version's product goes with a later version's.
+    if (report.outcome == kOutcomeRemoved || report.outcome == kOutcomeAtRestart) {
+        std::string identity = Identity(report);
+        kept_.erase(std::remove_if(kept_.begin(), kept_.end(),
+                                   [&](const std::pair<std::string, std::string> &kept) {
+                                       return kept.first == identity;
+                                   }),
+                    kept_.end());
+    }
     switch (report.outcome) {
     case kOutcomeRemoved:
         ++removed_;
@@ -50,7 +68,7 @@ void CRunSummary::OnItem(const ItemReport &report)
         ++(report.kind == kTargetTool ? started_ : stopped_);
         break;
     case kOutcomeKept:
-        kept_.push_back(Named(report));
+        kept_.push_back({Identity(report), Named(report)});
         break;
     }
     // A service key goes now and still needs the restart; a failed tree may hold what waits.
@@ -86,7 +104,10 @@ std::vector<std::string> CRunSummary::Lines(bool preview) const
                     Count(started_, "tool started", "tools started") + ")");
     Section(lines, "Refused:", refused_);
     Section(lines, "Failed:", failed_);
-    Section(lines, preview ? "Would be kept, not empty:" : "Kept, not empty:", kept_);
+    std::vector<std::string> kept;
+    for (const auto &each : kept_)
+        kept.push_back(each.second);
+    Section(lines, preview ? "Would be kept, not empty:" : "Kept, not empty:", kept);
     if (waiting_.empty())
         lines.push_back(preview ? "A run would not need a restart." : "No restart is needed.");
     else

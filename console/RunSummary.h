@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ItemObserver.h"
@@ -42,7 +43,8 @@ private:
     unsigned started_ = 0;
     std::vector<std::string> refused_;
     std::vector<std::string> failed_;
-    // if_empty items whose target held something.
-    std::vector<std::string> kept_;
+    // if_empty targets that held something, by their kind and target in lower case, while no
+    // later item removed or queued them.
+    std::vector<std::pair<std::string, std::string>> kept_;
     std::vector<std::string> waiting_;
 };

@@ -356,6 +356,20 @@ const OutcomeCase kOutcomeCases[] = {
                   "0 failed ") + kNoneCarriedOut,
       "Kept, not empty:", "\tfolder $\\Vendor (not empty: it holds Other)",
       "No restart is needed."}},
+    {"AFolderKeptAndThenRemovedIsNotListedAsKept",
+     [](OutcomeWorld &w) {
+         testsupport::MakeFolder(w.folder / "Vendor");
+         testsupport::MakeFolder(w.folder / "Vendor\\Product");
+         std::string vendor = testsupport::Element(
+             "d", {{"name", w.folder / "Vendor"}, {"path", ""}, {"if_empty", "yes"}});
+         return testsupport::Section(
+             "special_folders", "del_folder",
+             vendor + testsupport::FolderItem(w.folder / "Vendor\\Product") + vendor);
+     },
+     0,
+     {std::string("Summary: 2 removed, 0 waiting for the restart, 0 not found, 0 refused, "
+                  "0 failed ") + kNoneCarriedOut,
+      "No restart is needed."}},
 };
 
 class ConsoleOutcomes : public ::testing::TestWithParam<OutcomeCase> {};

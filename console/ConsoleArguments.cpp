@@ -272,11 +272,11 @@ const char *ConsoleUsageText()
            "               for the account the program runs as (preview and run).\n"
            "  --backup DIR Saves everything the run removes in DIR, new or empty (run).\n"
            "  --force      Overwrites what exists (restore).\n"
-           "  /quiet, /qn, /norestart  Accepted and change nothing: the console never asks\n"
-           "               and never restarts Windows.\n"
            "  --json       Prints one JSON document in place of the text (check, preview\n"
            "               and run; docs/json-output.md gives its shape).\n"
            "  --strict     Notes count as problems too, and make the exit code 1 (check).\n"
+           "  /quiet, /qn, /norestart  Accepted and change nothing: the console never asks\n"
+           "               and never restarts Windows.\n"
            "  --help       Prints this text.\n"
            "\n"
            "A command line that cannot be used ends with exit code 1639.\n";

@@ -1,0 +1,231 @@
+// Reading device prefixes, separators, "." and ".." and trailing dots the way the system does.
+#include "CanonicalPath.h"
+
+#include <windows.h>
+
+#include <vector>
+
+namespace {
+
+bool IsLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool StartsWithIgnoringCase(const std::string &text, const char *head)
+{
+    for (size_t i = 0; head[i] != '\0'; ++i) {
+        if (i >= text.size())
+            return false;
+        char a = text[i], b = head[i];
+        if (a >= 'a' && a <= 'z')
+            a = static_cast<char>(a - 'a' + 'A');
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+// "C:" or "C:\..." at the start.
+bool HasDriveAndRoot(const std::string &path)
+{
+    return path.size() >= 2 && IsLetter(path[0]) && path[1] == ':' &&
+           (path.size() == 2 || path[2] == '\\');
+}
+
+std::vector<std::string> Components(const std::string &text)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\\', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            parts.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+// Appends the components to the resolved list: "." stays, ".." climbs (never above the root),
+// and a name loses what the system ignores at its end. A name of nothing but dots and blanks
+// would be the folder itself once those go; so it is read, nearer the root.
+void Resolve(const std::vector<std::string> &parts, std::vector<std::string> &resolved)
+{
+    for (std::string part : parts) {
+        size_t colon = part.find(':');
+        if (colon != std::string::npos)
+            part.erase(colon);
+        std::string bare = part;
+        while (!bare.empty() && bare[bare.size() - 1] == ' ')
+            bare.erase(bare.size() - 1);
+        if (bare == "..") {
+            if (!resolved.empty())
+                resolved.pop_back();
+            continue;
+        }
+        while (!part.empty() && (part[part.size() - 1] == '.' || part[part.size() - 1] == ' '))
+            part.erase(part.size() - 1);
+        if (!part.empty())
+            resolved.push_back(part);
+    }
+}
+
+std::string Joined(const std::string &root, const std::vector<std::string> &parts)
+{
+    std::string path = root;
+    for (const std::string &part : parts) {
+        if (path[path.size() - 1] != '\\')
+            path += '\\';
+        path += part;
+    }
+    return path;
+}
+
+}  // namespace
+
+PathForm CanonicalPath(const std::string &path, std::string &canonical)
+{
+    canonical.clear();
+    std::string text = path;
+    for (char &c : text)
+        if (c == '/')
+            c = '\\';
+
+    // The namespaces of the system's own paths lead to the same drives and shares, or to
+    // devices and volumes that are no folder a script may name.
+    if (text.compare(0, 4, "\\\\?\\") == 0 || text.compare(0, 4, "\\\\.\\") == 0 ||
+        text.compare(0, 4, "\\??\\") == 0) {
+        std::string rest = text.substr(4);
+        if (StartsWithIgnoringCase(rest, "UNC\\"))
+            text = "\\\\" + rest.substr(4);
+        else if (HasDriveAndRoot(rest))
+            text = rest.size() == 2 ? rest + "\\" : rest;
+        else
+            return kPathUnknownDevice;
+    }
+
+    std::vector<std::string> resolved;
+    if (text.compare(0, 2, "\\\\") == 0) {
+        std::vector<std::string> parts = Components(text.substr(2));
+        if (parts.empty() || parts[0] == "." || parts[0] == ".." || parts[0] == "?")
+            return kPathUnknownDevice;
+        // The server and the share, trimmed as any name; neither may be "." or "..".
+        std::ptrdiff_t rootParts = parts.size() > 1 ? 2 : 1;
+        std::vector<std::string> names;
+        Resolve(std::vector<std::string>(parts.begin(), parts.begin() + rootParts), names);
+        if (names.size() != static_cast<size_t>(rootParts))
+            return kPathUnknownDevice;
+        std::string root = "\\\\" + names[0];
+        if (names.size() > 1)
+            root += "\\" + names[1];
+        parts.erase(parts.begin(), parts.begin() + rootParts);
+        Resolve(parts, resolved);
+        canonical = Joined(root, resolved);
+        return kPathFull;
+    }
+    if (text.size() >= 3 && HasDriveAndRoot(text)) {
+        Resolve(Components(text.substr(3)), resolved);
+        canonical = Joined(text.substr(0, 3), resolved);
+        return kPathFull;
+    }
+    return kPathRelative;
+}
+
+const char *PathFormProblem(PathForm form)
+{
+    switch (form) {
+    case kPathFull:
+        return "";
+    case kPathRelative:
+        return "a relative path, which would depend on the current folder";
+    case kPathUnknownDevice:
+        return "a device path that names no folder of a drive or share";
+    }
+    return "";
+}
+
+bool IsRootPath(const std::string &canonical)
+{
+    if (canonical.size() == 3 && canonical[1] == ':')
+        return true;
+    if (canonical.compare(0, 2, "\\\\") != 0)
+        return false;
+    size_t share = canonical.find('\\', 2);
+    return share == std::string::npos || canonical.find('\\', share + 1) == std::string::npos;
+}
+
+std::string FoldedCase(const std::string &canonical)
+{
+    std::string folded = canonical;
+    if (!folded.empty())
+        CharLowerBuffA(&folded[0], static_cast<DWORD>(folded.size()));
+    return folded;
+}
+
+bool IsFoldedPathAtOrBelow(const std::string &inner, const std::string &outer)
+{
+    if (outer.empty() || inner.size() < outer.size() ||
+        inner.compare(0, outer.size(), outer) != 0)
+        return false;
+    return inner.size() == outer.size() || outer[outer.size() - 1] == '\\' ||
+           inner[outer.size()] == '\\';
+}
+
+bool IsPathAtOrBelow(const std::string &inner, const std::string &outer)
+{
+    return IsFoldedPathAtOrBelow(FoldedCase(inner), FoldedCase(outer));
+}
+
+namespace {
+
+// A name the system gives a short form of its own: longer than 8.3, or with a character 8.3
+// names cannot hold.
+bool HasLongName(const std::string &canonical)
+{
+    size_t start = canonical.compare(0, 2, "\\\\") == 0 ? 2 : 3;
+    while (start < canonical.size()) {
+        size_t end = canonical.find('\\', start);
+        if (end == std::string::npos)
+            end = canonical.size();
+        std::string name = canonical.substr(start, end - start);
+        size_t dot = name.find('.');
+        size_t base = dot == std::string::npos ? name.size() : dot;
+        size_t extension = dot == std::string::npos ? 0 : name.size() - dot - 1;
+        if (base > 8 || extension > 3 || name.find_first_of(" +,;=[]") != std::string::npos ||
+            (dot != std::string::npos && name.find('.', dot + 1) != std::string::npos))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string LongFormOf(const std::string &canonical)
+{
+    // Short names the system makes always hold a "~"; asking costs a look at every folder on
+    // the way, which a rule asked for every item cannot spend for nothing.
+    if (canonical.find('~') == std::string::npos)
+        return canonical;
+    char path[MAX_PATH];
+    DWORD length = GetLongPathNameA(canonical.c_str(), path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return canonical;
+    std::string longForm;
+    return CanonicalPath(std::string(path, length), longForm) == kPathFull ? longForm : canonical;
+}
+
+std::string ShortFormOf(const std::string &canonical)
+{
+    if (!HasLongName(canonical))
+        return canonical;
+    char path[MAX_PATH];
+    DWORD length = GetShortPathNameA(canonical.c_str(), path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return canonical;
+    std::string shortForm;
+    return CanonicalPath(std::string(path, length), shortForm) == kPathFull ? shortForm
+                                                                            : canonical;
+}

@@ -1,0 +1,36 @@
+// One form for every path a safety rule looks at, whatever way the script or the registry wrote it.
+#pragma once
+
+#include <string>
+
+enum PathForm {
+    kPathFull,           // a drive and its root, or a share: the canonical form says where
+    kPathRelative,       // no drive and root and no share: it would depend on the current folder
+    kPathUnknownDevice,  // a device or namespace form that names no folder of a drive or share
+};
+
+// Device and namespace prefixes read (\\?\, \\.\, \??\ and their UNC forms), "/" read as "\",
+// "." and ".." resolved, and what the system drops from a name dropped: trailing dots and
+// blanks, and anything from a ":" on (a stream of the folder is the folder). Where the system
+// might read a name either way, the form chosen is the folder nearer the root, so a rule errs
+// towards refusing. canonical is "C:\" for a drive root, "\\server\share" for a share, else
+// the path without a trailing separator; the case is kept.
+PathForm CanonicalPath(const std::string &path, std::string &canonical);
+
+// Why a path of that form is refused, for the log and the script check; empty for kPathFull.
+const char *PathFormProblem(PathForm form);
+
+// True for a drive root ("C:\"), a share ("\\server\share") or a server ("\\server").
+bool IsRootPath(const std::string &canonical);
+
+// True when inner is outer or lies below it; both canonical, compared without regard to case
+// as the file system compares names.
+bool IsPathAtOrBelow(const std::string &inner, const std::string &outer);
+// The same for paths already in FoldedCase, for a rule that compares one path with many.
+std::string FoldedCase(const std::string &canonical);
+bool IsFoldedPathAtOrBelow(const std::string &inner, const std::string &outer);
+
+// The canonical path's long and short forms as the system gives them for an existing path;
+// the canonical path itself where the system gives none.
+std::string LongFormOf(const std::string &canonical);
+std::string ShortFormOf(const std::string &canonical);

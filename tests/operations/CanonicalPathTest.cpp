@@ -1,0 +1,131 @@
+// The one form the safety rules see: every way a script or a registry value may write a folder
+// comes out as the folder the system would reach, or is named relative or a device's.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CanonicalPath.h"
+#include "TestSupport.h"
+
+namespace {
+
+struct FormCase {
+    const char *path;
+    PathForm form;
+    const char *canonical;
+};
+
+class CanonicalForm : public ::testing::TestWithParam<FormCase> {};
+
+TEST_P(CanonicalForm, IsTheFolderTheSystemReaches)
+{
+    const FormCase &c = GetParam();
+    std::string canonical = "stale";
+    EXPECT_EQ(c.form, CanonicalPath(c.path, canonical)) << c.path;
+    EXPECT_EQ(c.canonical, canonical) << c.path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, CanonicalForm,
+    ::testing::Values(
+        // The device and namespace prefixes that lead to a drive or a share.
+        FormCase{"\\\\?\\C:\\Windows", kPathFull, "C:\\Windows"},
+        FormCase{"\\\\.\\C:\\Windows", kPathFull, "C:\\Windows"},
+        FormCase{"//?/C:/Windows", kPathFull, "C:\\Windows"},
+        FormCase{"//./C:/Windows/", kPathFull, "C:\\Windows"},
+        FormCase{"\\??\\C:\\Windows", kPathFull, "C:\\Windows"},
+        FormCase{"\\??\\C:\\", kPathFull, "C:\\"},
+        FormCase{"\\\\?\\C:", kPathFull, "C:\\"},
+        FormCase{"\\\\?\\UNC\\server\\share\\dir", kPathFull, "\\\\server\\share\\dir"},
+        FormCase{"\\??\\unc\\server\\share", kPathFull, "\\\\server\\share"},
+        // Devices, volumes and the object namespace name no folder a script may mean.
+        FormCase{"\\\\?\\Volume{12345678-1234-1234-1234-123456789abc}\\Windows",
+                 kPathUnknownDevice, ""},
+        FormCase{"\\\\.\\PhysicalDrive0", kPathUnknownDevice, ""},
+        FormCase{"\\\\?\\GLOBALROOT\\Device\\HarddiskVolume1\\Windows", kPathUnknownDevice, ""},
+        FormCase{"\\\\.\\pipe\\x", kPathUnknownDevice, ""},
+        FormCase{"\\\\?\\C:Windows", kPathUnknownDevice, ""},
+        FormCase{"\\\\.", kPathUnknownDevice, ""},
+        // Relative: the current folder, or the current folder of a drive, decides.
+        FormCase{".", kPathRelative, ""},
+        FormCase{"..\\Windows", kPathRelative, ""},
+        FormCase{"Corvantis\\Data", kPathRelative, ""},
+        FormCase{"\\Windows", kPathRelative, ""},
+        FormCase{"C:", kPathRelative, ""},
+        FormCase{"C:Windows", kPathRelative, ""},
+        FormCase{" C:\\Windows", kPathRelative, ""},
+        // "." and "..", never above the root, runs of separators, trailing separators.
+        FormCase{"C:\\Windows\\.", kPathFull, "C:\\Windows"},
+        FormCase{"C:\\Windows\\System32\\..", kPathFull, "C:\\Windows"},
+        FormCase{"C:\\Program Files\\Corvantis\\..\\..", kPathFull, "C:\\"},
+        FormCase{"C:\\a\\..\\..\\..\\Windows", kPathFull, "C:\\Windows"},
+        FormCase{"C:\\\\Windows\\\\\\System32\\\\", kPathFull, "C:\\Windows\\System32"},
+        FormCase{"c:/windows\\system32", kPathFull, "c:\\windows\\system32"},
+        // What the system drops from a name: trailing dots and blanks, a stream; a name of
+        // dots alone is read as the folder it is in.
+        FormCase{"C:\\Windows. ", kPathFull, "C:\\Windows"},
+        FormCase{"C:\\Windows.\\System32", kPathFull, "C:\\Windows\\System32"},
+        FormCase{"C:\\Windows .. \\System32", kPathFull, "C:\\Windows\\System32"},
+        FormCase{"C:\\Windows\\..  ", kPathFull, "C:\\"},
+        FormCase{"C:\\Windows\\...", kPathFull, "C:\\Windows"},
+        FormCase{"C:\\Windows::$INDEX_ALLOCATION", kPathFull, "C:\\Windows"},
+        FormCase{"C:\\Windows:stream\\x", kPathFull, "C:\\Windows\\x"},
+        // Shares: ".." never climbs above the share, a server alone is a root.
+        FormCase{"\\\\server\\share\\..\\..", kPathFull, "\\\\server\\share"},
+        FormCase{"\\\\server", kPathFull, "\\\\server"},
+        FormCase{"\\\\server\\share\\dir\\.", kPathFull, "\\\\server\\share\\dir"}));
+
+TEST(CanonicalPath, RootsAreTheDriveTheShareAndTheServer)
+{
+    struct Case {
+        const char *canonical;
+        bool root;
+    } const cases[] = {
+        {"C:\\", true},       {"Z:\\", true},          {"\\\\server", true},
+        {"\\\\server\\share", true}, {"C:\\Windows", false}, {"\\\\server\\share\\dir", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.root, IsRootPath(c.canonical)) << c.canonical;
+}
+
+TEST(CanonicalPath, AtOrBelowComparesWholeNamesWithoutRegardToCase)
+{
+    struct Case {
+        const char *inner;
+        const char *outer;
+        bool below;
+    } const cases[] = {
+        {"C:\\Windows", "C:\\Windows", true},
+        {"c:\\WINDOWS\\system32", "C:\\Windows", true},
+        {"C:\\Windows", "C:\\", true},
+        {"C:\\WindowsApps", "C:\\Windows", false},
+        {"C:\\Windows", "C:\\Windows\\System32", false},
+        {"D:\\Windows", "C:\\Windows", false},
+        {"\\\\server\\share\\dir", "\\\\server\\share", true},
+        {"\\\\server\\shared", "\\\\server\\share", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.below, IsPathAtOrBelow(c.inner, c.outer)) << c.inner << " in " << c.outer;
+}
+
+TEST(CanonicalPath, LongAndShortFormsOfAnExistingFolder)
+{
+    testsupport::ScratchFolder scratch("canonical");
+    std::string folder = scratch / "A long folder name";
+    testsupport::MakeFolder(folder);
+    char shortPath[MAX_PATH];
+    DWORD length = GetShortPathNameA(folder.c_str(), shortPath, MAX_PATH);
+    ASSERT_GT(length, 0u);
+    ASSERT_LT(length, static_cast<DWORD>(MAX_PATH));
+    std::string shortForm(shortPath, length);
+    ASSERT_NE(folder, shortForm);
+
+    EXPECT_EQ(shortForm, ShortFormOf(folder));
+    EXPECT_EQ(folder, LongFormOf(shortForm));
+    // Names that are their own short form, and a path that is not there, stay as they are.
+    EXPECT_EQ("C:\\windows\\system32", ShortFormOf("C:\\windows\\system32"));
+    EXPECT_EQ(scratch / "no~such", LongFormOf(scratch / "no~such"));
+    EXPECT_EQ(scratch / "no such folder", ShortFormOf(scratch / "no such folder"));
+}
+
+}  // namespace

@@ -127,12 +127,18 @@ LONG RecordCountKeyContent(HKEY root, const char *subKey, REGSAM view, DWORD *su
     return ActiveRecorder()->CountKeyContentCall(root, subKey, view, subKeys, values);
 }
 
-const SystemCalls kRecordingCalls = {
-    RecordDeleteFile,   RecordRemoveDirectory,  RecordSetFileAttributes, RecordMoveFileEx,
-    RecordAddWininitDelete, RecordDeleteKey,    RecordDeleteKeyTreeInView, RecordDeleteValue,
-    RecordTerminateProcess, RecordCreateProcess, RecordWriteProfileString, RecordFindFirstFile,
-    RecordFindNextFile,     RecordCountKeyContent,
-};
+// The final-path lookup only reads: a preview follows links as a run does.
+SystemCalls MakeRecordingCalls()
+{
+    SystemCalls calls = {
+        RecordDeleteFile,       RecordRemoveDirectory,    RecordSetFileAttributes,
+        RecordMoveFileEx,       RecordAddWininitDelete,   RecordDeleteKey,
+        RecordDeleteKeyTreeInView, RecordDeleteValue,     RecordTerminateProcess,
+        RecordCreateProcess,    RecordWriteProfileString, RecordFindFirstFile,
+        RecordFindNextFile,     RecordCountKeyContent,    RealSystemCalls().getFinalPathName,
+    };
+    return calls;
+}
 
 }  // namespace
 
@@ -148,5 +154,6 @@ void SetActiveRecorder(CChangeRecorder *recorder)
 
 const SystemCalls &RecordingSystemCalls()
 {
-    return kRecordingCalls;
+    static const SystemCalls calls = MakeRecordingCalls();
+    return calls;
 }

@@ -13,6 +13,7 @@ void CUninstallEngine::DetectSystemType()
 
 int CUninstallEngine::Run()
 {
+    operations.StartRun();
     // Cleaned whatever the script holds, even when there is none.
     operations.CleanWinIni();
 

@@ -1,4 +1,5 @@
 // The versions the script lists, and where each of them was installed.
+#include "CanonicalPath.h"
 #include "DebugTrace.h"
 #include "ScriptQueries.h"
 #include "ScriptText.h"
@@ -65,6 +66,13 @@ int CUninstallEngine::FindAppPath()
     ReadFolderValue(*this, "app_path", "view", view);
     registryAppPath =
         operations.ReadRegistryString(keyPath.c_str(), valueName.c_str(), RegistryViewOf(view));
+    // A relative value would name a folder below wherever the tool was started from.
+    std::string canonical;
+    if (!registryAppPath.empty() && CanonicalPath(registryAppPath, canonical) != kPathFull) {
+        DebugTrace("The installation folder %s is not a full path: it counts as not found",
+                   registryAppPath.c_str());
+        registryAppPath.clear();
+    }
     return registryAppPath.empty() ? 0 : 1;
 }
 

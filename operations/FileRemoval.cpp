@@ -7,6 +7,7 @@
 #include "DebugTrace.h"
 #include "ListedFile.h"
 #include "PathErrors.h"
+#include "PathGuard.h"
 #include "RestartQueuePath.h"
 #include "UninstallOperations.h"
 #include "Wow64.h"
@@ -58,6 +59,14 @@ int RemoveFile(CUninstallOperations &operations, const char *path, const DWORD *
     CItemReporting &reporting = operations.reporting;
     std::string file = path;
     DebugTrace("Trying file %s", file.c_str());
+    if (listedAttributes == nullptr) {
+        PathRefusal refusal = FileRefusal(file);
+        if (refusal.Refused()) {
+            DebugTrace("Refusing to remove %s: %s", file.c_str(), refusal.Text().c_str());
+            ReportRefusal(reporting, kTargetFile, file, refusal);
+            return kResultProtectedFolder;
+        }
+    }
 
     RestartCause cause = kRestartInUse;
     DWORD refused = 0;

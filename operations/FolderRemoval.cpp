@@ -4,28 +4,19 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
 
+#include "CanonicalPath.h"
 #include "DebugTrace.h"
+#include "LinkEntries.h"
 #include "ListedFile.h"
 #include "OwnedHandles.h"
 #include "PathErrors.h"
+#include "PathGuard.h"
 #include "RestartQueuePath.h"
 #include "UninstallOperations.h"
 #include "Wow64.h"
 
 namespace {
-
-// The folders a script may name through a keyword but must never remove as a whole.
-const char *const kProtectedKeywords[] = {
-    "common_files",      "program_files",       "desktop_folder",
-    "common_desktop",    "common_start_menu",   "common_start_menu_programs",
-    "start_menu",        "start_menu_programs", "windows_folder",
-    "windows_system_drivers", "windows_system",
-    // The native twins of a 64-bit Windows, as this 32-bit process reaches them.
-    "common_files64",    "program_files64",     "windows_system_drivers64",
-    "windows_system64",
-};
 
 bool EndsWith(const std::string &text, const char *tail)
 {
@@ -40,109 +31,12 @@ std::string WithoutTrailingSeparators(std::string path)
     return path;
 }
 
-// The absolute form ("." and ".." resolved), without a trailing "\"; empty on failure.
-std::string FullForm(const std::string &path)
+// The log line and the report of a refusal.
+void Refuse(CUninstallOperations &operations, TargetKind kind, const std::string &path,
+            const PathRefusal &refusal)
 {
-    std::string full(MAX_PATH, '\0');
-    DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, &full[0], nullptr);
-    if (length >= MAX_PATH) {
-        full.assign(length, '\0');
-        length = GetFullPathNameA(path.c_str(), length, &full[0], nullptr);
-    }
-    if (length == 0 || length >= full.size())
-        return std::string();
-    full.resize(length);
-    return WithoutTrailingSeparators(full);
-}
-
-// The 8.3 form of an existing folder, so C:\PROGRA~1 is known as Program Files; empty when
-// the system gives none.
-std::string ShortForm(const std::string &path)
-{
-    char shortPath[MAX_PATH];
-    DWORD length = GetShortPathNameA(path.c_str(), shortPath, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
-        return std::string();
-    return WithoutTrailingSeparators(std::string(shortPath, length));
-}
-
-bool IsDriveOrShareRoot(const std::string &fullPath)
-{
-    if (fullPath.empty())
-        return true;
-    if (fullPath.size() == 2 && fullPath[1] == ':')
-        return true;
-    if (fullPath.compare(0, 2, "\\\\") == 0) {
-        // \\server\share is the root of a share; a third part is a folder on it.
-        size_t share = fullPath.find('\\', 2);
-        return share == std::string::npos || fullPath.find('\\', share + 1) == std::string::npos;
-    }
-    return false;
-}
-
-// The folders the keywords name on this machine, looked up once for a whole tree.
-class CProtectedFolders {
-public:
-    explicit CProtectedFolders(CUninstallOperations &operations)
-    {
-        // The lookups are a means here, not operations of the script: keep them out of the
-        // log so the log shows the removal exactly as it happened.
-        CTraceSilence quiet;
-        bool programFilesKnown = false;
-        for (const char *keyword : kProtectedKeywords) {
-            std::string folder;
-            if (operations.GetSpecialFolder(keyword, folder) != kResultDone || folder.empty())
-                continue;
-            programFilesKnown = programFilesKnown || strcmp(keyword, "program_files") == 0;
-            Add(FullForm(folder));
-            Add(ShortForm(folder));
-        }
-        // An installation folder then falls back to the usual Program Files (SetAppPath),
-        // which must be as safe as the one the system names.
-        if (!programFilesKnown) {
-            Add(FullForm(kFallbackProgramFiles));
-            Add(ShortForm(kFallbackProgramFiles));
-        }
-    }
-
-    bool Contains(const std::string &path) const
-    {
-        std::string full = FullForm(path);
-        if (full.empty())
-            full = WithoutTrailingSeparators(path);
-        if (IsDriveOrShareRoot(full))
-            return true;
-        std::string shortPath = ShortForm(path);
-        for (const std::string &folder : folders_)
-            if (lstrcmpiA(folder.c_str(), full.c_str()) == 0 ||
-                (!shortPath.empty() && lstrcmpiA(folder.c_str(), shortPath.c_str()) == 0))
-                return true;
-        return false;
-    }
-
-private:
-    void Add(const std::string &folder)
-    {
-        if (!folder.empty())
-            folders_.push_back(folder);
-    }
-
-    std::vector<std::string> folders_;
-};
-
-// The protected folders are matched whole, so the folder met is the one the path stands for.
-void ReportRefused(CUninstallOperations &operations, TargetKind kind, const std::string &path)
-{
-    if (!operations.reporting.Watched())
-        return;
-    EntryReport entry;
-    entry.kind = kind;
-    entry.path = WithoutTrailingSeparators(path);
-    entry.outcome = kOutcomeRefused;
-    std::string full = FullForm(path);
-    entry.protectedTarget = full.empty() ? entry.path : full.size() == 2 ? full + "\\" : full;
-    entry.reason = "a drive root or a system folder";
-    operations.reporting.Entry(entry);
+    DebugTrace("Refusing to remove %s: %s", path.c_str(), refusal.Text().c_str());
+    ReportRefusal(operations.reporting, kind, WithoutTrailingSeparators(path), refusal);
 }
 
 // What DelDir met where a folder was expected.
@@ -180,65 +74,86 @@ void RemoveLink(CUninstallOperations &operations, const std::string &path, bool 
                                error);
 }
 
-// The walk below a folder already logged and known to exist.
-int RemoveFolderTree(CUninstallOperations &operations, const std::string &path,
-                     const CProtectedFolders &protectedFolders)
+// The walk below a folder already logged, known to exist and allowed; canonical is its
+// canonical form. True when a refusal inside kept something in place: the folder then stays
+// too, and is not left for the restart, which could not remove it either.
+bool RemoveFolderTree(CUninstallOperations &operations, const std::string &path,
+                      const std::string &canonical, int &result)
 {
     std::string folder = path;
     if (!EndsWith(folder, "\\"))
         folder += '\\';
-    // Checked on what is really listed: a bare "C:" becomes the root of the drive here.
-    if (protectedFolders.Contains(folder)) {
-        DebugTrace("Refusing to remove %s: a drive root or a system folder", path.c_str());
-        ReportRefused(operations, kTargetFolder, folder);
-        return kResultProtectedFolder;
-    }
 
     WIN32_FIND_DATAA entry;
-    COwnedListing listing(FindFirstFileA((folder + "*.*").c_str(), &entry));
+    COwnedListing listing(FindFirstEntry(operations.systemCalls, (folder + "*.*").c_str(), entry));
     if (!listing.Valid()) {
         DWORD error = GetLastError();
         DebugTrace("Error listing directory %s", folder.c_str());
         operations.reporting.Entry(kTargetFolder, WithoutTrailingSeparators(folder),
                                    kOutcomeFailed, error);
-        return kResultCannotListFolder;
+        result = kResultCannotListFolder;
+        return false;
     }
+    bool kept = false;
     do {
         std::string child = folder + entry.cFileName;
         if (EndsWith(child, "\\.") || EndsWith(child, "\\.."))
             continue;
         // The listing already tells what each entry is; no need to ask the system again.
         bool isFolder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-            RemoveLink(operations, child, isFolder);
+        std::string childCanonical = JoinPath(canonical, entry.cFileName);
+        if (IsLinkEntry(entry)) {
+            // The link goes by itself, unless where it leads is protected.
+            PathRefusal refusal = isFolder ? FolderRefusal(operations, child) : PathRefusal();
+            if (!refusal.Refused()) {
+                RemoveLink(operations, child, isFolder);
+            } else {
+                Refuse(operations, kTargetLink, child, refusal);
+                kept = true;
+            }
         } else if (isFolder) {
             DebugTrace("Trying dir %s", child.c_str());
-            RemoveFolderTree(operations, child, protectedFolders);
+            PathRefusal refusal = FolderInTreeRefusal(operations, childCanonical);
+            int ignored = kResultDone;
+            if (refusal.Refused()) {
+                Refuse(operations, kTargetFolder, child, refusal);
+                kept = true;
+            } else if (RemoveFolderTree(operations, child, childCanonical, ignored)) {
+                kept = true;
+            }
         } else {
             DelListedFile(operations, child.c_str(), entry.dwFileAttributes);
         }
-    } while (FindNextFileA(listing.Get(), &entry));
+    } while (FindNextEntry(operations.systemCalls, listing.Get(), entry));
 
+    if (kept) {
+        DebugTrace("Leaving %s in place: a refused folder inside it stays", folder.c_str());
+        return true;
+    }
     operations.DelEmptyDir(folder.c_str());
-    return kResultDone;
+    return false;
 }
 
 // A folder item's target that is a junction or symbolic link goes as a link, whatever it points
-// to; true when the path is one, with its result.
-bool RemovedAsLink(CUninstallOperations &operations, const std::string &folder,
-                   const CProtectedFolders &protectedFolders, int &result)
+// to (where it leads was judged before); true when the path is one. Asked of the name without
+// its trailing separator: with one, the system answers for what a link points to.
+bool RemovedAsLink(CUninstallOperations &operations, const std::string &folder)
 {
-    DWORD attributes = GetFileAttributesA(folder.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    WIN32_FIND_DATAA own;
+    if (!FindOwnEntry(operations.systemCalls, folder, own) || !IsLinkEntry(own))
         return false;
-    if (protectedFolders.Contains(folder)) {
-        DebugTrace("Refusing to remove %s: a drive root or a system folder", folder.c_str());
-        ReportRefused(operations, kTargetLink, folder);
-        result = kResultProtectedFolder;
-        return true;
-    }
     RemoveLink(operations, WithoutTrailingSeparators(folder), true);
-    result = kResultDone;
+    return true;
+}
+
+// The rules a folder item's target must pass before anything is looked at: true, with the
+// refusal logged and reported, when it may not be removed.
+bool Refused(CUninstallOperations &operations, const std::string &folder)
+{
+    PathRefusal refusal = FolderRefusal(operations, folder);
+    if (!refusal.Refused())
+        return false;
+    Refuse(operations, kTargetFolder, folder, refusal);
     return true;
 }
 
@@ -287,38 +202,37 @@ int CUninstallOperations::DelDir(const char *path)
 {
     std::string folder = path;
     DebugTrace("Trying dir %s", folder.c_str());
+    if (Refused(*this, folder))
+        return kResultProtectedFolder;
     if (!PathIsDirectoryA(folder.c_str())) {
         ReportNotAFolder(*this, folder);
         return kResultNotAFolder;
     }
 
-    CProtectedFolders protectedFolders(*this);
+    if (RemovedAsLink(*this, folder))
+        return kResultDone;
+    std::string canonical;
+    CanonicalPath(folder, canonical);
     int result = kResultDone;
-    if (RemovedAsLink(*this, folder, protectedFolders, result))
-        return result;
-    return RemoveFolderTree(*this, folder, protectedFolders);
+    RemoveFolderTree(*this, folder, canonical, result);
+    return result;
 }
 
 int CUninstallOperations::DelDirIfEmpty(const char *path)
 {
     std::string folder = path;
     DebugTrace("Trying dir %s if it is empty", folder.c_str());
+    if (Refused(*this, folder))
+        return kResultProtectedFolder;
     if (!PathIsDirectoryA(folder.c_str())) {
         ReportNotAFolder(*this, folder);
         return kResultNotAFolder;
     }
 
-    CProtectedFolders protectedFolders(*this);
-    int result = kResultDone;
-    if (RemovedAsLink(*this, folder, protectedFolders, result))
-        return result;
+    if (RemovedAsLink(*this, folder))
+        return kResultDone;
     if (!EndsWith(folder, "\\"))
         folder += '\\';
-    if (protectedFolders.Contains(folder)) {
-        DebugTrace("Refusing to remove %s: a drive root or a system folder", path);
-        ReportRefused(*this, kTargetFolder, folder);
-        return kResultProtectedFolder;
-    }
 
     FolderContent content;
     DWORD error = 0;

@@ -5,10 +5,12 @@
 #include <memory>
 #include <vector>
 
+#include "AsciiCase.h"
 #include "DebugTrace.h"
 #include "NativeFolders.h"
 #include "OwnedHandles.h"
 #include "PathErrors.h"
+#include "PathGuard.h"
 #include "Wow64.h"
 
 namespace {
@@ -35,6 +37,18 @@ int ResolvePath(CUninstallOperations &operations, TargetKind kind, const std::st
             operations.reporting.Entry(entry);
         }
         return result;
+    }
+    // An installation folder that is or holds a protected folder (a registry value naming a
+    // profile, say) gives every item below it nothing to remove.
+    if (AsciiLowered(keyword) == "app_path") {
+        PathRefusal refusal = operations.AppPathRefusal();
+        if (refusal.Refused()) {
+            DebugTrace("Refusing to use the installation folder %s: %s", folder.c_str(),
+                       refusal.Text().c_str());
+            refusal.reason = "the installation folder " + folder + ": " + refusal.reason;
+            ReportRefusal(operations.reporting, kind, JoinPath(folder, name), refusal);
+            return kResultProtectedFolder;
+        }
     }
     path = JoinPath(folder, name);
     return kResultDone;

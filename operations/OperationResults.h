@@ -23,7 +23,8 @@ enum OperationResult {
     kResultAppPathEmpty = 1019,
     // Refusals that keep a faulty script from removing far more than it names.
     kResultRegPathIsRoot = 1020,          // the key path names a whole registry root
-    kResultProtectedFolder = 1021,        // a drive root or a system folder a keyword names
+    kResultProtectedFolder = 1021,        // a folder that is or holds a protected folder, or a
+                                          // path that is relative or a device's
     kResultShortcutTargetEmpty = 1022,    // a folder search for shortcuts with no target at all
     // What a run's backup could not save is not removed.
     kResultNotSaved = 1023,

@@ -4,7 +4,9 @@
 #include <shlwapi.h>
 
 #include "DebugTrace.h"
+#include "LinkEntries.h"
 #include "OwnedHandles.h"
+#include "PathGuard.h"
 
 namespace {
 
@@ -54,7 +56,7 @@ int RemoveMatchingShortcuts(CUninstallOperations &operations, const std::string 
         folder += '\\';
     std::string pattern = folder + "*.*";
     WIN32_FIND_DATAA entry;
-    COwnedListing listing(FindFirstFileA(pattern.c_str(), &entry));
+    COwnedListing listing(FindFirstEntry(operations.systemCalls, pattern.c_str(), entry));
     if (!listing.Valid()) {
         DWORD error = GetLastError();
         DebugTrace("Error listing directory %s = %d", pattern.c_str(), static_cast<int>(error));
@@ -67,7 +69,7 @@ int RemoveMatchingShortcuts(CUninstallOperations &operations, const std::string 
             continue;
         if (PathIsDirectoryA(full.c_str())) {
             // A junction or a folder link leads out of the tree the script named.
-            if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+            if (IsLinkEntry(entry)) {
                 DebugTrace("Not searching through reparse point %s", full.c_str());
                 continue;
             }
@@ -96,7 +98,7 @@ int RemoveMatchingShortcuts(CUninstallOperations &operations, const std::string 
             operations.reporting.ShortcutMatched(full, found);
             operations.DelFile(full.c_str());
         }
-    } while (FindNextFileA(listing.Get(), &entry));
+    } while (FindNextEntry(operations.systemCalls, listing.Get(), entry));
     return kResultDone;
 }
 
@@ -104,6 +106,12 @@ int RemoveMatchingShortcuts(CUninstallOperations &operations, const std::string 
 
 int CUninstallOperations::DelShortcut(const char *path, const char *target, int exact)
 {
+    PathRefusal refusal = FileRefusal(path);
+    if (refusal.Refused()) {
+        DebugTrace("Refusing to search %s for shortcuts: %s", path, refusal.Text().c_str());
+        ReportRefusal(reporting, kTargetShortcut, path, refusal);
+        return kResultProtectedFolder;
+    }
     std::string wanted = target;
     // One apartment and one shell-link object serve every file of the search: making them for
     // each file cost more than reading it.

@@ -19,6 +19,16 @@ LONG CountKeyContent(HKEY root, const char *subKey, REGSAM view, DWORD *subKeys,
                             values, nullptr, nullptr, nullptr, nullptr);
 }
 
+typedef DWORD(WINAPI *FinalPathFn)(HANDLE file, LPSTR path, DWORD size, DWORD flags);
+
+// Windows Vista and later; kernel32 is in every process, so nothing is loaded to ask.
+FinalPathFn FindFinalPathCall()
+{
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    return kernel != nullptr ? LookupFunction<FinalPathFn>(kernel, "GetFinalPathNameByHandleA")
+                             : nullptr;
+}
+
 }  // namespace
 
 const SystemCalls &RealSystemCalls()
@@ -27,6 +37,7 @@ const SystemCalls &RealSystemCalls()
         DeleteFileA,   RemoveDirectoryA, SetFileAttributesA, MoveFileExA,    EditWininitAddDelete,
         SHDeleteKeyA,  DeleteKeyTreeInView, RegDeleteValueA, TerminateProcess, CreateProcessA,
         WritePrivateProfileStringA,      FindFirstFileA,     FindNextFileA,  CountKeyContent,
+        FindFinalPathCall(),
     };
     return calls;
 }

@@ -1,8 +1,9 @@
 // The calls that change the system, gathered in one table so that a preview can record them
 // instead, and a test can make one of them fail where Wine cannot. The real calls by default.
-// The folder listing and the count of a key's content only read, but sit here too: what an
-// if_empty item finds must take in what the run removed before it, which a preview only
-// recorded.
+// The folder listing, the count of a key's content and the final-path lookup only read, but sit
+// here too: what an if_empty item finds must take in what the run removed before it, which a
+// preview only recorded; and a test hands the listing a record Wine never gives (a reparse
+// tag), or takes the lookup away as systems before Vista lack it.
 #pragma once
 
 #include <windows.h>
@@ -31,6 +32,8 @@ struct SystemCalls {
     // access bit (0 for the one this program sees); 0 or the registry's error.
     LONG (*countKeyContent)(HKEY root, const char *subKey, REGSAM view, DWORD *subKeys,
                             DWORD *values);
+    // GetFinalPathNameByHandleA, or NULL where the system lacks it.
+    DWORD(WINAPI *getFinalPathName)(HANDLE file, LPSTR path, DWORD size, DWORD flags);
 };
 
 // The table of the real Win32 calls.

@@ -1,6 +1,8 @@
 // Construction of the operations object and the helpers every primitive shares.
 #include "UninstallOperations.h"
 
+#include "ProtectedFolders.h"
+
 int GetPlatformId()
 {
     // The extended record first; Windows 95 and NT 4 before SP6 only know the plain one.
@@ -32,4 +34,27 @@ CUninstallOperations::CUninstallOperations()
       systemCalls(RealSystemCalls()),
       toolWaitMilliseconds(kToolWaitMilliseconds)
 {
+}
+
+void CUninstallOperations::StartRun()
+{
+    protectedFolders_.reset();
+    appPathChecked_ = false;
+}
+
+const CProtectedFolders &CUninstallOperations::ProtectedFolders()
+{
+    if (!protectedFolders_)
+        protectedFolders_ = std::make_shared<CProtectedFolders>(LookUpProtectedFolders(*this));
+    return *protectedFolders_;
+}
+
+const PathRefusal &CUninstallOperations::AppPathRefusal()
+{
+    if (!appPathChecked_ || checkedAppPath_ != appPath) {
+        appPathRefusal_ = FolderRefusal(*this, appPath);
+        checkedAppPath_ = appPath;
+        appPathChecked_ = true;
+    }
+    return appPathRefusal_;
 }

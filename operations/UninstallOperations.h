@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "ItemReporting.h"
 #include "OperationRequest.h"
 #include "OperationResults.h"
+#include "PathGuard.h"
 #include "QueuedForRestart.h"
 #include "ShortcutTargets.h"
 #include "SystemCalls.h"
@@ -28,6 +30,8 @@ extern const char kFallbackProgramFiles[];
 
 // Every folder keyword, in lower case, as a script may write it in any case.
 std::vector<std::string> FolderKeywordNames();
+
+class CProtectedFolders;
 
 // The folder, a backslash unless the folder already ends with one, then the name.
 std::string JoinPath(const std::string &folder, const std::string &name);
@@ -95,6 +99,14 @@ public:
     // start menu keywords that user's folders. Null for the account the program runs as.
     const UserProfile *userProfile;
 
+    // What no removal may take: looked up on first use and kept until the next run starts,
+    // as the machine may have changed in between but not during one run.
+    void StartRun();
+    const CProtectedFolders &ProtectedFolders();
+    // Why app_path items may not use the installation folder, empty when they may; asked once
+    // for each folder a run uses, not for each item.
+    const PathRefusal &AppPathRefusal();
+
     std::string appPath;
     int platformId;
     int restartNeeded;
@@ -110,4 +122,10 @@ public:
     // How long an exec_tool item marked "yes" is waited for, in milliseconds.
     static const DWORD kToolWaitMilliseconds = 60000;
     DWORD toolWaitMilliseconds;
+
+private:
+    std::shared_ptr<const CProtectedFolders> protectedFolders_;
+    bool appPathChecked_ = false;
+    std::string checkedAppPath_;
+    PathRefusal appPathRefusal_;
 };

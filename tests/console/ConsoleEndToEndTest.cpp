@@ -308,7 +308,7 @@ const OutcomeCase kOutcomeCases[] = {
      {std::string("Summary: 0 removed, 0 waiting for the restart, 0 not found, 1 refused, "
                   "0 failed ") + kNoneCarriedOut,
       "Refused:",
-      "\tfolder C:\\windows\\ (a drive root or a system folder; protected: C:\\windows)",
+      "\tfolder C:\\windows\\ (it is or holds the protected folder; protected: C:\\windows)",
       "No restart is needed."}},
     {"WhatIsThereAndCannotGoFails",
      [](OutcomeWorld &w) {
@@ -340,7 +340,7 @@ const OutcomeCase kOutcomeCases[] = {
      {std::string("Summary: 0 removed, 1 waiting for the restart, 0 not found, 1 refused, "
                   "0 failed ") + kNoneCarriedOut,
       "Refused:",
-      "\tfolder C:\\windows\\ (a drive root or a system folder; protected: C:\\windows)",
+      "\tfolder C:\\windows\\ (it is or holds the protected folder; protected: C:\\windows)",
       "A restart is needed for:", "\tfile $\\busy.dll (in use, error 32)"}},
     {"AFolderKeptForWhatItHoldsIsNoFailure",
      [](OutcomeWorld &w) {

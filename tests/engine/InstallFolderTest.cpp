@@ -170,7 +170,12 @@ TEST(InstallationFolder, WhatTheVersionElementYields)
     const std::string subKey = "Software\\" + UniqueName("EngineAppPath");
     ScratchKey key(HKEY_CURRENT_USER, subKey);
     key.SetString("Dir", "C:\\FromRegistry");
-    key.SetValue("Expand", REG_EXPAND_SZ, std::string("%ProgramFiles%\\X\0", 17));
+    key.SetValue("Expand", REG_EXPAND_SZ, std::string("C:\\%Vendor%\\X\0", 14));
+    key.SetValue("ExpandRelative", REG_EXPAND_SZ, std::string("%ProgramFiles%\\X\0", 17));
+    key.SetString("Relative", "Vendor\\Prod");
+    key.SetString("Dot", ".");
+    key.SetString("DriveOnly", "C:");
+    key.SetString("Device", "\\\\?\\C:\\FromRegistry");
     key.SetString("Empty", "");
     key.SetString("Verzeichnis \xe9", "C:\\FromANamedValue");
     const std::string programFiles = ProgramFilesFolder();
@@ -185,7 +190,18 @@ TEST(InstallationFolder, WhatTheVersionElementYields)
         {"attribute names in capitals", "<app_path KEY=\"" + hkcu + "\" Name=\"Dir\"/>", 1,
          "C:\\FromRegistry"},
         {"expandable value unexpanded", "<app_path key=\"" + hkcu + "\" name=\"Expand\"/>", 1,
-         "%ProgramFiles%\\X"},
+         "C:\\%Vendor%\\X"},
+        // A folder relative to wherever the tool was started counts as none.
+        {"unexpanded variable first", "<app_path key=\"" + hkcu + "\" name=\"ExpandRelative\"/>"
+         "<install_folder name=\"P\"/>", 0, programFiles + "\\P"},
+        {"relative value falls back", "<app_path key=\"" + hkcu + "\" name=\"Relative\"/>"
+         "<install_folder name=\"P\"/>", 0, programFiles + "\\P"},
+        {"current folder falls back", "<app_path key=\"" + hkcu + "\" name=\"Dot\"/>"
+         "<install_folder name=\"P\"/>", 0, programFiles + "\\P"},
+        {"drive without root falls back", "<app_path key=\"" + hkcu + "\" name=\"DriveOnly\"/>"
+         "<install_folder name=\"P\"/>", 0, programFiles + "\\P"},
+        {"device form kept as it is", "<app_path key=\"" + hkcu + "\" name=\"Device\"/>", 1,
+         "\\\\?\\C:\\FromRegistry"},
         {"empty value falls back", "<app_path key=\"" + hkcu + "\" name=\"Empty\"/>"
          "<install_folder name=\"Vendor\\Prod\"/>", 0, programFiles + "\\Vendor\\Prod"},
         {"app_path without name", "<app_path key=\"" + hkcu + "\"/><install_folder name=\"P\"/>",

@@ -71,11 +71,15 @@ void GuardChanges(CUninstallOperations &operations)
     operations.systemCalls.addWininitDelete = GuardedWininitDelete;
 }
 
+// The refusals of a folder, and of an installation folder for the items below it.
 int Refusals(const testsupport::TraceCapture &trace)
 {
     int refusals = 0;
     for (const std::string &line : trace.Lines())
-        refusals += line.compare(0, 19, "Refusing to remove ") == 0 ? 1 : 0;
+        refusals += line.compare(0, 19, "Refusing to remove ") == 0 ||
+                            line.compare(0, 37, "Refusing to use the installation fold") == 0
+                        ? 1
+                        : 0;
     return refusals;
 }
 
@@ -122,7 +126,9 @@ TEST(ProtectedFolder, AnAppPathAtProgramFilesOrAboveIsNeverRemoved)
         EXPECT_FALSE(Exists(belowFolder));
         EXPECT_TRUE(Exists(programFiles));
         EXPECT_EQ(std::vector<std::string>(), decoys.Damage());
-        EXPECT_EQ(2, Refusals(trace));
+        // Each of the three app_path items, the file item too: nothing below such a folder
+        // belongs to the product alone.
+        EXPECT_EQ(3, Refusals(trace));
         testsupport::RemoveTree(belowFolder);
     }
     allowedFolder.clear();

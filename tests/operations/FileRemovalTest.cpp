@@ -164,7 +164,6 @@ TEST(DelFile, MarkedPathsThatCannotBePrepared)
         std::vector<std::string> lastLine;  // the line the refusal logs
     };
     const Case cases[] = {
-        {"#####x.dll", Strings({"x.dll is not a valid path"})},
         {missingFolder + "\\#####x.dll",
          Strings({"GetShortPath (" + missingFolder + ") failed with error 3",
                   "GetShortPath (" + missingFolder + ") failed with error 2"})},
@@ -219,6 +218,62 @@ TEST(ScheduleRemovalAtRestart, ARefusedQueueGives1012AndNoRestart)
                                                                : folder / std::string(300, 'a');
     EXPECT_EQ(kResultScheduleFailed, operations.ScheduleRemovalAtRestart(path.c_str()));
     EXPECT_EQ(0, operations.restartNeeded);
+}
+
+}  // namespace
+
+namespace {
+
+// A path the system would read against the current folder, or a device's, is refused before
+// anything is looked at; the device prefixes that lead to a drive reach the file as named.
+TEST(DelFile, ARelativeOrDevicePathIsRefusedAndADrivePrefixReachesTheFile)
+{
+    ScratchFolder folder("delfile");
+    WriteFile(folder / "here.dll", "x");
+    char previous[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryA(folder.Path().c_str()));
+    const char *const relative = "a relative path, which would depend on the current folder";
+    const char *const device = "a device path that names no folder of a drive or share";
+    struct Refused {
+        std::string path;
+        const char *reason;
+    } const refused[] = {
+        {"here.dll", relative},
+        {".\\here.dll", relative},
+        {"#####here.dll", relative},
+        {"\\" + folder.Path().substr(3) + "\\here.dll", relative},
+        {folder.Path().substr(0, 2) + "here.dll", relative},
+        {"\\\\.\\PhysicalDrive0", device},
+        {"\\\\?\\Volume{12345678-1234-1234-1234-123456789abc}\\here.dll", device},
+    };
+    for (const Refused &c : refused) {
+        CUninstallOperations operations;
+        TraceCapture trace;
+        EXPECT_EQ(kResultProtectedFolder, operations.DelFile(c.path.c_str())) << c.path;
+        EXPECT_EQ(Strings({"Trying file " + c.path,
+                           "Refusing to remove " + c.path + ": " + c.reason}),
+                  trace.Lines());
+        EXPECT_TRUE(Exists(folder / "here.dll")) << c.path;
+    }
+    SetCurrentDirectoryA(previous);
+
+    std::string slashed = folder / "slashed.dll";
+    for (char &c : slashed)
+        if (c == '\\')
+            c = '/';
+    const std::string reached[] = {"\\\\?\\" + folder / "here.dll", "//?/" + slashed,
+                                   "\\??\\" + folder / "prefixed.dll"};
+    for (const std::string &file : {folder / "here.dll", folder / "slashed.dll",
+                                    folder / "prefixed.dll"})
+        WriteFile(file, "x");
+    for (const std::string &path : reached) {
+        CUninstallOperations operations;
+        EXPECT_EQ(kResultDone, operations.DelFile(path.c_str())) << path;
+    }
+    EXPECT_FALSE(Exists(folder / "here.dll"));
+    EXPECT_FALSE(Exists(folder / "slashed.dll"));
+    EXPECT_FALSE(Exists(folder / "prefixed.dll"));
 }
 
 }  // namespace

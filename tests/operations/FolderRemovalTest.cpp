@@ -254,39 +254,6 @@ TEST(DelEmptyDir, ARefusedQueueGives1012)
     EXPECT_EQ(expected, trace.Lines());
 }
 
-// How long a host program started from Wine gets to show its effect; its process handle does
-// not tell when it ends.
-const DWORD kHostProgramMilliseconds = 5000;
-
-// Runs a host program (ln, rm) with a folder of the prefix as its working folder, so the paths
-// it is given can stay relative, and waits until `done` holds or the time is up.
-template <typename Done>
-bool RunHostProgram(const std::string &workingFolder, const std::string &program,
-                    const std::string &commandLine, Done done)
-{
-    PROCESS_INFORMATION process = {};
-    if (!testsupport::StartProcess(commandLine, process, 0, ("Z:" + program).c_str(),
-                                   workingFolder.c_str()))
-        return false;
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    for (DWORD waited = 0; !done() && waited < kHostProgramMilliseconds; waited += 20)
-        Sleep(20);
-    return done();
-}
-
-struct CHostLinkRemoval {
-    std::string workingFolder;
-    std::string relativePath;
-    std::string path;
-    ~CHostLinkRemoval()
-    {
-        if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
-            RunHostProgram(workingFolder, "/bin/rm", "/bin/rm " + relativePath,
-                           [this] { return !Exists(path); });
-    }
-};
-
 TEST(DelDir, ALinkInsideTheTreeIsNeverFollowed)
 {
     // Where the link stays, its folder is queued for the restart.
@@ -301,11 +268,10 @@ TEST(DelDir, ALinkInsideTheTreeIsNeverFollowed)
     const std::string root = scratch / "tree";
     MakeFolder(root);
     WriteFile(root + "\\own.txt", "payload");
-    const std::string link = root + "\\link";
     // Whatever happens, the link goes before the scratch folder is cleared.
-    CHostLinkRemoval removal{scratch.Path(), "tree/link", link};
-    ASSERT_TRUE(RunHostProgram(scratch.Path(), "/bin/ln", "/bin/ln -s ../outside tree/link",
-                               [&] { return Exists(link); }));
+    testsupport::CHostLink hostLink(root, "link", "../outside");
+    ASSERT_TRUE(hostLink.Made());
+    const std::string link = hostLink.Path();
     ASSERT_EQ(static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT),
               GetFileAttributesA(link.c_str()) &
                   (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
@@ -363,7 +329,15 @@ std::string UpperCase(std::string text)
 
 TEST(DelDir, DriveRootsAndKeywordFoldersAreRefusedUntouched)
 {
-    std::vector<std::string> paths = {"C:\\", "C:", "Z:\\"};
+    struct Refused {
+        std::string path;
+        std::string reason;
+    };
+    std::vector<Refused> paths = {
+        {"C:\\", "IT IS THE ROOT OF A DRIVE OR SHARE C:\\"},
+        {"Z:\\", "IT IS THE ROOT OF A DRIVE OR SHARE Z:\\"},
+        {"C:", "A RELATIVE PATH, WHICH WOULD DEPEND ON THE CURRENT FOLDER"},
+    };
     size_t resolved = 0;
     for (const char *keyword : kProtectedKeywords) {
         CUninstallOperations lookup;
@@ -373,12 +347,17 @@ TEST(DelDir, DriveRootsAndKeywordFoldersAreRefusedUntouched)
         if (lookup.GetSpecialFolder(keyword, folder) != 0 || !Exists(folder))
             continue;
         ++resolved;
+        // Named by the long form of the folder, however the item wrote it.
+        char longForm[MAX_PATH];
+        ASSERT_NE(0u, GetLongPathNameA(folder.c_str(), longForm, MAX_PATH)) << folder;
+        std::string reason = UpperCase(std::string("it is or holds the protected folder ") + longForm);
         for (const std::string &form : {folder, folder + "\\", UpperCase(folder), ShortPath(folder)})
-            paths.push_back(form);
+            paths.push_back({form, reason});
     }
     EXPECT_GE(resolved, 7u);
 
-    for (const std::string &path : paths) {
+    for (const Refused &refused : paths) {
+        const std::string &path = refused.path;
         CUninstallOperations operations;
         operations.systemCalls.deleteFile = RefusePath;
         operations.systemCalls.removeDirectory = RefusePath;
@@ -389,9 +368,12 @@ TEST(DelDir, DriveRootsAndKeywordFoldersAreRefusedUntouched)
         TraceCapture trace;
         EXPECT_EQ(kResultProtectedFolder, operations.DelDir(path.c_str())) << path;
         EXPECT_EQ(0, changeAttempts) << path;
-        EXPECT_EQ(Strings({"Trying dir " + path,
-                           "Refusing to remove " + path + ": a drive root or a system folder"}),
-                  trace.Lines());
+        // The folder is named as the system first gave it, in whatever case that was.
+        std::vector<std::string> lines = trace.Lines();
+        ASSERT_EQ(2u, lines.size()) << path;
+        EXPECT_EQ("Trying dir " + path, lines[0]);
+        EXPECT_EQ("Refusing to remove " + path + ": " + refused.reason,
+                  lines[1].substr(0, 21 + path.size()) + UpperCase(lines[1].substr(21 + path.size())));
         EXPECT_EQ(0, operations.restartNeeded);
     }
 }

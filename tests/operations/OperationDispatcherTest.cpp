@@ -350,8 +350,9 @@ TEST(OperationDispatcher, DelShortcutRemovesRealShortcutsByTheComparisonFourthCh
     } cases[] = {
         // A bare target is compared with the end of the shortcut's target.
         {"", "", true},
-        // Below a keyword the target is compared whole: "x\app\app.exe" is only its end.
-        {"app_path", "x", false},
+        // Below a keyword the target is compared whole: another folder's "app\app.exe" has the
+        // same end.
+        {"app_path", scratch / "y", false},
         {"app_path", scratch / "x", true},
     };
     for (const Case &c : cases) {

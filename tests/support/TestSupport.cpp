@@ -73,6 +73,52 @@ void RemoveTree(const std::string &path)
     RemoveDirectoryA(path.c_str());
 }
 
+namespace {
+
+// How long a host program started from Wine gets to show its effect; its process handle does
+// not tell when it ends.
+const DWORD kHostProgramMilliseconds = 5000;
+
+// Runs a host program (ln, rm) with a folder of the prefix as its working folder, so the paths
+// it is given can stay relative, and waits until the path exists or is gone as wanted.
+bool RunHostProgram(const std::string &workingFolder, const std::string &program,
+                    const std::string &commandLine, const std::string &path, bool wanted)
+{
+    PROCESS_INFORMATION process = {};
+    if (!StartProcess(commandLine, process, 0, ("Z:" + program).c_str(), workingFolder.c_str()))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    for (DWORD waited = 0; Exists(path) != wanted && waited < kHostProgramMilliseconds;
+         waited += 20)
+        Sleep(20);
+    return Exists(path) == wanted;
+}
+
+}  // namespace
+
+CHostLink::CHostLink(const std::string &folder, const std::string &name, const std::string &target)
+    : folder_(folder), name_(name), path_(folder + "\\" + name)
+{
+    made_ = RunHostProgram(folder_, "/bin/ln", "/bin/ln -s " + target + " \"" + name_ + "\"",
+                           path_, true);
+}
+
+CHostLink::~CHostLink()
+{
+    if (GetFileAttributesA(path_.c_str()) != INVALID_FILE_ATTRIBUTES)
+        RunHostProgram(folder_, "/bin/rm", "/bin/rm \"" + name_ + "\"", path_, false);
+}
+
+std::string UpToDriveRoot(const std::string &folder)
+{
+    std::string up;
+    for (size_t at = folder.find('\\'); at != std::string::npos && at + 1 < folder.size();
+         at = folder.find('\\', at + 1))
+        up += "../";
+    return up;
+}
+
 std::vector<std::string> SplitLines(const std::string &text)
 {
     std::vector<std::string> lines;

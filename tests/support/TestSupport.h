@@ -122,6 +122,31 @@ bool MakeFolderItemShortcut(const std::string &shortcutPath, int folderId);
 bool StartProcess(const std::string &commandLine, PROCESS_INFORMATION &process, DWORD flags = 0,
                   const char *application = nullptr, const char *workingFolder = nullptr);
 
+// A host symbolic link inside the prefix, made with ln -s in the link's folder and removed with
+// rm at destruction (no Win32 call can remove one under Wine). Windows programs see a link to
+// a folder as a folder with the reparse attribute (0x410). A link to a file they see as a plain
+// file, and DeleteFileA on it removes its target: a Wine artefact (on Windows the link carries
+// the reparse attribute and goes by itself), so tests make folder links only.
+class CHostLink {
+public:
+    // target is written for the host: "/" separators, relative to the link's folder.
+    CHostLink(const std::string &folder, const std::string &name, const std::string &target);
+    ~CHostLink();
+    CHostLink(const CHostLink &) = delete;
+    CHostLink &operator=(const CHostLink &) = delete;
+    bool Made() const { return made_; }
+    const std::string &Path() const { return path_; }
+
+private:
+    std::string folder_;
+    std::string name_;
+    std::string path_;
+    bool made_;
+};
+// The host form of the way from one folder up to the root of its drive ("../../"), for a link
+// target that leads elsewhere on the drive.
+std::string UpToDriveRoot(const std::string &folder);
+
 // Folder of the test programs, and the source tree, from the environment CTest sets.
 std::string TestBinFolder();
 std::string SourceFolder();

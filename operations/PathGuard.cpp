@@ -1,0 +1,103 @@
+// Applying the path rules: the canonical form, the protected folders, the final path.
+#include "PathGuard.h"
+
+#include <windows.h>
+
+#include "CanonicalPath.h"
+#include "FinalPath.h"
+#include "ProtectedFolders.h"
+#include "UninstallOperations.h"
+
+namespace {
+
+PathRefusal Met(const std::string &met)
+{
+    PathRefusal refusal;
+    refusal.met = met;
+    refusal.reason = IsRootPath(met) ? "it is the root of a drive or share"
+                                     : "it is or holds the protected folder";
+    return refusal;
+}
+
+PathRefusal Because(const std::string &reason)
+{
+    PathRefusal refusal;
+    refusal.reason = reason;
+    return refusal;
+}
+
+// The protected folder the canonical path meets in its own, long or short form.
+std::string MetInAnyForm(const CProtectedFolders &folders, const std::string &canonical)
+{
+    std::string met = folders.Met(canonical);
+    if (met.empty())
+        met = folders.Met(LongFormOf(canonical));
+    if (met.empty())
+        met = folders.Met(ShortFormOf(canonical));
+    return met;
+}
+
+}  // namespace
+
+void ReportRefusal(CItemReporting &reporting, TargetKind kind, const std::string &path,
+                   const PathRefusal &refusal)
+{
+    if (!reporting.Watched())
+        return;
+    EntryReport entry;
+    entry.kind = kind;
+    entry.path = path;
+    entry.outcome = kOutcomeRefused;
+    entry.protectedTarget = refusal.met;
+    entry.reason = refusal.reason;
+    reporting.Entry(entry);
+}
+
+PathRefusal FolderRefusal(CUninstallOperations &operations, const std::string &path)
+{
+    // An empty path names nothing at all; the removal finds nothing there, as it always did.
+    if (path.empty())
+        return PathRefusal();
+    std::string canonical;
+    PathForm form = CanonicalPath(path, canonical);
+    if (form != kPathFull)
+        return Because(PathFormProblem(form));
+    const CProtectedFolders &folders = operations.ProtectedFolders();
+    std::string met = MetInAnyForm(folders, canonical);
+    if (!met.empty())
+        return Met(met);
+
+    // Where the path leads once every link on the way is followed, a link at its very end too:
+    // a removal that does not follow that one still must not begin on what it stands for.
+    std::string finalPath;
+    if (FinalPathOf(operations.systemCalls, path, finalPath)) {
+        met = MetInAnyForm(folders, finalPath);
+        if (met.empty())
+            return PathRefusal();
+        PathRefusal refusal = Met(met);
+        refusal.reason = "it leads to " + finalPath + ", where " + refusal.reason;
+        return refusal;
+    }
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return PathRefusal();
+    std::string link = LinkOnTheWay(operations.systemCalls, canonical);
+    if (!link.empty())
+        return Because("it passes through the link " + link +
+                       ", and the system cannot tell where it leads");
+    return PathRefusal();
+}
+
+PathRefusal FolderInTreeRefusal(CUninstallOperations &operations, const std::string &canonical)
+{
+    std::string met = operations.ProtectedFolders().Met(canonical);
+    return met.empty() ? PathRefusal() : Met(met);
+}
+
+PathRefusal FileRefusal(const std::string &path)
+{
+    if (path.empty())
+        return PathRefusal();
+    std::string canonical;
+    return Because(PathFormProblem(CanonicalPath(path, canonical)));
+}
+

@@ -1,0 +1,37 @@
+// The rules every removal applies to a path before it acts: a path the system would read some
+// other way, a protected folder or one that holds one, and what a path really leads to.
+#pragma once
+
+#include <string>
+
+#include "ItemObserver.h"
+
+class CItemReporting;
+class CUninstallOperations;
+
+// Why a path may not be acted on; nothing when it may.
+struct PathRefusal {
+    // In words, the protected folder left out: "it is or holds the protected folder".
+    std::string reason;
+    // The protected folder or key met; empty where the path's form decided.
+    std::string met;
+
+    bool Refused() const { return !reason.empty(); }
+    // For the log: the reason with what it met.
+    std::string Text() const { return met.empty() ? reason : reason + " " + met; }
+};
+
+// Tells the observers of a refusal of the path.
+void ReportRefusal(CItemReporting &reporting, TargetKind kind, const std::string &path,
+                   const PathRefusal &refusal);
+
+// Whether the folder may be removed or walked, as named and as it really is.
+PathRefusal FolderRefusal(CUninstallOperations &operations, const std::string &path);
+
+// The same for a folder a removal met inside a tree whose top passed: the folder is named by
+// its canonical form, and only the protected set is asked.
+PathRefusal FolderInTreeRefusal(CUninstallOperations &operations, const std::string &canonical);
+
+// Whether a path may be removed as a file. Only its form counts: a file is never a protected
+// folder, and files inside them (a driver, an entry in the fonts) are what scripts remove.
+PathRefusal FileRefusal(const std::string &path);

@@ -1,0 +1,268 @@
+// Where the protected folders come from on the running machine: the keywords, the shell, the
+// environment, both views of 64-bit Windows, and the list of profiles.
+#include <objbase.h>
+
+#include <cstring>
+
+#include "DebugTrace.h"
+#include "OwnedHandles.h"
+#include "ProtectedFolders.h"
+#include "UninstallOperations.h"
+#include "Wow64.h"
+
+namespace {
+
+// The keyword folders a script may name but never remove as a whole.
+const char *const kProtectedKeywords[] = {
+    "common_files",      "program_files",       "desktop_folder",
+    "common_desktop",    "common_start_menu",   "common_start_menu_programs",
+    "start_menu",        "start_menu_programs", "windows_folder",
+    "windows_system_drivers", "windows_system",
+    // The native twins of a 64-bit Windows, as this 32-bit process reaches them.
+    "common_files64",    "program_files64",     "windows_system_drivers64",
+    "windows_system64",
+};
+
+// The shell folders of this user and of all users: documents and media, application data,
+// fonts and templates, the menus and desktops, the profile, Windows and its system folders,
+// and Program Files with its Common Files in the view this process is shown.
+const int kShellFolders[] = {
+    0x28, 0x05, 0x27, 0x0d, 0x0e, 0x06, 0x1f,  // profile, documents, pictures, music, videos, favorites
+    0x1a, 0x1c, 0x23,                          // roaming, local and common application data
+    0x2e, 0x35, 0x36, 0x37,                    // common documents, music, pictures, videos
+    0x14, 0x15, 0x2d,                          // fonts, templates, common templates
+    0x0b, 0x16, 0x02, 0x17, 0x07, 0x18,        // start menus, their programs and start-up folders
+    0x10, 0x19, 0x09, 0x08, 0x13, 0x1b,        // desktops, send-to, recent, network and printers
+    0x20, 0x21, 0x22, 0x30, 0x2f, 0x38,        // web caches, administrative tools, resources
+    0x24, 0x25, 0x29,                          // Windows, system, the 32-bit system folder
+    0x26, 0x2a, 0x2b, 0x2c,                    // Program Files and Common Files, both views
+};
+
+// Folders the environment names; on 64-bit Windows the W6432 ones are the native views a
+// 32-bit process is otherwise not shown.
+const char *const kFolderVariables[] = {
+    "ProgramFiles",   "ProgramFiles(x86)", "ProgramW6432",  "CommonProgramFiles",
+    "CommonProgramFiles(x86)", "CommonProgramW6432", "SystemRoot", "windir",
+    "ALLUSERSPROFILE", "ProgramData",     "PUBLIC",        "USERPROFILE",
+    "APPDATA",        "LOCALAPPDATA",
+};
+
+// The Program Files values of the machine's CurrentVersion key, asked of its 64-bit view.
+const char *const kNativeProgramValues[] = {
+    "ProgramFilesDir", "CommonFilesDir", "ProgramFilesDir (x86)", "CommonFilesDir (x86)",
+    "ProgramW6432Dir", "CommonW6432Dir",
+};
+
+const char kCurrentVersionKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+// The NT family's profile list, and that of the 9x family with user profiles switched on.
+const char *const kProfileListKeys[] = {
+    "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList",
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\ProfileList",
+};
+// Values of the profile list: the profiles root and the shared profiles, some of them (on XP)
+// only a name below the profiles root.
+const char *const kProfileListValues[] = {"AllUsersProfile", "DefaultUserProfile", "Default",
+                                          "Public", "ProgramData"};
+
+const GUID kDownloadsFolder = {0x374DE290, 0x123F, 0x4565,
+                               {0x91, 0x64, 0x39, 0xC4, 0x92, 0x5E, 0x46, 0x7B}};
+const REGSAM kNativeView = 0x0100;  // KEY_WOW64_64KEY
+const DWORD kValueRoom = 1024;
+
+typedef HRESULT(WINAPI *GetFolderPathFn)(HWND owner, int csidl, HANDLE token, DWORD flags,
+                                         LPSTR path);
+typedef HRESULT(WINAPI *GetKnownFolderPathFn)(const GUID &folder, DWORD flags, HANDLE token,
+                                              PWSTR *path);
+typedef UINT(WINAPI *GetWow64FolderFn)(LPSTR path, UINT size);
+
+// Owns one registry key opened for reading.
+class CReadKey {
+public:
+    CReadKey(HKEY parent, const char *subKey, REGSAM view) : key_(nullptr)
+    {
+        if (RegOpenKeyExA(parent, subKey, 0, KEY_READ | view, &key_) != ERROR_SUCCESS)
+            key_ = nullptr;
+    }
+    ~CReadKey()
+    {
+        if (key_ != nullptr)
+            RegCloseKey(key_);
+    }
+    CReadKey(const CReadKey &) = delete;
+    CReadKey &operator=(const CReadKey &) = delete;
+    HKEY Get() const { return key_; }
+
+    // A text value with its variables expanded; empty when there is none.
+    std::string Text(const char *name) const
+    {
+        if (key_ == nullptr)
+            return std::string();
+        char value[kValueRoom + 1] = {};
+        DWORD size = kValueRoom;
+        DWORD type = 0;
+        if (RegQueryValueExA(key_, name, nullptr, &type, reinterpret_cast<BYTE *>(value),
+                             &size) != ERROR_SUCCESS ||
+            (type != REG_SZ && type != REG_EXPAND_SZ))
+            return std::string();
+        value[kValueRoom] = '\0';
+        if (type == REG_SZ)
+            return value;
+        char expanded[kValueRoom];
+        DWORD length = ExpandEnvironmentStringsA(value, expanded, kValueRoom);
+        return length > 0 && length <= kValueRoom ? std::string(expanded) : std::string();
+    }
+
+private:
+    HKEY key_;
+};
+
+void AddKeywordFolders(CUninstallOperations &operations, std::vector<std::string> &folders)
+{
+    bool programFilesKnown = false;
+    for (const char *keyword : kProtectedKeywords) {
+        std::string folder;
+        if (operations.GetSpecialFolder(keyword, folder) != kResultDone || folder.empty())
+            continue;
+        programFilesKnown = programFilesKnown || strcmp(keyword, "program_files") == 0;
+        folders.push_back(folder);
+    }
+    // An installation folder then falls back to the usual Program Files (SetAppPath), which
+    // must be as safe as the one the system names.
+    if (!programFilesKnown)
+        folders.push_back(kFallbackProgramFiles);
+}
+
+void AddShellFolders(std::vector<std::string> &folders)
+{
+    CLoadedLibrary library("SHFolder.dll");
+    GetFolderPathFn getFolderPath =
+        library.Get() != nullptr ? LookupFunction<GetFolderPathFn>(library.Get(), "SHGetFolderPathA")
+                                 : nullptr;
+    if (getFolderPath == nullptr)
+        return;
+    for (int csidl : kShellFolders) {
+        char path[MAX_PATH + 1] = {};
+        HRESULT result = getFolderPath(nullptr, csidl, nullptr, 0, path);
+        path[MAX_PATH] = '\0';
+        if (result == S_OK && path[0] != '\0')
+            folders.push_back(path);
+    }
+}
+
+// Downloads has no CSIDL: only the known-folder call of Vista and later names it.
+void AddDownloads(std::vector<std::string> &folders)
+{
+    CLoadedLibrary library("shell32.dll");
+    GetKnownFolderPathFn getKnownFolderPath =
+        library.Get() != nullptr
+            ? LookupFunction<GetKnownFolderPathFn>(library.Get(), "SHGetKnownFolderPath")
+            : nullptr;
+    if (getKnownFolderPath == nullptr)
+        return;
+    PWSTR wide = nullptr;
+    if (SUCCEEDED(getKnownFolderPath(kDownloadsFolder, 0, nullptr, &wide)) && wide != nullptr) {
+        char path[MAX_PATH];
+        if (WideCharToMultiByte(CP_ACP, 0, wide, -1, path, MAX_PATH, nullptr, nullptr) > 0)
+            folders.push_back(path);
+    }
+    CoTaskMemFree(wide);
+}
+
+void AddEnvironmentFolders(std::vector<std::string> &folders)
+{
+    for (const char *variable : kFolderVariables) {
+        char value[kValueRoom];
+        DWORD length = GetEnvironmentVariableA(variable, value, kValueRoom);
+        if (length > 0 && length < kValueRoom)
+            folders.push_back(std::string(value, length));
+    }
+}
+
+void AddSystemFolders(bool wow64, std::vector<std::string> &folders)
+{
+    char path[MAX_PATH];
+    UINT length = GetWindowsDirectoryA(path, MAX_PATH);
+    std::string windows = length > 0 && length < MAX_PATH ? std::string(path, length) : "";
+    if (!windows.empty())
+        folders.push_back(windows);
+    length = GetSystemDirectoryA(path, MAX_PATH);
+    if (length > 0 && length < MAX_PATH)
+        folders.push_back(std::string(path, length));
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    GetWow64FolderFn getWow64Folder =
+        kernel != nullptr ? LookupFunction<GetWow64FolderFn>(kernel, "GetSystemWow64DirectoryA")
+                          : nullptr;
+    if (getWow64Folder != nullptr) {
+        length = getWow64Folder(path, MAX_PATH);
+        if (length > 0 && length < MAX_PATH)
+            folders.push_back(std::string(path, length));
+    }
+    // A 32-bit process reaches the native system folder only by this name.
+    if (wow64 && !windows.empty())
+        folders.push_back(JoinPath(windows, "Sysnative"));
+}
+
+void AddNativeProgramFolders(std::vector<std::string> &folders)
+{
+    CReadKey key(HKEY_LOCAL_MACHINE, kCurrentVersionKey, kNativeView);
+    for (const char *value : kNativeProgramValues) {
+        std::string folder = key.Text(value);
+        if (!folder.empty())
+            folders.push_back(folder);
+    }
+}
+
+void AddProfiles(REGSAM view, std::vector<std::string> &folders)
+{
+    for (const char *listKey : kProfileListKeys) {
+        CReadKey list(HKEY_LOCAL_MACHINE, listKey, view);
+        if (list.Get() == nullptr)
+            continue;
+        std::string root = list.Text("ProfilesDirectory");
+        if (!root.empty())
+            folders.push_back(root);
+        for (const char *name : kProfileListValues) {
+            std::string folder = list.Text(name);
+            if (folder.empty())
+                continue;
+            bool bareName = folder.find_first_of("\\/:") == std::string::npos;
+            if (bareName && !root.empty())
+                folders.push_back(JoinPath(root, folder));
+            else if (!bareName)
+                folders.push_back(folder);
+        }
+        char name[256];
+        for (DWORD index = 0;; ++index) {
+            DWORD size = sizeof name;
+            if (RegEnumKeyExA(list.Get(), index, name, &size, nullptr, nullptr, nullptr,
+                              nullptr) != ERROR_SUCCESS)
+                break;
+            CReadKey profile(list.Get(), name, view);
+            std::string folder = profile.Text("ProfileImagePath");
+            if (!folder.empty())
+                folders.push_back(folder);
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> LookUpProtectedFolders(CUninstallOperations &operations)
+{
+    // The lookups are a means here, not operations of the script: keep them out of the log so
+    // the log shows the removal exactly as it happened.
+    CTraceSilence quiet;
+    std::vector<std::string> folders;
+    bool wow64 = RunsUnderWow64();
+    AddKeywordFolders(operations, folders);
+    AddShellFolders(folders);
+    AddDownloads(folders);
+    AddEnvironmentFolders(folders);
+    AddSystemFolders(wow64, folders);
+    AddProfiles(0, folders);
+    if (wow64) {
+        AddNativeProgramFolders(folders);
+        AddProfiles(kNativeView, folders);
+    }
+    return folders;
+}

@@ -1,0 +1,31 @@
+// The folders no removal may take as a whole, nor any folder that holds one, looked up on the
+// running machine once per run.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CUninstallOperations;
+
+// Where the set comes from: every folder the system names that Windows, the users or other
+// products keep their files in. Raw, as the system gives them.
+std::vector<std::string> LookUpProtectedFolders(CUninstallOperations &operations);
+
+class CProtectedFolders {
+public:
+    // The folders as given, each kept in its canonical, long and short forms.
+    explicit CProtectedFolders(const std::vector<std::string> &folders);
+
+    // The protected folder the canonical path is or holds, as the set names it; a drive or
+    // share root is one by itself. Empty when there is none.
+    std::string Met(const std::string &canonical) const;
+
+private:
+    struct Entry {
+        std::string folded;
+        std::string shown;
+    };
+    void Add(const std::string &form, const std::string &shown);
+
+    std::vector<Entry> entries_;
+};

@@ -22,7 +22,8 @@ enum OperationResult {
     kResultFolderUnavailable = 1018,
     kResultAppPathEmpty = 1019,
     // Refusals that keep a faulty script from removing far more than it names.
-    kResultRegPathIsRoot = 1020,          // the key path names a whole registry root
+    kResultRegPathIsRoot = 1020,          // a whole registry root, or a key that is or holds a
+                                          // protected key
     kResultProtectedFolder = 1021,        // a folder that is or holds a protected folder, or a
                                           // path that is relative or a device's
     kResultShortcutTargetEmpty = 1022,    // a folder search for shortcuts with no target at all

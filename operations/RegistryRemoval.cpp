@@ -6,6 +6,8 @@
 #include "AsciiCase.h"
 #include "DebugTrace.h"
 #include "OwnedHandles.h"
+#include "PathGuard.h"
+#include "ProtectedKeys.h"
 #include "UninstallOperations.h"
 #include "Wow64.h"
 
@@ -128,6 +130,17 @@ int CheckKeyPath(CUninstallOperations &operations, const char *keyPath, HKEY &ro
     if (NamesWholeRoot(subKey)) {
         DebugTrace("Refused to delete a whole root key: %s", keyPath);
         ReportPathProblem(operations, kTargetKey, keyPath, nullptr, kResultRegPathIsRoot);
+        return kResultRegPathIsRoot;
+    }
+    // For another user, HKCU stands for that user's hive, which the table knows as HKCU.
+    const UserProfile *user = operations.userProfile;
+    bool usersHive = user != nullptr && root == user->hive;
+    std::string met = operations.ProtectedKeys().Met(usersHive ? HKEY_CURRENT_USER : root, subKey);
+    if (!met.empty()) {
+        DebugTrace("Refused to delete %s: it is or holds the protected key %s", keyPath,
+                   met.c_str());
+        ReportRefusal(operations.reporting, kTargetKey, keyPath,
+                      PathRefusal{"it is or holds the protected key", met});
         return kResultRegPathIsRoot;
     }
     return kResultDone;

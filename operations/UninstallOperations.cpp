@@ -2,6 +2,7 @@
 #include "UninstallOperations.h"
 
 #include "ProtectedFolders.h"
+#include "ProtectedKeys.h"
 
 int GetPlatformId()
 {
@@ -39,6 +40,7 @@ CUninstallOperations::CUninstallOperations()
 void CUninstallOperations::StartRun()
 {
     protectedFolders_.reset();
+    protectedKeys_.reset();
     appPathChecked_ = false;
 }
 
@@ -47,6 +49,13 @@ const CProtectedFolders &CUninstallOperations::ProtectedFolders()
     if (!protectedFolders_)
         protectedFolders_ = std::make_shared<CProtectedFolders>(LookUpProtectedFolders(*this));
     return *protectedFolders_;
+}
+
+const CProtectedKeys &CUninstallOperations::ProtectedKeys()
+{
+    if (!protectedKeys_)
+        protectedKeys_ = std::make_shared<CProtectedKeys>();
+    return *protectedKeys_;
 }
 
 const PathRefusal &CUninstallOperations::AppPathRefusal()

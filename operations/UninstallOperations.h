@@ -32,6 +32,7 @@ extern const char kFallbackProgramFiles[];
 std::vector<std::string> FolderKeywordNames();
 
 class CProtectedFolders;
+class CProtectedKeys;
 
 // The folder, a backslash unless the folder already ends with one, then the name.
 std::string JoinPath(const std::string &folder, const std::string &name);
@@ -103,6 +104,7 @@ public:
     // as the machine may have changed in between but not during one run.
     void StartRun();
     const CProtectedFolders &ProtectedFolders();
+    const CProtectedKeys &ProtectedKeys();
     // Why app_path items may not use the installation folder, empty when they may; asked once
     // for each folder a run uses, not for each item.
     const PathRefusal &AppPathRefusal();
@@ -125,6 +127,7 @@ public:
 
 private:
     std::shared_ptr<const CProtectedFolders> protectedFolders_;
+    std::shared_ptr<const CProtectedKeys> protectedKeys_;
     bool appPathChecked_ = false;
     std::string checkedAppPath_;
     PathRefusal appPathRefusal_;

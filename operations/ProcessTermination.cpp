@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "DebugTrace.h"
+#include "PathGuard.h"
 #include "ProcessLibraries.h"
 #include "TokenPrivilege.h"
 
@@ -22,6 +23,26 @@ std::string Uppered(const char *text)
     if (!uppered.empty())
         CharUpperBuffA(&uppered[0], static_cast<DWORD>(uppered.size()));
     return uppered;
+}
+
+// Stopping itself would end the run half-way, with nothing to say so: the tool passes over its
+// own process and goes on with the next one of that name.
+bool IsOwnProcess(DWORD processId, const std::string &name)
+{
+    if (processId != GetCurrentProcessId())
+        return false;
+    DebugTrace("Not stopping %s (process %lu): it is this tool's own process", name.c_str(),
+               static_cast<unsigned long>(processId));
+    return true;
+}
+
+// The item named the tool's own program and no other process of that name runs: a guard rail
+// kept it, which a run reports like any other refusal.
+int OwnProcessOnly(CUninstallOperations &operations, const char *name)
+{
+    ReportRefusal(operations.reporting, kTargetProcess, name,
+                  PathRefusal{"it is this tool's own process", ""});
+    return 0;
 }
 
 // Opens the process for termination and stops it with exit code 0: 1 when it was stopped.
@@ -110,12 +131,18 @@ int KillByProgramFile(CUninstallOperations &operations, const char *name,
     DWORD count = returned / sizeof ids[0];
     if (count > kMaxProcessIds)
         count = kMaxProcessIds;
+    bool ownSkipped = false;
     for (DWORD index = 0; index < count; ++index) {
         std::string found = ProgramFileName(psapi, ids[index]);
-        if (!found.empty() && found == wanted)
-            return Terminate(operations, ids[index], name);
+        if (found.empty() || found != wanted)
+            continue;
+        if (IsOwnProcess(ids[index], found)) {
+            ownSkipped = true;
+            continue;
+        }
+        return Terminate(operations, ids[index], name);
     }
-    return 0;
+    return ownSkipped ? OwnProcessOnly(operations, name) : 0;
 }
 
 // The 9x family: Toolhelp lists the processes and every module each one has loaded.
@@ -134,6 +161,7 @@ int KillByAnyModule(CUninstallOperations &operations, const char *name,
         return ListUnreadable(operations, name);
     PROCESSENTRY32 process;
     process.dwSize = kProcessEntrySize;
+    bool ownSkipped = false;
     for (BOOL more = toolhelp.processFirst(processes.Get(), &process); more;
          process.dwSize = kProcessEntrySize,
               more = toolhelp.processNext(processes.Get(), &process)) {
@@ -148,11 +176,16 @@ int KillByAnyModule(CUninstallOperations &operations, const char *name,
              module.dwSize = kModuleEntrySize,
                   moreModules = toolhelp.moduleNext(modules.Get(), &module)) {
             module.szModule[sizeof module.szModule - 1] = '\0';
-            if (Uppered(module.szModule) == wanted)
-                return Terminate(operations, process.th32ProcessID, name);
+            if (Uppered(module.szModule) != wanted)
+                continue;
+            if (IsOwnProcess(process.th32ProcessID, wanted)) {
+                ownSkipped = true;
+                break;
+            }
+            return Terminate(operations, process.th32ProcessID, name);
         }
     }
-    return 0;
+    return ownSkipped ? OwnProcessOnly(operations, name) : 0;
 }
 
 }  // namespace

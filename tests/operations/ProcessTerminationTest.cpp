@@ -206,6 +206,31 @@ TEST_F(ProcessTermination, NamesThatMatchNoProgramStopNothing)
     }
 }
 
+// A script that names the tool's own program must not end the run half-way: the tool passes
+// over itself and stops the other process of that name.
+TEST_F(ProcessTermination, NeverStopsItsOwnProcess)
+{
+    char module[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, module, MAX_PATH);
+    ASSERT_GT(length, 0u);
+    std::string own(module, length);
+    programName_ = own.substr(own.find_last_of('\\') + 1);
+    program_ = folder_ / programName_;
+    ASSERT_TRUE(CopyFileA((TestBinFolder() + "\\SleepyProcess.exe").c_str(), program_.c_str(),
+                          FALSE));
+    size_t helper = Start();
+
+    TraceCapture trace;
+    EXPECT_EQ(1, operations_.KillProcess(programName_.c_str()));
+    EXPECT_TRUE(StoppedWithExitCodeZero(helper));
+    EXPECT_EQ(0, operations_.KillProcess(programName_.c_str()));
+
+    const std::string skipped = "Not stopping " + Upper(programName_) + " (process " +
+                                std::to_string(GetCurrentProcessId()) +
+                                "): it is this tool's own process";
+    EXPECT_TRUE(trace.Contains(skipped)) << skipped;
+}
+
 // The handle the process would be given next. Handles take the lowest free slot of the
 // table, so a handle left open in between moves it on.
 HANDLE NextHandle()

@@ -381,7 +381,7 @@ private:
                     CheckRegistryPath(item, attribute.name, value);
                 break;
             case kUseToolName:
-                CheckTool(item, value.substr(engine_.toolsFolder.size()), value);
+                CheckTool(item, value.substr(engine_.operations.toolsFolder.size()), value);
                 break;
             case kUseRegistryView:
                 if (!value.empty())

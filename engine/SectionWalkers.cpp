@@ -30,7 +30,7 @@ ItemReading ReadItem(CUninstallEngine &engine, const SectionLayout &layout, CXml
             return {kItemValueUnfit, attribute.name, fit};
         }
         if (attribute.use == kUseToolName)
-            field = engine.toolsFolder + field;
+            field = engine.operations.toolsFolder + field;
     }
     return {kItemRead, nullptr, kValueFits};
 }
@@ -100,7 +100,7 @@ int WalkSection(CUninstallEngine &engine, const SectionLayout &layout)
     engine.currentSection = engine.FindSection(branch.c_str(), layout.name);
     if (engine.currentSection == nullptr)
         return 0;
-    if (NamesTools(layout) && engine.toolsFolder.empty())
+    if (NamesTools(layout) && engine.operations.toolsFolder.empty())
         return 0;
     char opCode[ScriptBufferSize];
     if (!engine.GetAttribute(engine.currentSection, "op_code", opCode, sizeof opCode))

@@ -31,7 +31,8 @@ int CUninstallEngine::SetStatusCallback(StatusCallback callback, void *context)
 
 void CUninstallEngine::SetToolsFolder(const char *path)
 {
-    toolsFolder = path != nullptr ? path : "";
+    // The dispatcher joins each tool's name to it, and refuses a name that leaves it.
+    operations.toolsFolder = path != nullptr ? path : "";
 }
 
 const char *CUninstallEngine::GetErrorText() const

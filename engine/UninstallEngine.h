@@ -72,7 +72,6 @@ public:
     std::string installFolder;
     std::string versionName;
     CXmlElement *currentSection;
-    std::string toolsFolder;
     // The other users whose items act as well (a run for every user); null for none. Not owned:
     // the caller keeps the profiles, and their hives, open for the whole run.
     const std::vector<UserProfile> *otherUsers;

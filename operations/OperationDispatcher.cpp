@@ -81,6 +81,12 @@ int StartTool(CUninstallOperations &operations, const OperationRequest &request)
 {
     std::string command = "\"" + request.first + "\" " + request.second;
     operations.reporting.SetTarget(kTargetTool, command);
+    PathRefusal refusal = ToolRefusal(operations.toolsFolder, request.first);
+    if (refusal.Refused()) {
+        DebugTrace("Refusing to start %s: %s", request.first.c_str(), refusal.Text().c_str());
+        ReportRefusal(operations.reporting, kTargetTool, command, refusal);
+        return kResultToolRefused;
+    }
     // The call may write into its command line, so it gets a buffer of its own.
     std::vector<char> commandLine(command.begin(), command.end());
     commandLine.push_back('\0');

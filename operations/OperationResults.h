@@ -29,6 +29,7 @@ enum OperationResult {
     kResultShortcutTargetEmpty = 1022,    // a folder search for shortcuts with no target at all
     // What a run's backup could not save is not removed.
     kResultNotSaved = 1023,
+    kResultToolRefused = 1024,            // a tool program from outside the tools folder
     // An if_empty item whose target still holds something: nothing is done.
     kResultFolderNotEmpty = 1030,
     kResultRegKeyNotEmpty = 1031,

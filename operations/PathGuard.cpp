@@ -101,3 +101,26 @@ PathRefusal FileRefusal(const std::string &path)
     return Because(PathFormProblem(CanonicalPath(path, canonical)));
 }
 
+PathRefusal ToolRefusal(const std::string &toolsFolder, const std::string &program)
+{
+    if (program.find('"') != std::string::npos)
+        return Because("its name holds a quote");
+    if (toolsFolder.empty())
+        return PathRefusal();
+    PathRefusal outside = Because("it lies outside the tools folder " + toolsFolder);
+    if (program.compare(0, toolsFolder.size(), toolsFolder) != 0)
+        return outside;
+    std::string name = program.substr(toolsFolder.size());
+    if (name.find(':') != std::string::npos)
+        return Because("its name holds a drive");
+    if (name.compare(0, 2, "\\\\") == 0 || name.compare(0, 2, "//") == 0 ||
+        name.compare(0, 4, "\\??\\") == 0)
+        return Because("its name is a device path");
+    std::string folder;
+    std::string canonical;
+    if (CanonicalPath(toolsFolder, folder) != kPathFull ||
+        CanonicalPath(program, canonical) != kPathFull || !IsPathAtOrBelow(canonical, folder) ||
+        IsPathAtOrBelow(folder, canonical))
+        return outside;
+    return PathRefusal();
+}

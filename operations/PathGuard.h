@@ -35,3 +35,10 @@ PathRefusal FolderInTreeRefusal(CUninstallOperations &operations, const std::str
 // Whether a path may be removed as a file. Only its form counts: a file is never a protected
 // folder, and files inside them (a driver, an entry in the fonts) are what scripts remove.
 PathRefusal FileRefusal(const std::string &path);
+
+// Whether a tool program may be started. The program is the tools folder (ending with "\")
+// joined with the item's name; the name, with "." and ".." resolved, must lead inside that
+// folder and hold no drive, device form or quote (which would end the quoted program name on
+// the command line). Without a tools folder the program is a whole path of the caller's, and
+// only the quote counts.
+PathRefusal ToolRefusal(const std::string &toolsFolder, const std::string &program);

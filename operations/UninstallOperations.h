@@ -124,6 +124,9 @@ public:
     // How long an exec_tool item marked "yes" is waited for, in milliseconds.
     static const DWORD kToolWaitMilliseconds = 60000;
     DWORD toolWaitMilliseconds;
+    // The folder exec_tool programs are named in and must not leave (ending with "\"); empty
+    // for a caller that names whole program paths itself.
+    std::string toolsFolder;
 
 private:
     std::shared_ptr<const CProtectedFolders> protectedFolders_;

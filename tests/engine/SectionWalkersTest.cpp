@@ -44,7 +44,7 @@ std::vector<std::string> DispatchLines(const testsupport::TraceCapture &trace)
 {
     static const char *const kPrefixes[] = {"DelFile ",     "DelDir ",      "DelShortcut ",
                                             "DelRegKey ",   "DelRegValue ", "Calling kill process for ",
-                                            "CreateProcess("};
+                                            "CreateProcess(", "Refusing to start "};
     std::vector<std::string> lines;
     for (const std::string &line : trace.Lines())
         for (const char *prefix : kPrefixes)
@@ -200,6 +200,8 @@ TEST_F(SectionWalkers, ExecToolsRunFromTheToolsFolder)
     SetEnvironmentVariableA("EXEC_TOOL_PROBE_RECORD", nullptr);
 }
 
+// Joined as text, a tools folder without its separator puts the program beside the folder,
+// outside it, where no tool may come from.
 TEST_F(SectionWalkers, ToolsFolderAndNameAreJoinedWithoutASeparator)
 {
     struct Case {
@@ -207,7 +209,8 @@ TEST_F(SectionWalkers, ToolsFolderAndNameAreJoinedWithoutASeparator)
         const char *expectedStart;
     } const cases[] = {
         {"C:\\NoSuchTools\\", "CreateProcess(\"C:\\NoSuchTools\\fix.exe\" /x) Failed with "},
-        {"C:\\NoSuchTools", "CreateProcess(\"C:\\NoSuchToolsfix.exe\" /x) Failed with "},
+        {"C:\\NoSuchTools", "Refusing to start C:\\NoSuchToolsfix.exe: it lies outside the tools "
+                            "folder C:\\NoSuchTools"},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.toolsFolder);

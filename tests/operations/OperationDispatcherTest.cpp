@@ -507,6 +507,59 @@ TEST(OperationDispatcher, ExecToolStartsTheQuotedProgramWithOneSpaceAndTheArgume
     }
 }
 
+// A tool comes from the tools folder or a folder below it. A copy of the probe waits wherever
+// a refused name would lead, so a start there would show in its record.
+TEST(OperationDispatcher, ExecToolStartsOnlyProgramsInsideTheToolsFolder)
+{
+    ScratchFolder scratch("dispatch");
+    const std::string tools = scratch / "tools\\";
+    MakeFolder(scratch / "tools");
+    MakeFolder(scratch / "tools\\sub");
+    for (const std::string &copy : {scratch / "outside.exe", tools + "inside.exe",
+                                    tools + "sub\\inside.exe"})
+        ASSERT_TRUE(CopyFileA(Probe::Program().c_str(), copy.c_str(), FALSE)) << copy;
+    struct Case {
+        std::string name;
+        const char *refusal;  // null when the program starts
+    } const cases[] = {
+        {"inside.exe", nullptr},
+        {"sub\\inside.exe", nullptr},
+        {"sub\\..\\inside.exe", nullptr},
+        {".\\sub/inside.exe", nullptr},
+        {"..\\outside.exe", "it lies outside the tools folder "},
+        {"sub\\..\\..\\outside.exe", "it lies outside the tools folder "},
+        {"..", "it lies outside the tools folder "},
+        {".", "it lies outside the tools folder "},
+        {scratch / "outside.exe", "its name holds a drive"},
+        {"\\\\?\\" + scratch / "outside.exe", "its name holds a drive"},
+        {"\\\\server\\share\\outside.exe", "its name is a device path"},
+        {"//?/UNC/server/share/outside.exe", "its name is a device path"},
+        {"inside.exe\" \"..\\outside.exe", "its name holds a quote"},
+        {"sub\\\"..\\..\\outside.exe", "its name holds a quote"},
+    };
+    CUninstallOperations operations;
+    operations.toolsFolder = tools;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Probe probe(scratch, 0);
+        TraceCapture trace;
+        // Joined as the walker joins them.
+        int result =
+            operations.ExecuteOperation("exec_tool", Request(tools + c.name, "/x", "yes"));
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(kResultDone, result);
+            EXPECT_EQ("\"" + tools + c.name + "\" /x", probe.CommandLine());
+            continue;
+        }
+        EXPECT_EQ(kResultToolRefused, result);
+        EXPECT_FALSE(Exists(probe.Record()));
+        Lines lines = trace.Lines();
+        ASSERT_EQ(1u, lines.size());
+        EXPECT_TRUE(StartsWith(lines[0], "Refusing to start " + tools + c.name + ": " + c.refusal))
+            << lines[0];
+    }
+}
+
 TEST(OperationDispatcher, ExecToolWaitsOnlyWhenTheFlagIsYesInAnyCase)
 {
     ScratchFolder scratch("dispatch");

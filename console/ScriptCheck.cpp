@@ -14,6 +14,7 @@
 #include "NameSuggestion.h"
 #include "RunTexts.h"
 #include "ScriptBranch.h"
+#include "ProtectedItemCheck.h"
 #include "ScriptQueries.h"
 #include "ScriptText.h"
 #include "SectionTable.h"
@@ -266,6 +267,9 @@ private:
             else
                 FolderValueFits(installFolder, "name", value, "it is ignored");
         }
+        if (installFolder != nullptr && Attribute(installFolder, "name", value))
+            for (const std::string &finding : InstallFolderFindings(engine_.operations, value))
+                Report(installFolder, finding);
         if (appPath == nullptr && installFolder == nullptr)
             Report(install, "element <" + key + "> holds neither <app_path> nor "
                                                 "<install_folder>: " + noFolder);
@@ -329,6 +333,7 @@ private:
                                 ": its items' attributes do not line up with what " + opCode +
                                 " reads (use " + layout.opCode + ")");
         }
+        sectionOpCode_ = opCode;
         for (CXmlElement *item = section->NextChild(nullptr); item != nullptr;
              item = section->NextChild(item))
             CheckItem(item, layout, opCode, ntFamily);
@@ -397,6 +402,9 @@ private:
         }
         if (ntFamily)
             CheckRedirection(item, layout, request);
+        for (const ScriptFinding &finding :
+             ProtectedItemFindings(engine_.operations, layout, sectionOpCode_, request))
+            Report(item, finding.text, finding.severity);
         if (strcmp(layout.name, "shortcuts") == 0 &&
             Value(layout, request, "target_name").empty() &&
             Value(layout, request, "rel_target").empty())
@@ -627,6 +635,8 @@ private:
     std::vector<std::string> sectionNames_;
     std::vector<std::string> opCodes_;
     std::map<std::string, bool> keywords_;
+    // The op code of the section whose items are being checked, as the section gives it.
+    std::string sectionOpCode_;
     std::vector<ScriptFinding> findings_;
     std::vector<CXmlElement *> entries_;
     CXmlElement *root_ = nullptr;

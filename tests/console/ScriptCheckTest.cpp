@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,75 @@ INSTANTIATE_TEST_SUITE_P(
             name += *c == '-' ? '_' : *c;
         return name;
     });
+
+// Every marker of a fixture by its line, "<!-- error: TEXT -->" or "<!-- note: TEXT -->": one
+// finding of that severity, holding the text, for each.
+std::map<int, std::vector<Marked>> FindMarkers(const std::string &text)
+{
+    const struct {
+        const char *marker;
+        FindingSeverity severity;
+    } kinds[] = {{"<!-- error: ", kFindingError}, {"<!-- note: ", kFindingNote}};
+    std::map<int, std::vector<Marked>> markers;
+    int line = 1;
+    for (size_t start = 0; start < text.size(); ++line) {
+        size_t end = text.find('\n', start);
+        std::string current = text.substr(start, end == std::string::npos ? end : end - start);
+        for (const auto &kind : kinds) {
+            for (size_t at = current.find(kind.marker); at != std::string::npos;
+                 at = current.find(kind.marker, at + 1)) {
+                size_t from = at + strlen(kind.marker);
+                Marked marked;
+                marked.line = line;
+                marked.severity = kind.severity;
+                marked.fragment = current.substr(from, current.find(" -->", from) - from);
+                markers[line].push_back(marked);
+            }
+        }
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return markers;
+}
+
+class MarkedScript : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(MarkedScript, NamesEveryMarkedLineAndNoOther)
+{
+    std::string path = FixtureFolder() + GetParam();
+    std::map<int, std::vector<Marked>> markers = FindMarkers(testsupport::ReadFile(path));
+    ASSERT_FALSE(markers.empty());
+    std::map<int, std::vector<ScriptFinding>> found;
+    for (const ScriptFinding &finding : WithoutViewNote(Check(path)))
+        found[finding.line].push_back(finding);
+    for (const auto &line : found)
+        EXPECT_EQ(1u, markers.count(line.first))
+            << "line " << line.first << " is not marked: " << line.second[0].text;
+    for (const auto &line : markers) {
+        const std::vector<ScriptFinding> &findings = found[line.first];
+        EXPECT_EQ(line.second.size(), findings.size()) << "line " << line.first;
+        for (const Marked &marked : line.second) {
+            bool held = false;
+            for (const ScriptFinding &finding : findings)
+                held = held || (finding.severity == marked.severity &&
+                                finding.text.find(marked.fragment) != std::string::npos);
+            EXPECT_TRUE(held) << "line " << line.first << " lacks the "
+                              << SeverityWord(marked.severity) << ": " << marked.fragment
+                              << (findings.empty() ? std::string()
+                                                   : "\nfirst finding: " + findings[0].text);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, MarkedScript,
+                         ::testing::Values("guard-rails.xml", "three-mistakes.xml"),
+                         [](const ::testing::TestParamInfo<const char *> &testInfo) {
+                             std::string name;
+                             for (const char *c = testInfo.param; *c != '.'; ++c)
+                                 name += *c == '-' ? '_' : *c;
+                             return name;
+                         });
 
 TEST(CleanScript, PassesInBothLayoutsAndWithNamesTheCodePageHolds)
 {

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "CanonicalPath.h"
 #include "FinalPath.h"
 #include "ProtectedFolders.h"
@@ -62,8 +64,19 @@ PathRefusal FolderRefusal(CUninstallOperations &operations, const std::string &p
     PathForm form = CanonicalPath(path, canonical);
     if (form != kPathFull)
         return Because(PathFormProblem(form));
+    // An item acting for another user reaches that user's desktop and start menu, which the
+    // set, looked up for the account the program runs as, does not hold.
     const CProtectedFolders &folders = operations.ProtectedFolders();
-    std::string met = MetInAnyForm(folders, canonical);
+    std::unique_ptr<CProtectedFolders> userFolders;
+    if (operations.userProfile != nullptr) {
+        const UserProfile &user = *operations.userProfile;
+        userFolders.reset(new CProtectedFolders({user.desktop, user.startMenu, user.programs}));
+    }
+    auto metInEither = [&](const std::string &candidate) {
+        std::string found = MetInAnyForm(folders, candidate);
+        return found.empty() && userFolders ? MetInAnyForm(*userFolders, candidate) : found;
+    };
+    std::string met = metInEither(canonical);
     if (!met.empty())
         return Met(met);
 
@@ -71,7 +84,7 @@ PathRefusal FolderRefusal(CUninstallOperations &operations, const std::string &p
     // a removal that does not follow that one still must not begin on what it stands for.
     std::string finalPath;
     if (FinalPathOf(operations.systemCalls, path, finalPath)) {
-        met = MetInAnyForm(folders, finalPath);
+        met = metInEither(finalPath);
         if (met.empty())
             return PathRefusal();
         PathRefusal refusal = Met(met);

@@ -46,8 +46,13 @@ void CUninstallOperations::StartRun()
 
 const CProtectedFolders &CUninstallOperations::ProtectedFolders()
 {
-    if (!protectedFolders_)
+    if (!protectedFolders_) {
+        // The set is the running account's, whoever the item under way acts for.
+        const UserProfile *user = userProfile;
+        userProfile = nullptr;
         protectedFolders_ = std::make_shared<CProtectedFolders>(LookUpProtectedFolders(*this));
+        userProfile = user;
+    }
     return *protectedFolders_;
 }
 

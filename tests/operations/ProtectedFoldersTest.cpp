@@ -304,6 +304,42 @@ TEST(ProtectedFolders, AFolderInsideOneIsRemovedAsUsual)
     }
 }
 
+// An item acting for another user reaches that user's desktop and start menu: for such items
+// they are protected as the running account's own are, and what lies in them goes as usual.
+TEST(ProtectedFolders, AnotherUsersDesktopAndStartMenuAreProtectedForThatUsersItems)
+{
+    ScratchFolder scratch("protected");
+    UserProfile user;
+    user.sid = "S-1-5-21-1-2-3-1001";
+    user.folder = scratch.Path();
+    user.desktop = scratch / "Desktop";
+    user.startMenu = scratch / "Start Menu";
+    user.programs = user.startMenu + "\\Programs";
+    for (const std::string &folder : {user.desktop, user.startMenu, user.programs,
+                                      user.desktop + "\\Product"})
+        MakeFolder(folder);
+    WriteFile(user.desktop + "\\Product\\readme.txt", "x");
+
+    CUninstallOperations operations;
+    Guard(operations, scratch.Path());
+    operations.userProfile = &user;
+    for (const std::string &folder : {user.desktop, user.startMenu, user.programs}) {
+        TraceCapture trace;
+        EXPECT_EQ(kResultProtectedFolder, operations.DelDir(folder.c_str())) << folder;
+        EXPECT_TRUE(trace.Contains("Refusing to remove " + folder +
+                                   ": it is or holds the protected folder " + folder))
+            << folder;
+    }
+    EXPECT_EQ(kResultDone, operations.DelDir((user.desktop + "\\Product").c_str()));
+    EXPECT_FALSE(Exists(user.desktop + "\\Product"));
+    // For the account the program runs as, that folder is none of its own.
+    operations.userProfile = nullptr;
+    EXPECT_EQ(kResultDone, operations.DelDir(user.programs.c_str()));
+    EXPECT_FALSE(Exists(user.programs));
+    EXPECT_TRUE(Exists(user.desktop));
+    EXPECT_EQ(0, changesOutside);
+}
+
 // The set is looked up once for a run: a folder that becomes protected halfway through is
 // seen as such from the next run on.
 TEST(ProtectedFolders, TheSetIsLookedUpOncePerRun)

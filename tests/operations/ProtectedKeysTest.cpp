@@ -192,4 +192,34 @@ TEST(ProtectedKeys, AValueUnderAProtectedKeyIsRemovedAsUsual)
     RegCloseKey(key);
 }
 
+// For another user HKCU stands for that user's hive, whose keys are as protected as the running
+// account's; the hive here is a scratch key standing in for one.
+TEST(ProtectedKeys, ForAnotherUserHkcuIsThatUsersHive)
+{
+    const std::string hiveKey = "Software\\" + UniqueName("OtherUser");
+    ASSERT_TRUE(MakeKey(HKEY_CURRENT_USER, hiveKey + "\\Software\\Microsoft"));
+    ASSERT_TRUE(MakeKey(HKEY_CURRENT_USER, hiveKey + "\\Software\\Product"));
+    HKEY hive = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegOpenKeyExA(HKEY_CURRENT_USER, hiveKey.c_str(), 0, KEY_ALL_ACCESS, &hive));
+    UserProfile user;
+    user.hive = hive;
+    user.hiveName = "S-1-5-21-1-2-3-1001";
+
+    CUninstallOperations operations;
+    operations.userProfile = &user;
+    for (const char *refused : {"HKCU\\Software", "HKCU\\Software\\Microsoft"}) {
+        TraceCapture trace;
+        EXPECT_EQ(kResultRegPathIsRoot, operations.DelRegKey(refused)) << refused;
+        EXPECT_TRUE(trace.Contains(std::string("Refused to delete ") + refused +
+                                   ": it is or holds the protected key " + refused))
+            << refused;
+    }
+    EXPECT_EQ(kResultDone, operations.DelRegKey("HKCU\\Software\\Product"));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, hiveKey + "\\Software\\Product"));
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, hiveKey + "\\Software\\Microsoft\\Inner"));
+    RegCloseKey(hive);
+    SHDeleteKeyA(HKEY_CURRENT_USER, hiveKey.c_str());
+}
+
 }  // namespace

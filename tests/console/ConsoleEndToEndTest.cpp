@@ -633,6 +633,48 @@ std::vector<std::string> ItemLines(const ConsoleResult &result)
     return lines;
 }
 
+// Each rule's refusal, as the preview foretells it and the run then tells it, with the
+// protected folder or key it met; the run ends with 1603, and nothing was touched.
+TEST(ConsoleRefusals, APreviewNamesEachRefusalAsTheRunDoes)
+{
+    ScratchFolder folder("console-refusals");
+    std::string script = folder / "config.xml";
+    WriteFile(script, ProductScript(
+        testsupport::Section("exec_tools", "exec_tool",
+                             "<t tool_name=\"..\\Outside.exe\" cmd_line=\"\" wait=\"yes\"/>") +
+        testsupport::Section("kill_processes", "kill_process",
+                             "<p target_name=\"UninstallConsole.exe\"/>") +
+        testsupport::Section("special_folders", "del_folder",
+                             "<d name=\"\" path=\"windows_folder\"/>"
+                             "<d name=\"\\\\?\\C:\\windows\" path=\"\"/>"
+                             "<d name=\"Data\" path=\"\"/>") +
+        testsupport::Section("reg_keys", "del_regkey", "<k name=\"HKCU\\Software\"/>")));
+    char windowsFolder[MAX_PATH] = {};
+    GetWindowsDirectoryA(windowsFolder, MAX_PATH);
+    const std::string windows = windowsFolder;
+    const std::string tools = folder.Path() + "\\";
+    const std::vector<std::string> expected = {
+        "refused: tool \"" + tools + "..\\Outside.exe\"  (it lies outside the tools folder " + tools +
+            ")",
+        "refused: process UninstallConsole.exe (it is this tool's own process)",
+        "refused: folder " + windows + "\\ (it is or holds the protected folder; "
+            "protected: " + windows + ")",
+        std::string("refused: folder \\\\?\\C:\\windows (it is or holds the protected folder; ") +
+            "protected: " + windows + ")",
+        "refused: folder Data (a relative path, which would depend on the current folder)",
+        "refused: key HKCU\\Software (it is or holds the protected key; protected: HKCU\\Software)",
+    };
+
+    ConsoleResult preview = RunConsole({"preview", script});
+    EXPECT_EQ(preview.exitCode, 0u) << preview.err;
+    EXPECT_EQ(ItemLines(preview), expected) << preview.out;
+    ConsoleResult run = RunConsole({"run", script});
+    EXPECT_EQ(run.exitCode, 1603u) << run.err;
+    EXPECT_EQ(ItemLines(run), expected) << run.out;
+    EXPECT_TRUE(testsupport::KeyExists(HKEY_CURRENT_USER, "Software\\Microsoft"));
+    EXPECT_TRUE(Exists(windows + "\\win.ini"));
+}
+
 // What the run's lines read where the preview's would: a tool's exit is known only once it ran.
 std::vector<std::string> AsTheRunTellsIt(const std::vector<std::string> &previewLines,
                                          const std::string &toolEnd)

@@ -56,7 +56,8 @@ session_until_ended 30 || { fail "the dialog did not close before a run"; exit 1
 wineserver -w
 
 # ROW SCRIPT [console|dialog]: runs the script as the tool's config.xml and fails the row on any
-# change to the prefix or the tool's folder; the console's output is left in $work/out.
+# change to the prefix or the tool's folder; the rows and the console's summary are left in
+# $work/rows.
 row() {
   local name=$1 file=$2 runner=${3:-console}
   cp "$tool_dir/$file" "$tool_dir/config.xml"
@@ -68,7 +69,10 @@ row() {
     (cd "$tool_dir" && wine "C:\\Corvantis Uninstall\\UninstallConsole.exe" run \
        "C:\\Corvantis Uninstall\\config.xml") >"$work/out" 2>"$work/err" </dev/null || code=$?
     tr -d '\r' <"$work/out" >"$work/rows"
-    [ "$code" = 0 ] || fail "$name: the console ended with $code: $(tr -d '\r' <"$work/err")"
+    # Every row meets a refusal, and a run that refused an item ends with 1603 (67 once cut to
+    # the 8 bits the shell is given).
+    [ "$code" = 67 ] || fail "$name: the console ended with $code, not 1603: $(tr -d '\r' <"$work/err")"
+    grep -q '^Refused:$' "$work/rows" || fail "$name: the run names no refused item"
   else
     session_start
     local window

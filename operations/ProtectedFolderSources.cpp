@@ -27,7 +27,8 @@ const char *const kProtectedKeywords[] = {
 // fonts and templates, the menus and desktops, the profile, Windows and its system folders,
 // and Program Files with its Common Files in the view this process is shown.
 const int kShellFolders[] = {
-    0x28, 0x05, 0x27, 0x0d, 0x0e, 0x06, 0x1f,  // profile, documents, pictures, music, videos, favorites
+    0x28, 0x05, 0x27, 0x0d, 0x0e, 0x06, 0x1f,  // profile, documents, pictures, music, videos,
+                                               // favorites
     0x1a, 0x1c, 0x23,                          // roaming, local and common application data
     0x2e, 0x35, 0x36, 0x37,                    // common documents, music, pictures, videos
     0x14, 0x15, 0x2d,                          // fonts, templates, common templates
@@ -136,8 +137,9 @@ void AddShellFolders(std::vector<std::string> &folders)
 {
     CLoadedLibrary library("SHFolder.dll");
     GetFolderPathFn getFolderPath =
-        library.Get() != nullptr ? LookupFunction<GetFolderPathFn>(library.Get(), "SHGetFolderPathA")
-                                 : nullptr;
+        library.Get() != nullptr
+            ? LookupFunction<GetFolderPathFn>(library.Get(), "SHGetFolderPathA")
+            : nullptr;
     if (getFolderPath == nullptr)
         return;
     for (int csidl : kShellFolders) {

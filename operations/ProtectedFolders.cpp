@@ -11,7 +11,8 @@ CProtectedFolders::CProtectedFolders(const std::vector<std::string> &folders)
     std::set<std::string> seen;
     for (const std::string &folder : folders) {
         std::string canonical;
-        if (CanonicalPath(folder, canonical) != kPathFull || !seen.insert(FoldedCase(canonical)).second)
+        if (CanonicalPath(folder, canonical) != kPathFull ||
+            !seen.insert(FoldedCase(canonical)).second)
             continue;
         std::string longForm = LongFormOf(canonical);
         Add(canonical, longForm);

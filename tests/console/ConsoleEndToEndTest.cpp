@@ -654,8 +654,8 @@ TEST(ConsoleRefusals, APreviewNamesEachRefusalAsTheRunDoes)
     const std::string windows = windowsFolder;
     const std::string tools = folder.Path() + "\\";
     const std::vector<std::string> expected = {
-        "refused: tool \"" + tools + "..\\Outside.exe\"  (it lies outside the tools folder " + tools +
-            ")",
+        "refused: tool \"" + tools + "..\\Outside.exe\"  (it lies outside the tools folder " +
+            tools + ")",
         "refused: process UninstallConsole.exe (it is this tool's own process)",
         "refused: folder " + windows + "\\ (it is or holds the protected folder; "
             "protected: " + windows + ")",

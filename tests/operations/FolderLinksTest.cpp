@@ -36,14 +36,16 @@ std::string Reached(const std::string &path)
         GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetFinalPathNameByHandleA")));
     std::string at = path;
     while (finalPath != nullptr && !at.empty()) {
-        HANDLE file = CreateFileA(at.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        HANDLE file = CreateFileA(at.c_str(), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             char reached[2 * MAX_PATH];
             DWORD length = finalPath(file, reached, sizeof reached, 0);
             CloseHandle(file);
-            return length > 0 && length < sizeof reached ? std::string(reached, length) + path.substr(at.size())
-                                                          : std::string();
+            if (length == 0 || length >= sizeof reached)
+                return std::string();
+            return std::string(reached, length) + path.substr(at.size());
         }
         size_t separator = at.find_last_of('\\');
         at = separator == std::string::npos ? std::string() : at.substr(0, separator);
@@ -238,8 +240,9 @@ TEST(FolderLinks, InsideATreeALinkToAProtectedFolderKeepsItsFoldersAndQueuesNoth
     EXPECT_TRUE(queued.empty());
     EXPECT_EQ(0, operations.restartNeeded);
     EXPECT_EQ(0, changesOutside);
-    EXPECT_TRUE(trace.Contains("Leaving " + tree + "\\deeper\\ in place: a refused folder inside it stays"));
-    EXPECT_TRUE(trace.Contains("Leaving " + tree + "\\ in place: a refused folder inside it stays"));
+    const std::string stays = " in place: a refused folder inside it stays";
+    EXPECT_TRUE(trace.Contains("Leaving " + tree + "\\deeper\\" + stays));
+    EXPECT_TRUE(trace.Contains("Leaving " + tree + "\\" + stays));
     EXPECT_TRUE(Exists(WindowsSentinel()));
 }
 
@@ -256,8 +259,9 @@ TEST(FolderLinks, WithoutTheFinalPathCallAPathThroughALinkIsRefused)
     operations.systemCalls.getFinalPathName = nullptr;
     TraceCapture trace;
     EXPECT_EQ(kResultProtectedFolder, operations.DelDir((links.ToReal() + "\\inner").c_str()));
-    EXPECT_TRUE(trace.Contains("Refusing to remove " + links.ToReal() + "\\inner: it passes through the link " +
-                               links.ToReal() + ", and the system cannot tell where it leads"));
+    EXPECT_TRUE(trace.Contains("Refusing to remove " + links.ToReal() +
+                               "\\inner: it passes through the link " + links.ToReal() +
+                               ", and the system cannot tell where it leads"));
     EXPECT_TRUE(Exists(links.Real() + "\\inner\\kept.txt"));
     EXPECT_EQ(kResultDone, operations.DelDir((links.Path() + "\\plain\\inner").c_str()));
     EXPECT_FALSE(Exists(links.Path() + "\\plain\\inner"));

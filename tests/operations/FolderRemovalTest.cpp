@@ -350,8 +350,10 @@ TEST(DelDir, DriveRootsAndKeywordFoldersAreRefusedUntouched)
         // Named by the long form of the folder, however the item wrote it.
         char longForm[MAX_PATH];
         ASSERT_NE(0u, GetLongPathNameA(folder.c_str(), longForm, MAX_PATH)) << folder;
-        std::string reason = UpperCase(std::string("it is or holds the protected folder ") + longForm);
-        for (const std::string &form : {folder, folder + "\\", UpperCase(folder), ShortPath(folder)})
+        std::string reason =
+            UpperCase(std::string("it is or holds the protected folder ") + longForm);
+        for (const std::string &form :
+             {folder, folder + "\\", UpperCase(folder), ShortPath(folder)})
             paths.push_back({form, reason});
     }
     EXPECT_GE(resolved, 7u);
@@ -372,8 +374,9 @@ TEST(DelDir, DriveRootsAndKeywordFoldersAreRefusedUntouched)
         std::vector<std::string> lines = trace.Lines();
         ASSERT_EQ(2u, lines.size()) << path;
         EXPECT_EQ("Trying dir " + path, lines[0]);
+        size_t head = 21 + path.size();
         EXPECT_EQ("Refusing to remove " + path + ": " + refused.reason,
-                  lines[1].substr(0, 21 + path.size()) + UpperCase(lines[1].substr(21 + path.size())));
+                  lines[1].substr(0, head) + UpperCase(lines[1].substr(head)));
         EXPECT_EQ(0, operations.restartNeeded);
     }
 }

@@ -261,7 +261,8 @@ TEST(ProtectedFolders, AFolderHoldingOneNamesWhatItHolds)
     EXPECT_EQ(kResultProtectedFolder, operations.DelDir(holder.c_str()));
     std::vector<std::string> lines = trace.Lines();
     ASSERT_EQ(2u, lines.size());
-    EXPECT_EQ(0u, lines[1].find("Refusing to remove " + holder + ": it is or holds the protected folder " + holder + "\\"))
+    EXPECT_EQ(0u, lines[1].find("Refusing to remove " + holder +
+                                ": it is or holds the protected folder " + holder + "\\"))
         << lines[1];
     EXPECT_EQ(0, changesOutside);
 }
@@ -270,10 +271,10 @@ TEST(ProtectedFolders, AFolderHoldingOneNamesWhatItHolds)
 // and the protected folder itself stay.
 TEST(ProtectedFolders, AFolderInsideOneIsRemovedAsUsual)
 {
-    std::vector<std::string> parents = {ShellFolder(CSIDL_COMMON_APPDATA), ShellFolder(CSIDL_APPDATA),
-                                        ShellFolder(CSIDL_LOCAL_APPDATA), ShellFolder(CSIDL_PERSONAL),
-                                        ShellFolder(CSIDL_PROGRAM_FILES),
-                                        ShellFolder(CSIDL_PROGRAM_FILES_COMMON)};
+    std::vector<std::string> parents = {
+        ShellFolder(CSIDL_COMMON_APPDATA), ShellFolder(CSIDL_APPDATA),
+        ShellFolder(CSIDL_LOCAL_APPDATA),  ShellFolder(CSIDL_PERSONAL),
+        ShellFolder(CSIDL_PROGRAM_FILES),  ShellFolder(CSIDL_PROGRAM_FILES_COMMON)};
     if (RunsUnderWow64())
         parents.push_back(Variable("ProgramW6432"));
     for (const std::string &parent : parents) {

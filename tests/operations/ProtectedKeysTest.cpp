@@ -185,7 +185,8 @@ TEST(ProtectedKeys, AValueUnderAProtectedKeyIsRemovedAsUsual)
         RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>("x"), 2);
     CUninstallOperations operations;
     EXPECT_EQ(kResultDone, operations.DelRegValue(("HKCU\\" + run).c_str(), value.c_str()));
-    EXPECT_NE(ERROR_SUCCESS, RegQueryValueExA(key, value.c_str(), nullptr, nullptr, nullptr, nullptr));
+    EXPECT_NE(ERROR_SUCCESS,
+              RegQueryValueExA(key, value.c_str(), nullptr, nullptr, nullptr, nullptr));
     EXPECT_EQ(ERROR_SUCCESS,
               RegQueryValueExA(key, neighbour.c_str(), nullptr, nullptr, nullptr, nullptr));
     RegDeleteValueA(key, neighbour.c_str());

@@ -1,6 +1,8 @@
 // Paths and registry keys in the form used to compare them and to tell what lies inside what.
 #include "ComparablePaths.h"
 
+#include "UninstallOperations.h"
+
 namespace {
 
 typedef DWORD(WINAPI *GetLongPathNameFn)(LPCSTR shortPath, LPSTR longPath, DWORD size);
@@ -77,17 +79,7 @@ std::string ComparablePath(const std::string &path)
 
 std::string RootLabel(HKEY root)
 {
-    if (root == HKEY_LOCAL_MACHINE)
-        return "HKLM";
-    if (root == HKEY_CURRENT_USER)
-        return "HKCU";
-    if (root == HKEY_CLASSES_ROOT)
-        return "HKCR";
-    if (root == HKEY_USERS)
-        return "HKU";
-    if (root == HKEY_CURRENT_CONFIG)
-        return "HKCC";
-    return "?";
+    return RegistryRootLabel(root);
 }
 
 std::string ComparableKey(HKEY root, const std::string &subKey)

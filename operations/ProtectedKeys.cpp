@@ -3,6 +3,7 @@
 
 #include "AsciiCase.h"
 #include "OwnedHandles.h"
+#include "UninstallOperations.h"
 
 namespace {
 
@@ -93,21 +94,6 @@ std::vector<std::string> Lowered(std::vector<std::string> names)
     return names;
 }
 
-const char *RootLabel(HKEY root)
-{
-    if (root == HKEY_LOCAL_MACHINE)
-        return "HKLM";
-    if (root == HKEY_CURRENT_USER)
-        return "HKCU";
-    if (root == HKEY_CLASSES_ROOT)
-        return "HKCR";
-    if (root == HKEY_USERS)
-        return "HKU";
-    if (root == HKEY_CURRENT_CONFIG)
-        return "HKCC";
-    return "?";
-}
-
 bool NameMatches(const std::string &pattern, const std::string &name)
 {
     if (pattern == kAnyHive)
@@ -170,7 +156,8 @@ void CProtectedKeys::AddBelow(const std::string &base, const char *const *keys, 
 std::string CProtectedKeys::Met(HKEY root, const std::string &subKey) const
 {
     // The script's spelling of its own names, the table's for what lies below them.
-    std::vector<std::string> names = Names(std::string(RootLabel(root)) + "\\" + subKey);
+    std::vector<std::string> names =
+        Names(std::string(RegistryRootLabel(root)) + "\\" + subKey);
     std::vector<std::string> key = Lowered(names);
     // A name below HKEY_USERS is a hive only while one of that name is loaded.
     bool hiveLoaded = false;

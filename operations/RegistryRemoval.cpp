@@ -300,3 +300,12 @@ int CUninstallOperations::DelRegValue(const char *keyPath, const char *valueName
     ReportValue(*this, keyPath, name, deleted);
     return deleted == ERROR_SUCCESS ? kResultDone : kResultRegValueDeleteRefused;
 }
+
+const char *RegistryRootLabel(HKEY root)
+{
+    // The short names come first in the table, so the first name found is the short one.
+    for (const RootName &entry : kRootNames)
+        if (entry.root == root)
+            return entry.name;
+    return "?";
+}

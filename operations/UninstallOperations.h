@@ -34,6 +34,9 @@ std::vector<std::string> FolderKeywordNames();
 class CProtectedFolders;
 class CProtectedKeys;
 
+// The short name a script writes for a predefined registry root ("HKLM"), or "?".
+const char *RegistryRootLabel(HKEY root);
+
 // The folder, a backslash unless the folder already ends with one, then the name.
 std::string JoinPath(const std::string &folder, const std::string &name);
 

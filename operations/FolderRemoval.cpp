@@ -196,21 +196,36 @@ std::string HeldContent(const FolderContent &content)
     return held;
 }
 
+// What both folder removals settle before they look inside: a refusal, a path that is no
+// folder, a link removed as itself. False when the folder's content is still to be dealt with.
+bool SettledBeforeContent(CUninstallOperations &operations, const std::string &folder,
+                          int &result)
+{
+    if (Refused(operations, folder)) {
+        result = kResultProtectedFolder;
+        return true;
+    }
+    if (!PathIsDirectoryA(folder.c_str())) {
+        ReportNotAFolder(operations, folder);
+        result = kResultNotAFolder;
+        return true;
+    }
+    if (RemovedAsLink(operations, folder)) {
+        result = kResultDone;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int CUninstallOperations::DelDir(const char *path)
 {
     std::string folder = path;
     DebugTrace("Trying dir %s", folder.c_str());
-    if (Refused(*this, folder))
-        return kResultProtectedFolder;
-    if (!PathIsDirectoryA(folder.c_str())) {
-        ReportNotAFolder(*this, folder);
-        return kResultNotAFolder;
-    }
-
-    if (RemovedAsLink(*this, folder))
-        return kResultDone;
+    int settled = kResultDone;
+    if (SettledBeforeContent(*this, folder, settled))
+        return settled;
     std::string canonical;
     CanonicalPath(folder, canonical);
     int result = kResultDone;
@@ -222,15 +237,9 @@ int CUninstallOperations::DelDirIfEmpty(const char *path)
 {
     std::string folder = path;
     DebugTrace("Trying dir %s if it is empty", folder.c_str());
-    if (Refused(*this, folder))
-        return kResultProtectedFolder;
-    if (!PathIsDirectoryA(folder.c_str())) {
-        ReportNotAFolder(*this, folder);
-        return kResultNotAFolder;
-    }
-
-    if (RemovedAsLink(*this, folder))
-        return kResultDone;
+    int settled = kResultDone;
+    if (SettledBeforeContent(*this, folder, settled))
+        return settled;
     if (!EndsWith(folder, "\\"))
         folder += '\\';
 

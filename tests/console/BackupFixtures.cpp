@@ -231,4 +231,32 @@ void MakeInstallationTree(const std::string &folder)
     }
 }
 
+DWORD DenyReadingToEveryone(HKEY root, const std::string &subKey)
+{
+    HKEY key = nullptr;
+    LONG opened = RegOpenKeyExA(root, subKey.c_str(), 0, WRITE_DAC, &key);
+    if (opened != ERROR_SUCCESS)
+        return static_cast<DWORD>(opened);
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    PSID everyone = nullptr;
+    if (!AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0,
+                                  &everyone)) {
+        DWORD error = GetLastError();
+        RegCloseKey(key);
+        return error;
+    }
+    char aclBytes[256];
+    PACL acl = reinterpret_cast<PACL>(aclBytes);
+    InitializeAcl(acl, sizeof aclBytes, ACL_REVISION);
+    AddAccessDeniedAce(acl, ACL_REVISION, KEY_READ, everyone);
+    AddAccessAllowedAce(acl, ACL_REVISION, DELETE | WRITE_DAC, everyone);
+    SECURITY_DESCRIPTOR descriptor;
+    InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
+    SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE);
+    LONG set = RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &descriptor);
+    RegCloseKey(key);
+    FreeSid(everyone);
+    return static_cast<DWORD>(set);
+}
+
 }  // namespace backuptest

@@ -56,4 +56,8 @@ std::vector<FileState> TreeState(const std::string &folder);
 // code page 1252, and times set in the past.
 void MakeInstallationTree(const std::string &folder);
 
+// Gives the key an access list that refuses reading to everyone and still lets it be deleted,
+// as a key written by another account may be; 0 or the Win32 error.
+DWORD DenyReadingToEveryone(HKEY root, const std::string &subKey);
+
 }  // namespace backuptest

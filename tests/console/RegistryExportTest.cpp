@@ -262,25 +262,8 @@ TEST(RegistryUnreadable, AKeyWeMayNotReadLeavesNothingWritten)
     ScratchKey key(HKEY_CURRENT_USER, "Software\\" + UniqueName("BackupDenied"), 0);
     key.SetValue("kept", REG_SZ, std::string("x", 2));
     key.SetValue("secret", REG_SZ, std::string("y", 2), "locked");
-    HKEY locked;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, (key.SubKey() + "\\locked").c_str(), 0,
-                            WRITE_DAC, &locked),
-              ERROR_SUCCESS);
-    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
-    PSID everyone = nullptr;
-    ASSERT_TRUE(AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0,
-                                         &everyone));
-    char aclBytes[256];
-    PACL acl = reinterpret_cast<PACL>(aclBytes);
-    InitializeAcl(acl, sizeof aclBytes, ACL_REVISION);
-    AddAccessDeniedAce(acl, ACL_REVISION, KEY_READ, everyone);
-    AddAccessAllowedAce(acl, ACL_REVISION, DELETE | WRITE_DAC, everyone);
-    SECURITY_DESCRIPTOR descriptor;
-    InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
-    SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE);
-    ASSERT_EQ(RegSetKeySecurity(locked, DACL_SECURITY_INFORMATION, &descriptor), ERROR_SUCCESS);
-    RegCloseKey(locked);
-    FreeSid(everyone);
+    ASSERT_EQ(backuptest::DenyReadingToEveryone(HKEY_CURRENT_USER, key.SubKey() + "\\locked"),
+              static_cast<DWORD>(ERROR_SUCCESS));
 
     std::string text = "before";
     RegistryCounts counts;

@@ -6,13 +6,12 @@
 #include "ComparablePaths.h"
 #include "DebugTrace.h"
 #include "OwnedHandles.h"
+#include "RestartQueueFormat.h"
 #include "RestartQueuePath.h"
 #include "UninstallOperations.h"
 
 namespace {
 
-const char kSessionManagerKey[] = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
-const char kPendingValue[] = "PendingFileRenameOperations";
 const char kNtPrefix[] = "\\??\\";
 
 // The strings of the list; the empty ones are kept, since an empty target means "delete".
@@ -39,11 +38,11 @@ DWORD ReadPending(HKEY key, std::string &data)
 {
     DWORD size = 0;
     DWORD type = 0;
-    LONG read = RegQueryValueExA(key, kPendingValue, nullptr, &type, nullptr, &size);
+    LONG read = RegQueryValueExA(key, kPendingRenamesValue, nullptr, &type, nullptr, &size);
     while (read == ERROR_SUCCESS || read == ERROR_MORE_DATA) {
         data.assign(size + 2, '\0');
         size = static_cast<DWORD>(data.size());
-        read = RegQueryValueExA(key, kPendingValue, nullptr, &type,
+        read = RegQueryValueExA(key, kPendingRenamesValue, nullptr, &type,
                                 reinterpret_cast<BYTE *>(&data[0]), &size);
         if (read == ERROR_SUCCESS) {
             data.resize(size);
@@ -52,15 +51,6 @@ DWORD ReadPending(HKEY key, std::string &data)
     }
     data.clear();
     return static_cast<DWORD>(read);
-}
-
-std::string WininitPath()
-{
-    char windows[MAX_PATH];
-    UINT length = GetWindowsDirectoryA(windows, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
-        return std::string();
-    return JoinPath(std::string(windows, length), "wininit.ini");
 }
 
 struct IniLine {
@@ -116,7 +106,11 @@ DWORD ReadWininit(HANDLE file, std::string &content)
 std::set<std::string> WininitDeletions()
 {
     std::set<std::string> paths;
-    COwnedHandle file(CreateFileA(WininitPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+    std::string fileName;
+    DWORD error = ERROR_SUCCESS;
+    if (!WininitPath(fileName, error))
+        return paths;
+    COwnedHandle file(CreateFileA(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     std::string content;
     if (!file.Valid() || ReadWininit(file.Get(), content) != ERROR_SUCCESS)
@@ -148,7 +142,8 @@ std::set<std::string> PendingDeletions()
     return paths;
 }
 
-DWORD DropPending(const std::set<std::string> &paths, std::vector<std::string> &dropped)
+DWORD DropPending(const std::set<std::string> &paths, std::vector<std::string> &dropped,
+                  const SystemCalls &calls)
 {
     COwnedKey key;
     LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0,
@@ -178,18 +173,23 @@ DWORD DropPending(const std::set<std::string> &paths, std::vector<std::string> &
     if (dropped.empty())
         return ERROR_SUCCESS;
     if (pairs == 0)
-        return static_cast<DWORD>(RegDeleteValueA(key.Get(), kPendingValue));
+        return static_cast<DWORD>(calls.regDeleteValue(key.Get(), kPendingRenamesValue));
     kept += '\0';
-    return static_cast<DWORD>(RegSetValueExA(key.Get(), kPendingValue, 0, REG_MULTI_SZ,
-                                             reinterpret_cast<const BYTE *>(kept.data()),
-                                             static_cast<DWORD>(kept.size())));
+    return static_cast<DWORD>(calls.regSetValueEx(key.Get(), kPendingRenamesValue, 0,
+                                                  REG_MULTI_SZ,
+                                                  reinterpret_cast<const BYTE *>(kept.data()),
+                                                  static_cast<DWORD>(kept.size())));
 }
 
-DWORD DropWininit(const std::set<std::string> &paths, std::vector<std::string> &dropped)
+DWORD DropWininit(const std::set<std::string> &paths, std::vector<std::string> &dropped,
+                  const SystemCalls &calls)
 {
-    std::string fileName = WininitPath();
-    COwnedHandle file(CreateFileA(fileName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    std::string fileName;
+    DWORD error = ERROR_SUCCESS;
+    if (!WininitPath(fileName, error))
+        return error;
+    COwnedHandle file(calls.createFile(fileName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid())
         return GetLastError() == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : GetLastError();
     std::string content;
@@ -211,8 +211,9 @@ DWORD DropWininit(const std::set<std::string> &paths, std::vector<std::string> &
         return ERROR_SUCCESS;
     DWORD written = 0;
     if (SetFilePointer(file.Get(), 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
-        !WriteFile(file.Get(), kept.data(), static_cast<DWORD>(kept.size()), &written, nullptr) ||
-        written != kept.size() || !SetEndOfFile(file.Get()))
+        !calls.writeFile(file.Get(), kept.data(), static_cast<DWORD>(kept.size()), &written,
+                         nullptr) ||
+        written != kept.size() || !calls.setEndOfFile(file.Get()))
         return GetLastError() != ERROR_SUCCESS ? GetLastError() : ERROR_WRITE_FAULT;
     return ERROR_SUCCESS;
 }
@@ -234,13 +235,13 @@ std::string QueuedEntryOf(const std::string &comparable)
 }
 
 unsigned long DropQueuedDeletions(const std::set<std::string> &paths,
-                                  std::vector<std::string> &dropped)
+                                  std::vector<std::string> &dropped, const SystemCalls &calls)
 {
     if (paths.empty())
         return ERROR_SUCCESS;
     std::set<std::string> entries;
     for (const std::string &path : paths)
         entries.insert(QueuedEntryOf(path));
-    return GetPlatformId() == VER_PLATFORM_WIN32_WINDOWS ? DropWininit(entries, dropped)
-                                                         : DropPending(entries, dropped);
+    return GetPlatformId() == VER_PLATFORM_WIN32_WINDOWS ? DropWininit(entries, dropped, calls)
+                                                         : DropPending(entries, dropped, calls);
 }

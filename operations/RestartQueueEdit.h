@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "SystemCalls.h"
+
 // The paths queued for deletion at the next start, in their comparable form.
 std::set<std::string> QueuedDeletions();
 
@@ -16,6 +18,7 @@ std::string QueuedEntryOf(const std::string &comparable);
 
 // Takes the deletions a run queued for those paths (comparable forms, as the run named them)
 // out of the queue and leaves every other entry as it was; `dropped` gets the entries taken
-// out, as the queue held them. 0, or the Win32 error.
+// out, as the queue held them. The queue is written through the calls. 0, or the Win32 error.
 unsigned long DropQueuedDeletions(const std::set<std::string> &paths,
-                                  std::vector<std::string> &dropped);
+                                  std::vector<std::string> &dropped,
+                                  const SystemCalls &calls = RealSystemCalls());

@@ -38,6 +38,8 @@ const SystemCalls &RealSystemCalls()
         SHDeleteKeyA,  DeleteKeyTreeInView, RegDeleteValueA, TerminateProcess, CreateProcessA,
         WritePrivateProfileStringA,      FindFirstFileA,     FindNextFileA,  CountKeyContent,
         FindFinalPathCall(),
+        CreateDirectoryA, CreateFileA, WriteFile, SetFileTime, SetEndOfFile, RegCreateKeyExA,
+        RegSetValueExA,
     };
     return calls;
 }

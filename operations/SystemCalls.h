@@ -34,6 +34,24 @@ struct SystemCalls {
                             DWORD *values);
     // GetFinalPathNameByHandleA, or NULL where the system lacks it.
     DWORD(WINAPI *getFinalPathName)(HANDLE file, LPSTR path, DWORD size, DWORD flags);
+    // What restore writes back, and the restart queue's edit: folders made, files and folders
+    // opened to be written (never to be only read), their bytes, times and end, keys made and
+    // values set. The restart queue's value is set through regSetValueEx, wininit.ini
+    // rewritten through writeFile.
+    BOOL(WINAPI *createDirectory)(LPCSTR path, LPSECURITY_ATTRIBUTES security);
+    HANDLE(WINAPI *createFile)(LPCSTR path, DWORD access, DWORD sharing,
+                               LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
+                               HANDLE model);
+    BOOL(WINAPI *writeFile)(HANDLE file, LPCVOID data, DWORD size, LPDWORD written,
+                            LPOVERLAPPED overlapped);
+    BOOL(WINAPI *setFileTime)(HANDLE file, const FILETIME *created, const FILETIME *accessed,
+                              const FILETIME *written);
+    BOOL(WINAPI *setEndOfFile)(HANDLE file);
+    LONG(WINAPI *regCreateKeyEx)(HKEY root, LPCSTR subKey, DWORD reserved, LPSTR keyClass,
+                                 DWORD options, REGSAM access, LPSECURITY_ATTRIBUTES security,
+                                 PHKEY key, LPDWORD disposition);
+    LONG(WINAPI *regSetValueEx)(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type,
+                                const BYTE *data, DWORD size);
 };
 
 // The table of the real Win32 calls.

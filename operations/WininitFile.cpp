@@ -6,6 +6,7 @@
 #include <string>
 
 #include "OwnedHandles.h"
+#include "RestartQueueFormat.h"
 
 namespace {
 
@@ -48,23 +49,6 @@ std::string ShortFormOrAsGiven(const char *path)
     if (length > 0 && length < kPathRoom)
         return std::string(shortPath, length);
     return path;
-}
-
-// Where wininit.ini lives, or a Win32 error number in `error`.
-bool WininitPath(std::string &file, DWORD &error)
-{
-    char windows[kPathRoom];
-    SetLastError(ERROR_SUCCESS);
-    UINT length = GetWindowsDirectoryA(windows, kPathRoom);
-    if (length == 0 || length >= kPathRoom) {
-        error = FailureReason(ERROR_BUFFER_OVERFLOW);
-        return false;
-    }
-    file.assign(windows, length);
-    if (file[file.size() - 1] != '\\')
-        file += '\\';
-    file += "wininit.ini";
-    return true;
 }
 
 // The bytes that end an unterminated last line, so nothing is glued onto it.

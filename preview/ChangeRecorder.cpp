@@ -11,10 +11,9 @@
 #include "LoadingProcesses.h"
 #include "OwnedHandles.h"
 #include "RecordingTable.h"
+#include "RestartQueueFormat.h"
 
 namespace {
-
-const char kSessionManagerKey[] = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
 
 std::string ProgramOf(const char *commandLine)
 {

@@ -127,6 +127,51 @@ LONG RecordCountKeyContent(HKEY root, const char *subKey, REGSAM view, DWORD *su
     return ActiveRecorder()->CountKeyContentCall(root, subKey, view, subKeys, values);
 }
 
+// A run never writes a file or a value back: what is handed these is refused, so that a
+// preview changes nothing whoever calls.
+BOOL WINAPI RefuseCreateDirectory(LPCSTR, LPSECURITY_ATTRIBUTES)
+{
+    SetLastError(ERROR_INVALID_FUNCTION);
+    return FALSE;
+}
+
+HANDLE WINAPI RefuseCreateFile(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE)
+{
+    SetLastError(ERROR_INVALID_FUNCTION);
+    return INVALID_HANDLE_VALUE;
+}
+
+BOOL WINAPI RefuseWriteFile(HANDLE, LPCVOID, DWORD, LPDWORD written, LPOVERLAPPED)
+{
+    if (written != nullptr)
+        *written = 0;
+    SetLastError(ERROR_INVALID_FUNCTION);
+    return FALSE;
+}
+
+BOOL WINAPI RefuseSetFileTime(HANDLE, const FILETIME *, const FILETIME *, const FILETIME *)
+{
+    SetLastError(ERROR_INVALID_FUNCTION);
+    return FALSE;
+}
+
+BOOL WINAPI RefuseSetEndOfFile(HANDLE)
+{
+    SetLastError(ERROR_INVALID_FUNCTION);
+    return FALSE;
+}
+
+LONG WINAPI RefuseCreateKey(HKEY, LPCSTR, DWORD, LPSTR, DWORD, REGSAM, LPSECURITY_ATTRIBUTES,
+                            PHKEY, LPDWORD)
+{
+    return ERROR_INVALID_FUNCTION;
+}
+
+LONG WINAPI RefuseSetValue(HKEY, LPCSTR, DWORD, DWORD, const BYTE *, DWORD)
+{
+    return ERROR_INVALID_FUNCTION;
+}
+
 // The final-path lookup only reads: a preview follows links as a run does.
 SystemCalls MakeRecordingCalls()
 {
@@ -136,6 +181,9 @@ SystemCalls MakeRecordingCalls()
         RecordDeleteKeyTreeInView, RecordDeleteValue,     RecordTerminateProcess,
         RecordCreateProcess,    RecordWriteProfileString, RecordFindFirstFile,
         RecordFindNextFile,     RecordCountKeyContent,    RealSystemCalls().getFinalPathName,
+        RefuseCreateDirectory,  RefuseCreateFile,         RefuseWriteFile,
+        RefuseSetFileTime,      RefuseSetEndOfFile,       RefuseCreateKey,
+        RefuseSetValue,
     };
     return calls;
 }

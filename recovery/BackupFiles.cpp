@@ -44,7 +44,7 @@ DWORD ReadSharing()
     return sharing;
 }
 
-DWORD CopyBytes(HANDLE from, HANDLE to)
+DWORD CopyBytes(HANDLE from, HANDLE to, const SystemCalls &calls)
 {
     std::vector<char> buffer(kCopyChunk);
     for (;;) {
@@ -54,7 +54,7 @@ DWORD CopyBytes(HANDLE from, HANDLE to)
         if (got == 0)
             return ERROR_SUCCESS;
         DWORD put = 0;
-        if (!WriteFile(to, buffer.data(), got, &put, nullptr))
+        if (!calls.writeFile(to, buffer.data(), got, &put, nullptr))
             return GetLastError();
         if (put != got)
             return ERROR_WRITE_FAULT;
@@ -106,7 +106,8 @@ bool OriginalPath(const std::string &place, std::string &path)
     return true;
 }
 
-DWORD CopyFileWithStamp(const std::string &from, const std::string &to, bool replace)
+DWORD CopyFileWithStamp(const std::string &from, const std::string &to, bool replace,
+                        const SystemCalls &calls)
 {
     DWORD attributes = GetFileAttributesA(from.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
@@ -127,25 +128,26 @@ DWORD CopyFileWithStamp(const std::string &from, const std::string &to, bool rep
         return FailureOr(ERROR_READ_FAULT);
 
     if (replace && GetFileAttributesA(to.c_str()) != INVALID_FILE_ATTRIBUTES &&
-        !SetFileAttributesA(to.c_str(), FILE_ATTRIBUTE_NORMAL))
+        !calls.setFileAttributes(to.c_str(), FILE_ATTRIBUTE_NORMAL))
         return FailureOr(ERROR_ACCESS_DENIED);
     DWORD result = ERROR_SUCCESS;
     {
-        COwnedHandle target(CreateFileA(to.c_str(), GENERIC_WRITE, 0, nullptr,
-                                        replace ? CREATE_ALWAYS : CREATE_NEW,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+        COwnedHandle target(calls.createFile(to.c_str(), GENERIC_WRITE, 0, nullptr,
+                                             replace ? CREATE_ALWAYS : CREATE_NEW,
+                                             FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!target.Valid())
             return FailureOr(ERROR_OPEN_FAILED);
-        result = CopyBytes(source.Get(), target.Get());
+        result = CopyBytes(source.Get(), target.Get(), calls);
         if (result == ERROR_SUCCESS &&
-            !SetFileTime(target.Get(), &stamp.created, &stamp.accessed, &stamp.written))
+            !calls.setFileTime(target.Get(), &stamp.created, &stamp.accessed, &stamp.written))
             result = FailureOr(ERROR_WRITE_FAULT);
     }
-    if (result == ERROR_SUCCESS && !SetFileAttributesA(to.c_str(), SettableAttributes(attributes)))
+    if (result == ERROR_SUCCESS &&
+        !calls.setFileAttributes(to.c_str(), SettableAttributes(attributes)))
         result = FailureOr(ERROR_WRITE_FAULT);
     if (result != ERROR_SUCCESS) {
-        SetFileAttributesA(to.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(to.c_str());
+        calls.setFileAttributes(to.c_str(), FILE_ATTRIBUTE_NORMAL);
+        calls.deleteFile(to.c_str());
     }
     return result;
 }
@@ -162,19 +164,19 @@ bool ReadStamp(const std::string &path, PathStamp &stamp)
     return true;
 }
 
-DWORD ApplyFolderStamp(const std::string &path, const PathStamp &stamp)
+DWORD ApplyFolderStamp(const std::string &path, const PathStamp &stamp, const SystemCalls &calls)
 {
     if (GetPlatformId() == VER_PLATFORM_WIN32_NT) {
-        COwnedHandle folder(CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                                        nullptr));
+        COwnedHandle folder(calls.createFile(
+            path.c_str(), FILE_WRITE_ATTRIBUTES,
+            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
         if (!folder.Valid())
             return FailureOr(ERROR_OPEN_FAILED);
-        if (!SetFileTime(folder.Get(), &stamp.created, &stamp.accessed, &stamp.written))
+        if (!calls.setFileTime(folder.Get(), &stamp.created, &stamp.accessed, &stamp.written))
             return FailureOr(ERROR_WRITE_FAULT);
     }
-    if (!SetFileAttributesA(path.c_str(), SettableAttributes(stamp.attributes)))
+    if (!calls.setFileAttributes(path.c_str(), SettableAttributes(stamp.attributes)))
         return FailureOr(ERROR_WRITE_FAULT);
     return ERROR_SUCCESS;
 }
@@ -193,7 +195,7 @@ bool ListFolder(const std::string &folder, std::vector<WIN32_FIND_DATAA> &entrie
     return true;
 }
 
-DWORD MakeFolders(const std::string &path)
+DWORD MakeFolders(const std::string &path, const SystemCalls &calls)
 {
     std::string folder = WithoutTrailingSeparators(path);
     DWORD attributes = GetFileAttributesA(folder.c_str());
@@ -202,11 +204,11 @@ DWORD MakeFolders(const std::string &path)
     size_t separator = folder.find_last_of('\\');
     if (separator != std::string::npos && separator > 0 && folder[separator - 1] != ':' &&
         folder[separator - 1] != '\\') {
-        DWORD above = MakeFolders(folder.substr(0, separator));
+        DWORD above = MakeFolders(folder.substr(0, separator), calls);
         if (above != ERROR_SUCCESS)
             return above;
     }
-    if (!CreateDirectoryA(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+    if (!calls.createDirectory(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
         return FailureOr(ERROR_CANNOT_MAKE);
     return ERROR_SUCCESS;
 }

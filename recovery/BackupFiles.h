@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "SystemCalls.h"
+
 // The attributes and times of a file or folder as they were before anything changed it.
 struct PathStamp {
     DWORD attributes = 0;
@@ -24,18 +26,21 @@ bool OriginalPath(const std::string &place, std::string &path);
 
 // Copies the file's bytes, attributes and times; links are copied as what they are, never
 // followed into. With replace an existing destination is overwritten, else it is an error.
-// 0, or the Win32 error; a copy that fails half-way is removed again.
-DWORD CopyFileWithStamp(const std::string &from, const std::string &to, bool replace);
+// 0, or the Win32 error; a copy that fails half-way is removed again. The destination is
+// written through the calls.
+DWORD CopyFileWithStamp(const std::string &from, const std::string &to, bool replace,
+                        const SystemCalls &calls = RealSystemCalls());
 
 // The folder's attributes and times.
 bool ReadStamp(const std::string &path, PathStamp &stamp);
-// Gives a folder the attributes and times; 0 or the Win32 error. The 9x family cannot set a
-// folder's times: there only the attributes are set.
-DWORD ApplyFolderStamp(const std::string &path, const PathStamp &stamp);
+// Gives a folder the attributes and times through the calls; 0 or the Win32 error. The 9x
+// family cannot set a folder's times: there only the attributes are set.
+DWORD ApplyFolderStamp(const std::string &path, const PathStamp &stamp,
+                       const SystemCalls &calls = RealSystemCalls());
 
 // The folder's entries but "." and ".."; false, with the system's error set, when it cannot
 // be listed.
 bool ListFolder(const std::string &folder, std::vector<WIN32_FIND_DATAA> &entries);
 
-// Makes the folder and every missing one above it; 0 or the Win32 error.
-DWORD MakeFolders(const std::string &path);
+// Makes the folder and every missing one above it through the calls; 0 or the Win32 error.
+DWORD MakeFolders(const std::string &path, const SystemCalls &calls = RealSystemCalls());

@@ -101,8 +101,8 @@ PartCounts RestoreIniEntry(RestoreState &state, const ManifestItem &item, std::s
         ++parts.kept;
         return parts;
     }
-    if (!WritePrivateProfileStringA(section.c_str(), key.c_str(), saved.data(),
-                                    item.target.c_str())) {
+    if (!state.calls->writeProfileString(section.c_str(), key.c_str(), saved.data(),
+                                         item.target.c_str())) {
         why = "error " + std::to_string(GetLastError());
         parts.failed = 1;
         return parts;
@@ -113,9 +113,11 @@ PartCounts RestoreIniEntry(RestoreState &state, const ManifestItem &item, std::s
 
 class CRestoreRun {
 public:
-    CRestoreRun(const std::string &folder, bool force, RestoreOutcome &outcome)
+    CRestoreRun(const std::string &folder, bool force, const SystemCalls &calls,
+                RestoreOutcome &outcome)
         : folder_(folder), outcome_(outcome)
     {
+        state_.calls = &calls;
         state_.backupFolder = folder;
         state_.force = force;
         state_.queued = QueuedDeletions();
@@ -153,7 +155,8 @@ public:
     void Finish()
     {
         StampMadeFolders(state_);
-        unsigned long dropped = DropQueuedDeletions(state_.back, outcome_.unqueued);
+        unsigned long dropped =
+            DropQueuedDeletions(state_.back, outcome_.unqueued, *state_.calls);
         if (dropped != ERROR_SUCCESS) {
             Line(kRestoreFailed, "the restart queue",
                  "its entries for what is back could not be taken out (error " +
@@ -232,6 +235,12 @@ private:
 bool RestoreBackup(const std::string &folder, bool force, RestoreOutcome &outcome,
                    std::string &why)
 {
+    return RestoreBackup(folder, force, RealSystemCalls(), outcome, why);
+}
+
+bool RestoreBackup(const std::string &folder, bool force, const SystemCalls &calls,
+                   RestoreOutcome &outcome, std::string &why)
+{
     std::string full = WithoutTrailingSeparators(FullLongPath(folder));
     std::string text;
     if (!ReadWholeFile(JoinPath(full, kManifestName), text)) {
@@ -243,7 +252,7 @@ bool RestoreBackup(const std::string &folder, bool force, RestoreOutcome &outcom
         why = JoinPath(full, kManifestName) + " is not a backup's manifest: " + error;
         return false;
     }
-    CRestoreRun run(full, force, outcome);
+    CRestoreRun run(full, force, calls, outcome);
     const std::vector<ManifestItem> &items = outcome.manifest.items;
     for (size_t index = items.size(); index-- > 0;)
         run.Item(items[index]);

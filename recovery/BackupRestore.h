@@ -7,6 +7,7 @@
 
 #include "BackupManifest.h"
 #include "RestoreReport.h"
+#include "SystemCalls.h"
 
 struct RestoreOutcome {
     Manifest manifest;
@@ -23,3 +24,6 @@ struct RestoreOutcome {
 // tried and the outcome tells how it went.
 bool RestoreBackup(const std::string &folder, bool force, RestoreOutcome &outcome,
                    std::string &why);
+// The same, changing the system only through the calls.
+bool RestoreBackup(const std::string &folder, bool force, const SystemCalls &calls,
+                   RestoreOutcome &outcome, std::string &why);

@@ -39,7 +39,7 @@ DWORD MakeOriginalFolders(RestoreState &state, const std::string &place,
         if (made != ERROR_SUCCESS)
             return made;
     }
-    if (!CreateDirectoryA(original.c_str(), nullptr))
+    if (!state.calls->createDirectory(original.c_str(), nullptr))
         return GetLastError();
     state.madeFolders.push_back({original, JoinPath(state.backupFolder, place)});
     state.back.insert(ComparablePath(original));
@@ -81,7 +81,8 @@ void RestoreFile(RestoreState &state, PartCounts &parts, const std::string &plac
         folder += '\\';
     DWORD result = MakeOriginalFolders(state, place.substr(0, separator), folder);
     if (result == ERROR_SUCCESS)
-        result = CopyFileWithStamp(JoinPath(state.backupFolder, place), original, exists);
+        result = CopyFileWithStamp(JoinPath(state.backupFolder, place), original, exists,
+                                   *state.calls);
     if (result != ERROR_SUCCESS) {
         Fail(state, parts, what, result);
         return;
@@ -146,8 +147,9 @@ void StampMadeFolders(RestoreState &state)
                      });
     for (const std::pair<std::string, std::string> &folder : made) {
         PathStamp stamp;
-        DWORD result = ReadStamp(folder.second, stamp) ? ApplyFolderStamp(folder.first, stamp)
-                                                       : GetLastError();
+        DWORD result = ReadStamp(folder.second, stamp)
+                           ? ApplyFolderStamp(folder.first, stamp, *state.calls)
+                           : GetLastError();
         if (result != ERROR_SUCCESS)
             state.lines.push_back({kRestoreFailed, "folder " + folder.first,
                                    "its attributes and times (error " +

@@ -23,9 +23,9 @@ void RestoreSection(RestoreState &state, PartCounts &parts, const SavedSection &
 {
     COwnedKey key;
     DWORD disposition = 0;
-    LONG opened = RegCreateKeyExA(section.root, section.subKey.c_str(), 0, nullptr,
-                                  REG_OPTION_NON_VOLATILE, KEY_QUERY_VALUE | KEY_SET_VALUE | view,
-                                  nullptr, key.Receive(), &disposition);
+    LONG opened = state.calls->regCreateKeyEx(
+        section.root, section.subKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+        KEY_QUERY_VALUE | KEY_SET_VALUE | view, nullptr, key.Receive(), &disposition);
     if (opened != ERROR_SUCCESS) {
         state.lines.push_back({kRestoreFailed,
                                "key " + RootKeyName(section.root) + "\\" + section.subKey,
@@ -43,9 +43,9 @@ void RestoreSection(RestoreState &state, PartCounts &parts, const SavedSection &
             ++parts.kept;
             continue;
         }
-        LONG set = RegSetValueExA(key.Get(), value.name.c_str(), 0, value.type,
-                                  reinterpret_cast<const BYTE *>(value.data.data()),
-                                  static_cast<DWORD>(value.data.size()));
+        LONG set = state.calls->regSetValueEx(key.Get(), value.name.c_str(), 0, value.type,
+                                              reinterpret_cast<const BYTE *>(value.data.data()),
+                                              static_cast<DWORD>(value.data.size()));
         if (set != ERROR_SUCCESS) {
             state.lines.push_back({kRestoreFailed, ValueLabel(section, value.name),
                                    "error " + std::to_string(set)});

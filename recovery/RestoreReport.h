@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "SystemCalls.h"
+
 enum RestoreVerdict { kRestored, kInPlace, kKept, kRestoreFailed, kNotUndone };
 
 struct RestoreLine {
@@ -28,6 +30,8 @@ struct PartCounts {
 
 // What restore shares while it goes through the items.
 struct RestoreState {
+    // Every change restore makes goes through these.
+    const SystemCalls *calls = &RealSystemCalls();
     std::string backupFolder;
     bool force = false;
     // Comparable forms of what the restart queue deletes, read before anything was put back.

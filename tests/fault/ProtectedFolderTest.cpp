@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FaultSupport.h"
+#include "GuardedCalls.h"
 
 using enginetest::CRecordingEngine;
 using testsupport::ProgramFilesFolder;
@@ -20,57 +21,6 @@ using testsupport::UniqueName;
 
 namespace {
 
-// Should the protection ever fail, these keep the prefix whole: a change is carried out only
-// inside the folder the test made for it, and any other is refused and counted.
-std::string allowedFolder;
-int changesOutside = 0;
-
-bool Allowed(LPCSTR path)
-{
-    std::string text = path != nullptr ? path : "";
-    bool inside = !allowedFolder.empty() && text.size() >= allowedFolder.size() &&
-                  lstrcmpiA(text.substr(0, allowedFolder.size()).c_str(), allowedFolder.c_str()) == 0;
-    if (!inside)
-        ++changesOutside;
-    return inside;
-}
-
-BOOL WINAPI GuardedDeleteFile(LPCSTR path)
-{
-    return Allowed(path) ? DeleteFileA(path) : FALSE;
-}
-
-BOOL WINAPI GuardedRemoveDirectory(LPCSTR path)
-{
-    return Allowed(path) ? RemoveDirectoryA(path) : FALSE;
-}
-
-BOOL WINAPI GuardedSetFileAttributes(LPCSTR path, DWORD attributes)
-{
-    return Allowed(path) ? SetFileAttributesA(path, attributes) : FALSE;
-}
-
-BOOL WINAPI GuardedMoveFileEx(LPCSTR from, LPCSTR, DWORD)
-{
-    Allowed(from);
-    return FALSE;
-}
-
-DWORD GuardedWininitDelete(const char *path)
-{
-    Allowed(path);
-    return ERROR_ACCESS_DENIED;
-}
-
-void GuardChanges(CUninstallOperations &operations)
-{
-    operations.systemCalls.deleteFile = GuardedDeleteFile;
-    operations.systemCalls.removeDirectory = GuardedRemoveDirectory;
-    operations.systemCalls.setFileAttributes = GuardedSetFileAttributes;
-    operations.systemCalls.moveFileEx = GuardedMoveFileEx;
-    operations.systemCalls.addWininitDelete = GuardedWininitDelete;
-}
-
 // The refusals of a folder, and of an installation folder for the items below it.
 int Refusals(const testsupport::TraceCapture &trace)
 {
@@ -81,6 +31,29 @@ int Refusals(const testsupport::TraceCapture &trace)
                         ? 1
                         : 0;
     return refusals;
+}
+
+// The guard these tests lean on counts a sibling whose name starts with the allowed folder's as
+// outside it: only whole components are inside.
+TEST(GuardedCalls, OnlyTheFolderAndWhatLiesBelowItByWholeComponentsAreInside)
+{
+    const struct {
+        const char *path;
+        const char *folder;
+        bool inside;
+    } kCases[] = {
+        {"C:\\Program Files\\Fault Below", "C:\\Program Files\\Fault Below", true},
+        {"C:\\Program Files\\Fault Below\\", "C:\\Program Files\\Fault Below", true},
+        {"c:\\program files\\fault below\\inner\\x.dll", "C:\\Program Files\\Fault Below\\", true},
+        {"C:\\Program Files\\Fault Below 2\\x.dll", "C:\\Program Files\\Fault Below", false},
+        {"C:\\Program Files\\Fault Belowx", "C:\\Program Files\\Fault Below", false},
+        {"C:\\Program Files", "C:\\Program Files\\Fault Below", false},
+        {"C:\\", "C:\\Program Files\\Fault Below", false},
+        {"C:\\Program Files\\Fault Below", "", false},
+    };
+    for (const auto &c : kCases)
+        EXPECT_EQ(c.inside, testsupport::IsAtOrBelow(c.path, c.folder))
+            << c.path << " in " << c.folder;
 }
 
 // Install folder names that put the fallback at Program Files or above it.
@@ -103,8 +76,6 @@ TEST(ProtectedFolder, AnAppPathAtProgramFilesOrAboveIsNeverRemoved)
         faulttest::MakeFolders(belowFolder + "\\inner");
         testsupport::WriteFile(belowFolder + "\\inner\\x.dll", "target");
         ASSERT_TRUE(Exists(belowFolder + "\\inner\\x.dll"));
-        allowedFolder = belowFolder;
-        changesOutside = 0;
 
         // The registry names no folder (the key is missing), so the script's name is used.
         std::string top =
@@ -115,14 +86,15 @@ TEST(ProtectedFolder, AnAppPathAtProgramFilesOrAboveIsNeverRemoved)
                               Element("folder", {{"name", below}, {"path", "program_files"}});
         std::string files = "<file name=\"\" path=\"app_path\"/>";
         CRecordingEngine run;
-        GuardChanges(run.engine.operations);
+        // Should the protection ever fail, the guard keeps the prefix whole.
+        testsupport::GuardFileChanges(run.engine.operations.systemCalls, belowFolder);
         testsupport::TraceCapture trace;
         ASSERT_EQ(1, run.Load(OneVersionScript(
                          Sections({{"special_files", files}, {"special_folders", folders}}), top)));
         ASSERT_EQ(1, run.RunAndUnload());
 
         EXPECT_EQ(VersionRows("Fault product", 0, enginetest::AllPhases(1)), run.rows);
-        EXPECT_EQ(0, changesOutside);
+        EXPECT_EQ(0, testsupport::ChangesOutside());
         EXPECT_FALSE(Exists(belowFolder));
         EXPECT_TRUE(Exists(programFiles));
         EXPECT_EQ(std::vector<std::string>(), decoys.Damage());
@@ -131,7 +103,6 @@ TEST(ProtectedFolder, AnAppPathAtProgramFilesOrAboveIsNeverRemoved)
         EXPECT_EQ(3, Refusals(trace));
         testsupport::RemoveTree(belowFolder);
     }
-    allowedFolder.clear();
 }
 
 // When the system cannot say where Program Files is, the installation falls back to the usual
@@ -143,8 +114,6 @@ TEST(ProtectedFolder, TheUsualProgramFilesIsNeverRemovedWhenTheSystemCannotTellI
     CDecoys decoys;
     decoys.File("c:\\program files\\" + UniqueName("fault sentinel") + ".txt");
     decoys.File(programFiles + "\\" + UniqueName("fault sentinel") + ".txt");
-    allowedFolder.clear();
-    changesOutside = 0;
 
     // An empty key in place of HKEY_LOCAL_MACHINE, for this process alone.
     testsupport::ScratchKey empty(HKEY_CURRENT_USER, "Software\\" + UniqueName("FaultNoMachine"));
@@ -153,13 +122,13 @@ TEST(ProtectedFolder, TheUsualProgramFilesIsNeverRemovedWhenTheSystemCannotTellI
     std::string top = Element("install_folder", {{"name", ""}});
     std::string folders = "<folder name=\"\" path=\"app_path\"/>";
     CRecordingEngine run;
-    GuardChanges(run.engine.operations);
+    testsupport::GuardFileChanges(run.engine.operations.systemCalls, "");
     testsupport::TraceCapture trace;
     ASSERT_EQ(1, run.Load(OneVersionScript(Sections({{"special_folders", folders}}), top)));
     ASSERT_EQ(1, run.RunAndUnload());
 
     EXPECT_EQ("c:\\program files\\", run.engine.operations.appPath);
-    EXPECT_EQ(0, changesOutside);
+    EXPECT_EQ(0, testsupport::ChangesOutside());
     EXPECT_EQ(1, Refusals(trace));
     EXPECT_EQ(std::vector<std::string>(), decoys.Damage());
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "GuardedCalls.h"
 #include "RestartQueue.h"
 #include "TestSupport.h"
 #include "UninstallOperations.h"
@@ -23,85 +24,13 @@ namespace {
 // Changes are carried out only where the scratch folder really is: a path is judged by what
 // the system reaches through every link on it, so a removal that wrongly walked through a link
 // still could not touch what the link leads to. Any other change is refused and counted.
-// Restart-time entries are only counted, so nothing of these tests waits for a restart.
-std::string allowedFolder;
-int changesOutside = 0;
-std::vector<std::string> queued;
-
-// The final path of the path, or of the nearest folder above it that is there.
-std::string Reached(const std::string &path)
-{
-    typedef DWORD(WINAPI * FinalPathFn)(HANDLE, LPSTR, DWORD, DWORD);
-    FinalPathFn finalPath = reinterpret_cast<FinalPathFn>(reinterpret_cast<void *>(
-        GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetFinalPathNameByHandleA")));
-    std::string at = path;
-    while (finalPath != nullptr && !at.empty()) {
-        HANDLE file = CreateFileA(at.c_str(), 0,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (file != INVALID_HANDLE_VALUE) {
-            char reached[2 * MAX_PATH];
-            DWORD length = finalPath(file, reached, sizeof reached, 0);
-            CloseHandle(file);
-            if (length == 0 || length >= sizeof reached)
-                return std::string();
-            return std::string(reached, length) + path.substr(at.size());
-        }
-        size_t separator = at.find_last_of('\\');
-        at = separator == std::string::npos ? std::string() : at.substr(0, separator);
-    }
-    return std::string();
-}
-
-bool Allowed(LPCSTR path)
-{
-    std::string text = Reached(path != nullptr ? path : "");
-    while (!text.empty() && text[text.size() - 1] == '\\')
-        text.erase(text.size() - 1);
-    bool inside = !allowedFolder.empty() && text.size() > allowedFolder.size() &&
-                  lstrcmpiA(text.substr(0, allowedFolder.size()).c_str(), allowedFolder.c_str()) ==
-                      0 &&
-                  text[allowedFolder.size()] == '\\';
-    if (!inside)
-        ++changesOutside;
-    return inside;
-}
-
-BOOL WINAPI GuardedDeleteFile(LPCSTR path)
-{
-    return Allowed(path) ? DeleteFileA(path) : FALSE;
-}
-BOOL WINAPI GuardedRemoveDirectory(LPCSTR path)
-{
-    return Allowed(path) ? RemoveDirectoryA(path) : FALSE;
-}
-BOOL WINAPI GuardedSetFileAttributes(LPCSTR path, DWORD attributes)
-{
-    return Allowed(path) ? SetFileAttributesA(path, attributes) : FALSE;
-}
-BOOL WINAPI CountedMoveFileEx(LPCSTR from, LPCSTR, DWORD)
-{
-    if (Allowed(from))
-        queued.push_back(from);
-    return TRUE;
-}
-DWORD CountedWininitDelete(const char *path)
-{
-    if (Allowed(path))
-        queued.push_back(path);
-    return 0;
-}
-
+// Restart-time entries are only recorded, so nothing of these tests waits for a restart.
 void Guard(CUninstallOperations &operations, const std::string &allowed)
 {
-    allowedFolder = Reached(allowed);
-    changesOutside = 0;
-    queued.clear();
-    operations.systemCalls.deleteFile = GuardedDeleteFile;
-    operations.systemCalls.removeDirectory = GuardedRemoveDirectory;
-    operations.systemCalls.setFileAttributes = GuardedSetFileAttributes;
-    operations.systemCalls.moveFileEx = CountedMoveFileEx;
-    operations.systemCalls.addWininitDelete = CountedWininitDelete;
+    testsupport::GuardRules rules;
+    rules.throughLinks = true;
+    rules.recordQueued = true;
+    testsupport::GuardFileChanges(operations.systemCalls, allowed, rules);
 }
 
 std::string WindowsFolder()
@@ -175,8 +104,8 @@ TEST(FolderLinks, ANamedLinkToAProtectedFolderIsRefusedWithOrWithoutItsSeparator
         ASSERT_EQ(2u, lines.size());
         EXPECT_TRUE(StartsWith(lines[1], "Refusing to remove " + path + ": it leads to "))
             << lines[1];
-        EXPECT_EQ(0, changesOutside);
-        EXPECT_TRUE(queued.empty());
+        EXPECT_EQ(0, testsupport::ChangesOutside());
+        EXPECT_TRUE(testsupport::QueuedChanges().empty());
         EXPECT_TRUE(Exists(links.ToWindows()));
     }
     EXPECT_TRUE(Exists(WindowsSentinel()));
@@ -197,7 +126,7 @@ TEST(FolderLinks, ANamedLinkElsewhereGoesAsALinkWithOrWithoutItsSeparator)
         for (const std::string &line : trace.Lines())
             EXPECT_EQ(std::string::npos, line.find(links.ToReal() + "\\inner")) << line;
         EXPECT_TRUE(Exists(links.Real() + "\\inner\\kept.txt"));
-        EXPECT_EQ(0, changesOutside);
+        EXPECT_EQ(0, testsupport::ChangesOutside());
     }
 }
 
@@ -212,7 +141,7 @@ TEST(FolderLinks, ThroughALinkInTheMiddleTheFolderReachedDecides)
     EXPECT_EQ(kResultDone, operations.DelDir((links.ToReal() + "\\inner").c_str()));
     EXPECT_FALSE(Exists(links.Real() + "\\inner"));
     EXPECT_TRUE(Exists(links.Real()));
-    EXPECT_EQ(0, changesOutside);
+    EXPECT_EQ(0, testsupport::ChangesOutside());
 }
 
 // Inside a tree a link to a protected folder is kept, and so is every folder above it within
@@ -237,9 +166,9 @@ TEST(FolderLinks, InsideATreeALinkToAProtectedFolderKeepsItsFoldersAndQueuesNoth
     EXPECT_FALSE(Exists(tree + "\\own.txt"));
     EXPECT_FALSE(Exists(tree + "\\deeper\\own too.txt"));
     EXPECT_TRUE(Exists(inside.Path()));
-    EXPECT_TRUE(queued.empty());
+    EXPECT_TRUE(testsupport::QueuedChanges().empty());
     EXPECT_EQ(0, operations.restartNeeded);
-    EXPECT_EQ(0, changesOutside);
+    EXPECT_EQ(0, testsupport::ChangesOutside());
     const std::string stays = " in place: a refused folder inside it stays";
     EXPECT_TRUE(trace.Contains("Leaving " + tree + "\\deeper\\" + stays));
     EXPECT_TRUE(trace.Contains("Leaving " + tree + "\\" + stays));
@@ -265,7 +194,7 @@ TEST(FolderLinks, WithoutTheFinalPathCallAPathThroughALinkIsRefused)
     EXPECT_TRUE(Exists(links.Real() + "\\inner\\kept.txt"));
     EXPECT_EQ(kResultDone, operations.DelDir((links.Path() + "\\plain\\inner").c_str()));
     EXPECT_FALSE(Exists(links.Path() + "\\plain\\inner"));
-    EXPECT_EQ(0, changesOutside);
+    EXPECT_EQ(0, testsupport::ChangesOutside());
 }
 
 // The listing as Windows 10 gives it with CompactOS, or for a cloud placeholder: the names
@@ -335,14 +264,14 @@ TEST(FolderLinks, ReparsePointsThatAreNoLinksAreRemovedLikeAnyOther)
     EXPECT_TRUE(trace.Contains("Succeeded deleting " + files[2]));
     // One in use waits for the restart like any file, and the run asks for one.
     EXPECT_TRUE(Exists(files[3]));
-    ASSERT_FALSE(queued.empty());
-    EXPECT_EQ(files[3], queued[0]);
+    ASSERT_FALSE(testsupport::QueuedChanges().empty());
+    EXPECT_EQ(files[3], testsupport::QueuedChanges()[0]);
     EXPECT_EQ(1, operations.restartNeeded);
     // The link is never walked.
     EXPECT_TRUE(trace.Contains("Removing link " + tree + "\\symlinked without following it"));
     for (const std::string &line : trace.Lines())
         EXPECT_EQ(std::string::npos, line.find("unseen.txt")) << line;
-    EXPECT_EQ(0, changesOutside);
+    EXPECT_EQ(0, testsupport::ChangesOutside());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "GuardedCalls.h"
 #include "TestSupport.h"
 #include "UninstallOperations.h"
 
@@ -23,53 +24,9 @@ namespace {
 
 // Every change outside the folder a test allows is refused and counted: a refusal that failed
 // could then still touch nothing.
-std::string allowedFolder;
-int changesOutside = 0;
-
-bool Allowed(LPCSTR path)
-{
-    std::string text = path != nullptr ? path : "";
-    bool inside = !allowedFolder.empty() && text.size() > allowedFolder.size() &&
-                  lstrcmpiA(text.substr(0, allowedFolder.size()).c_str(), allowedFolder.c_str()) ==
-                      0 &&
-                  text[allowedFolder.size()] == '\\';
-    if (!inside)
-        ++changesOutside;
-    return inside;
-}
-
-BOOL WINAPI GuardedDeleteFile(LPCSTR path)
-{
-    return Allowed(path) ? DeleteFileA(path) : FALSE;
-}
-BOOL WINAPI GuardedRemoveDirectory(LPCSTR path)
-{
-    return Allowed(path) ? RemoveDirectoryA(path) : FALSE;
-}
-BOOL WINAPI GuardedSetFileAttributes(LPCSTR path, DWORD attributes)
-{
-    return Allowed(path) ? SetFileAttributesA(path, attributes) : FALSE;
-}
-BOOL WINAPI GuardedMoveFileEx(LPCSTR from, LPCSTR, DWORD)
-{
-    Allowed(from);
-    return FALSE;
-}
-DWORD GuardedWininitDelete(const char *path)
-{
-    Allowed(path);
-    return ERROR_ACCESS_DENIED;
-}
-
 void Guard(CUninstallOperations &operations, const std::string &allowed)
 {
-    allowedFolder = allowed;
-    changesOutside = 0;
-    operations.systemCalls.deleteFile = GuardedDeleteFile;
-    operations.systemCalls.removeDirectory = GuardedRemoveDirectory;
-    operations.systemCalls.setFileAttributes = GuardedSetFileAttributes;
-    operations.systemCalls.moveFileEx = GuardedMoveFileEx;
-    operations.systemCalls.addWininitDelete = GuardedWininitDelete;
+    testsupport::GuardFileChanges(operations.systemCalls, allowed);
 }
 
 bool RunsUnderWow64()
@@ -244,7 +201,7 @@ TEST(ProtectedFolders, EveryClassInEveryFormIsRefusedWithNothingAttempted)
             EXPECT_EQ("Refusing to remove " + form + ": ", lines[1].substr(0, form.size() + 21));
         }
     }
-    EXPECT_EQ(0, changesOutside);
+    EXPECT_EQ(0, testsupport::ChangesOutside());
     EXPECT_EQ(0, operations.restartNeeded);
 }
 
@@ -264,7 +221,7 @@ TEST(ProtectedFolders, AFolderHoldingOneNamesWhatItHolds)
     EXPECT_EQ(0u, lines[1].find("Refusing to remove " + holder +
                                 ": it is or holds the protected folder " + holder + "\\"))
         << lines[1];
-    EXPECT_EQ(0, changesOutside);
+    EXPECT_EQ(0, testsupport::ChangesOutside());
 }
 
 // What scripts are for: a product's folder inside a protected one goes, the decoys beside it
@@ -294,7 +251,7 @@ TEST(ProtectedFolders, AFolderInsideOneIsRemovedAsUsual)
         CUninstallOperations operations;
         Guard(operations, product);
         EXPECT_EQ(kResultDone, operations.DelDir((product + "\\").c_str()));
-        EXPECT_EQ(0, changesOutside);
+        EXPECT_EQ(0, testsupport::ChangesOutside());
         EXPECT_FALSE(Exists(product));
         EXPECT_TRUE(Exists(decoy + "\\keep.txt"));
         EXPECT_TRUE(Exists(decoyFile));
@@ -338,7 +295,7 @@ TEST(ProtectedFolders, AnotherUsersDesktopAndStartMenuAreProtectedForThatUsersIt
     EXPECT_EQ(kResultDone, operations.DelDir(user.programs.c_str()));
     EXPECT_FALSE(Exists(user.programs));
     EXPECT_TRUE(Exists(user.desktop));
-    EXPECT_EQ(0, changesOutside);
+    EXPECT_EQ(0, testsupport::ChangesOutside());
 }
 
 // The set is looked up once for a run: a folder that becomes protected halfway through is

@@ -4,6 +4,7 @@
 #include "AnsiText.h"
 #include "App.h"
 #include "BuildYear.h"
+#include "FailureBoundary.h"
 #include "FlatMessageBox.h"
 #include "MessageBoxSettings.h"
 #include "RunTexts.h"
@@ -203,16 +204,35 @@ UINT CMainDialog::UninstallWorker(LPVOID context)
     auto *dialog = static_cast<CMainDialog *>(context);
     if (!dialog)
         return 0;
-    int ok = dialog->engine.Run();
-    if (ok == 0)
-        dialog->ShowError((kRunFailedText + std::string(dialog->engine.GetErrorText())).c_str());
-    dialog->engine.UnloadScript();
-    dialog->busy = 0;
-    dialog->SetStatusText(ok == 1 ? kFinishedOk : kFinishedErrors);
-    dialog->restartRequested = dialog->engine.restartNeeded;
-    if (dialog->restartRequested == 1)
-        dialog->PromptReboot();
+    if (CallGuarded("The uninstall worker", 0, [dialog] { return dialog->RunEngine(); }) == 0)
+        CallGuarded("The uninstall worker", 0, [dialog] { return dialog->EndFailedRun(); });
     return 0;
+}
+
+int CMainDialog::RunEngine()
+{
+    int ok = engine.Run();
+    if (ok == 0)
+        ShowError((kRunFailedText + std::string(engine.GetErrorText())).c_str());
+    engine.UnloadScript();
+    busy = 0;
+    SetStatusText(ok == 1 ? kFinishedOk : kFinishedErrors);
+    restartRequested = engine.restartNeeded;
+    if (restartRequested == 1)
+        PromptReboot();
+    return 1;
+}
+
+int CMainDialog::EndFailedRun()
+{
+    engine.UnloadScript();
+    busy = 0;
+    ::SendMessageA(hwnd, UM_STATUSTEXT, 0, reinterpret_cast<LPARAM>(kFinishedErrors));
+    // What the run queued before it failed still waits for the restart.
+    restartRequested = engine.restartNeeded;
+    if (restartRequested == 1)
+        PromptReboot();
+    return 1;
 }
 
 void CMainDialog::ShowError(const char *text)

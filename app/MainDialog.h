@@ -58,6 +58,11 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // The worker's run to its end; 1 once it is over, whatever it came to.
+    int RunEngine();
+    // Ends a run that threw as a failed one: the script unloaded, the status line saying so,
+    // and the restart asked for should the run have queued anything before.
+    int EndFailedRun();
     // The status line, set from either thread through the dialog's own message.
     void SetStatusText(const std::string &text);
     // A box of this dialog's look, with the dialog disabled meanwhile as an owned box would.

@@ -1,11 +1,17 @@
-// Entry of UninstallConsole.exe: the library search is restricted before anything else runs.
+// Entry of UninstallConsole.exe: the library search is restricted before anything else runs,
+// and nothing a command throws leaves the program without its failure code.
+#include <windows.h>
+
 #include <cstdio>
 
 #include "ConsoleArguments.h"
 #include "ConsoleCommands.h"
+#include "FailureBoundary.h"
 #include "SystemLibrary.h"
 
-int main(int argc, char **argv)
+namespace {
+
+int RunConsole(int argc, char **argv)
 {
     RestrictLibrarySearch();
 
@@ -29,4 +35,12 @@ int main(int argc, char **argv)
     fprintf(stderr, "UninstallConsole: %s\n%sTry UninstallConsole.exe --help.\n",
             arguments.error.c_str(), ConsoleUsageLine());
     return kExitBadCommandLine;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    return CallGuarded("UninstallConsole", ERROR_INSTALL_FAILURE,
+                       [argc, argv] { return RunConsole(argc, argv); });
 }

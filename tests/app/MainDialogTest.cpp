@@ -7,6 +7,8 @@
 #include <commctrl.h>
 
 #include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -491,6 +493,58 @@ TEST_F(MainDialogTest, MissingScriptShowsOneErrorAndAddsNoRow)
         found = found || text.compare(0, prefix.size(), prefix) == 0;
     EXPECT_TRUE(found) << "box texts: " << ::testing::PrintToString(boxTexts[0]);
     EXPECT_EQ(IDCANCEL, dialog.GetResult());
+}
+
+// A status callback that throws what its context names, as a row that cannot be added would.
+int ThrowingStatus(const char *, int, void *context)
+{
+    switch (*static_cast<const int *>(context)) {
+    case 0:
+        throw std::bad_alloc();
+    case 1:
+        throw std::runtime_error("the list is full");
+    default:
+        throw 7;
+    }
+}
+
+// Whatever escapes a run on the worker thread ends that run with errors, traced, and leaves the
+// dialog to be closed as after any other run.
+TEST_F(MainDialogTest, WhatARunThrowsEndsItWithErrorsAndIsTraced)
+{
+    const struct {
+        int kind;
+        const char *line;
+    } kCases[] = {
+        {0, "The uninstall worker failed: out of memory"},
+        {1, "The uninstall worker failed: the list is full"},
+        {2, "The uninstall worker failed: an exception of unknown type"},
+    };
+    PreparedInstallation installation;
+    WriteScript(installation.Script());
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.line);
+        CMainDialog dialog;
+        testsupport::TraceCapture trace;
+        RunDialog(dialog, {Do([&] {
+                               const std::string script = folder / "config.xml";
+                               ASSERT_EQ(1, dialog.engine.LoadScript(script.c_str()));
+                               dialog.engine.SetStatusCallback(ThrowingStatus,
+                                                               const_cast<int *>(&c.kind));
+                               dialog.busy = 1;
+                               dialog.workerThread = BeginThread(&CMainDialog::UninstallWorker, &dialog);
+                               ASSERT_TRUE(dialog.workerThread != nullptr);
+                           }),
+                           Until([&] { return RunEnded(dialog); }),
+                           Do([&] {
+                               EXPECT_EQ(kFinishedErrors, Text(dialog.statusLabel));
+                               EXPECT_EQ(0, dialog.engine.scriptLoaded);
+                               EXPECT_TRUE(dialog.IsWindowEnabled());
+                               EXPECT_TRUE(trace.Contains(c.line)) << ::testing::PrintToString(trace.Lines());
+                               Click(dialog, IDCANCEL);
+                           })});
+        EXPECT_EQ(IDCANCEL, dialog.GetResult());
+    }
 }
 
 struct RebootCase {

@@ -242,6 +242,12 @@ unsigned long DropQueuedDeletions(const std::set<std::string> &paths,
     std::set<std::string> entries;
     for (const std::string &path : paths)
         entries.insert(QueuedEntryOf(path));
-    return GetPlatformId() == VER_PLATFORM_WIN32_WINDOWS ? DropWininit(entries, dropped, calls)
-                                                         : DropPending(entries, dropped, calls);
+    // Only what the queue no longer holds is told as taken out.
+    std::vector<std::string> taken;
+    DWORD result = GetPlatformId() == VER_PLATFORM_WIN32_WINDOWS
+                       ? DropWininit(entries, taken, calls)
+                       : DropPending(entries, taken, calls);
+    if (result == ERROR_SUCCESS)
+        dropped.insert(dropped.end(), taken.begin(), taken.end());
+    return result;
 }

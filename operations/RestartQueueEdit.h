@@ -18,7 +18,8 @@ std::string QueuedEntryOf(const std::string &comparable);
 
 // Takes the deletions a run queued for those paths (comparable forms, as the run named them)
 // out of the queue and leaves every other entry as it was; `dropped` gets the entries taken
-// out, as the queue held them. The queue is written through the calls. 0, or the Win32 error.
+// out, as the queue held them, once it is written through the calls. 0, or the Win32 error,
+// and then nothing is added to `dropped`.
 unsigned long DropQueuedDeletions(const std::set<std::string> &paths,
                                   std::vector<std::string> &dropped,
                                   const SystemCalls &calls = RealSystemCalls());

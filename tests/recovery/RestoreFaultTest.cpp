@@ -1,6 +1,7 @@
 // Restore handed a table of system calls in which one write fails as a full disk or a denied
 // key would: the failure is named on its part's line, the item fails, nothing of it is left
-// half-made, and the other item still comes back.
+// half-made, and the other item still comes back. A restart queue that cannot be rewritten is
+// named too, and nothing is told as taken out of it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,9 @@
 #include <vector>
 
 #include "BackupRestore.h"
+#include "ComparablePaths.h"
+#include "RestartQueue.h"
+#include "RestartQueueEdit.h"
 #include "RunBackup.h"
 #include "SystemCalls.h"
 #include "TestSupport.h"
@@ -191,6 +195,54 @@ TEST(RestoreFault, TheRealCallsPutBothItemsBack)
     EXPECT_EQ(2u, outcome.itemsBack);
     EXPECT_EQ("read me", testsupport::ReadFile(run.tree + "\\readme.txt"));
     EXPECT_TRUE(run.key.HasValue("InstallDir"));
+}
+
+// A file in use at the run, saved and queued for the restart, and a decoy someone else queued:
+// restore finds the file in place, and rewriting the queue without its entry is refused.
+TEST(RestoreFault, AQueueThatCannotBeRewrittenIsNamedAndKeepsItsEntries)
+{
+    restartqueue::CWininitBackup wininit;
+    ScratchFolder scratch("restore-queue-fault");
+    const std::string busy = scratch / "busy.dll";
+    const std::string decoy = scratch / "decoy.dll";
+    WriteFile(busy, "loaded library");
+    WriteFile(decoy, "queued by someone else");
+    CRunBackup backup;
+    std::string why;
+    ASSERT_TRUE(backup.Open(scratch / "backup", "config.xml", why)) << why;
+    ASSERT_TRUE(backup.SaveFile(busy).proceed);
+    CUninstallOperations operations;
+    ASSERT_EQ(kResultScheduledAtRestart, operations.ScheduleRemovalAtRestart(busy.c_str()));
+    backup.EndItem(kManifestFile, busy, "", kManifestQueued, "in use");
+    ASSERT_EQ(kResultScheduledAtRestart, operations.ScheduleRemovalAtRestart(decoy.c_str()));
+    backup.Finish();
+
+    // The NT family's queue is a registry value, the 9x family's a file.
+    SystemCalls calls = RealSystemCalls();
+    calls.regSetValueEx = RefuseSetValue;
+    calls.writeFile = RefuseWriteFile;
+    refusedCalls = 0;
+    RestoreOutcome refused;
+    ASSERT_TRUE(RestoreBackup(scratch / "backup", false, calls, refused, why)) << why;
+    EXPECT_EQ(1, refusedCalls);
+    std::vector<std::string> lines;
+    for (const RestoreLine &line : refused.lines)
+        lines.push_back(RestoreLineText(line));
+    EXPECT_EQ((std::vector<std::string>{"In place\tfile " + busy + ": 1 still in place",
+                                        "Failed\tthe restart queue: its entries for what is "
+                                        "back could not be taken out (error 5)"}),
+              lines);
+    EXPECT_TRUE(refused.unqueued.empty());
+    EXPECT_EQ(1u, refused.itemsFailed);
+
+    // The entry is still there: the real calls take it out.
+    RestoreOutcome again;
+    ASSERT_TRUE(RestoreBackup(scratch / "backup", false, again, why)) << why;
+    ASSERT_EQ(1u, again.unqueued.size());
+    EXPECT_EQ(ComparablePath(busy), ComparablePath(again.unqueued[0]));
+    EXPECT_EQ(0u, again.itemsFailed);
+    std::vector<std::string> dropped;
+    EXPECT_EQ(0u, DropQueuedDeletions({ComparablePath(decoy)}, dropped));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "DebugTrace.h"
 #include "PathGuard.h"
 #include "ProcessLibraries.h"
+#include "SystemProcesses.h"
 #include "TokenPrivilege.h"
 
 namespace {
@@ -36,14 +37,29 @@ bool IsOwnProcess(DWORD processId, const std::string &name)
     return true;
 }
 
-// The item named the tool's own program and no other process of that name runs: a guard rail
-// kept it, which a run reports like any other refusal.
-int OwnProcessOnly(CUninstallOperations &operations, const char *name)
+// Stopping one of the system's own processes can halt the machine: such a process is passed
+// over like the tool's own, and the search goes on with the next one of that name.
+bool IsSystemProcess(DWORD processId, const ProcessFacts &facts,
+                     const std::string &windowsFolder, PathRefusal &refusal)
 {
-    ReportRefusal(operations.reporting, kTargetProcess, name,
-                  PathRefusal{"it is this tool's own process", ""});
+    PathRefusal system = SystemProcessRefusal(facts, windowsFolder);
+    if (!system.Refused())
+        return false;
+    DebugTrace("Not stopping %s (process %lu): %s", facts.programFile.c_str(),
+               static_cast<unsigned long>(processId), system.Text().c_str());
+    refusal = system;
+    return true;
+}
+
+// Every process of the name the item gave was passed over: a guard rail kept it, which a run
+// reports like any other refusal.
+int PassedOverOnly(CUninstallOperations &operations, const char *name, const PathRefusal &refusal)
+{
+    ReportRefusal(operations.reporting, kTargetProcess, name, refusal);
     return 0;
 }
+
+const PathRefusal kOwnProcess = {"it is this tool's own process", ""};
 
 // Opens the process for termination and stops it with exit code 0: 1 when it was stopped.
 // name is the module name as the item gives it, for the report.
@@ -85,28 +101,36 @@ void EnableDebugPrivilege()
     debug.Enable();
 }
 
-// The name of the process's program file in upper case; empty when it cannot be read.
-std::string ProgramFileName(const CProcessStatusLibrary &psapi, DWORD processId)
+// The process's program file name in upper case (empty when it cannot be read) and, when it is
+// the one wanted, where the program lies and whether the system marks the process critical.
+ProcessFacts ReadFacts(const CProcessStatusLibrary &psapi, DWORD processId,
+                       const std::string &wanted)
 {
+    ProcessFacts facts;
     char name[MAX_PATH] = {};
     COwnedHandle process(OpenProcess(kQueryAndRead, FALSE, processId));
     if (!process.Valid())
-        return std::string();
+        return facts;
     HMODULE first = nullptr;
     DWORD needed = 0;
     if (psapi.enumProcessModules(process.Get(), &first, sizeof first, &needed)) {
         psapi.moduleBaseName(process.Get(), first, name, MAX_PATH);
         name[MAX_PATH - 1] = '\0';
-        return Uppered(name);
+        facts.programFile = Uppered(name);
+    } else {
+        // A 32-bit process cannot read the module list of a 64-bit one; the image name it can
+        // have, as a device path whose last part is the program file.
+        first = nullptr;
+        if (psapi.imageFileName == nullptr ||
+            psapi.imageFileName(process.Get(), name, MAX_PATH) == 0)
+            return facts;
+        name[MAX_PATH - 1] = '\0';
+        const char *file = strrchr(name, '\\');
+        facts.programFile = Uppered(file != nullptr ? file + 1 : name);
     }
-    // A 32-bit process cannot read the module list of a 64-bit one; the image name it can
-    // have, as a device path whose last part is the program file.
-    if (psapi.imageFileName == nullptr ||
-        psapi.imageFileName(process.Get(), name, MAX_PATH) == 0)
-        return std::string();
-    name[MAX_PATH - 1] = '\0';
-    const char *file = strrchr(name, '\\');
-    return Uppered(file != nullptr ? file + 1 : name);
+    if (!facts.programFile.empty() && facts.programFile == wanted)
+        ReadProcessPlace(psapi, process.Get(), first, facts);
+    return facts;
 }
 
 // The NT family: the process status library lists the processes and names their program files.
@@ -131,18 +155,31 @@ int KillByProgramFile(CUninstallOperations &operations, const char *name,
     DWORD count = returned / sizeof ids[0];
     if (count > kMaxProcessIds)
         count = kMaxProcessIds;
-    bool ownSkipped = false;
+    const std::string windowsFolder = CanonicalWindowsFolder();
+    PathRefusal passedOver;
     for (DWORD index = 0; index < count; ++index) {
-        std::string found = ProgramFileName(psapi, ids[index]);
-        if (found.empty() || found != wanted)
+        ProcessFacts facts = ReadFacts(psapi, ids[index], wanted);
+        if (facts.programFile.empty() || facts.programFile != wanted)
             continue;
-        if (IsOwnProcess(ids[index], found)) {
-            ownSkipped = true;
+        if (IsOwnProcess(ids[index], facts.programFile)) {
+            passedOver = kOwnProcess;
             continue;
         }
+        if (IsSystemProcess(ids[index], facts, windowsFolder, passedOver))
+            continue;
         return Terminate(operations, ids[index], name);
     }
-    return ownSkipped ? OwnProcessOnly(operations, name) : 0;
+    return passedOver.Refused() ? PassedOverOnly(operations, name, passedOver) : 0;
+}
+
+// On the 9x family the first module Toolhelp lists for a process is its program, by full path.
+ProcessFacts ProgramOf(const MODULEENTRY32 &program)
+{
+    ProcessFacts facts;
+    facts.imagePath.assign(program.szExePath, strnlen(program.szExePath, sizeof program.szExePath));
+    size_t file = facts.imagePath.find_last_of('\\');
+    facts.programFile = Uppered(facts.imagePath.substr(file == std::string::npos ? 0 : file + 1).c_str());
+    return facts;
 }
 
 // The 9x family: Toolhelp lists the processes and every module each one has loaded.
@@ -161,7 +198,8 @@ int KillByAnyModule(CUninstallOperations &operations, const char *name,
         return ListUnreadable(operations, name);
     PROCESSENTRY32 process;
     process.dwSize = kProcessEntrySize;
-    bool ownSkipped = false;
+    const std::string windowsFolder = CanonicalWindowsFolder();
+    PathRefusal passedOver;
     for (BOOL more = toolhelp.processFirst(processes.Get(), &process); more;
          process.dwSize = kProcessEntrySize,
               more = toolhelp.processNext(processes.Get(), &process)) {
@@ -172,20 +210,27 @@ int KillByAnyModule(CUninstallOperations &operations, const char *name,
             continue;
         MODULEENTRY32 module;
         module.dwSize = kModuleEntrySize;
+        MODULEENTRY32 program;
+        program.szExePath[0] = '\0';
         for (BOOL moreModules = toolhelp.moduleFirst(modules.Get(), &module); moreModules;
              module.dwSize = kModuleEntrySize,
                   moreModules = toolhelp.moduleNext(modules.Get(), &module)) {
             module.szModule[sizeof module.szModule - 1] = '\0';
+            if (program.szExePath[0] == '\0')
+                program = module;
             if (Uppered(module.szModule) != wanted)
                 continue;
             if (IsOwnProcess(process.th32ProcessID, wanted)) {
-                ownSkipped = true;
+                passedOver = kOwnProcess;
                 break;
             }
+            if (IsSystemProcess(process.th32ProcessID, ProgramOf(program), windowsFolder,
+                                passedOver))
+                break;
             return Terminate(operations, process.th32ProcessID, name);
         }
     }
-    return ownSkipped ? OwnProcessOnly(operations, name) : 0;
+    return passedOver.Refused() ? PassedOverOnly(operations, name, passedOver) : 0;
 }
 
 }  // namespace

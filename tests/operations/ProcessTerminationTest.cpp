@@ -6,6 +6,7 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,25 @@ int ListPosition(DWORD processId)
     }
     std::vector<DWORD>::iterator found = std::find(ids.begin(), ids.end(), processId);
     return found == ids.end() ? -1 : static_cast<int>(found - ids.begin());
+}
+
+// The processes running a program of that file name, by Toolhelp, which the code under test
+// does not use on the NT family.
+std::vector<DWORD> RunningAs(const std::string &programFile)
+{
+    std::vector<DWORD> ids;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32 entry;
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more;
+         more = Process32Next(snapshot, &entry)) {
+        const char *file = strrchr(entry.szExeFile, '\\');
+        if (lstrcmpiA(file != nullptr ? file + 1 : entry.szExeFile, programFile.c_str()) == 0)
+            ids.push_back(entry.th32ProcessID);
+    }
+    CloseHandle(snapshot);
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 class ProcessTermination : public ::testing::Test {
@@ -309,6 +329,116 @@ TEST_F(ProcessTermination, LibraryNameStopsTheProcessOnlyOnThe9xFamily)
         EXPECT_EQ(1, result);
         EXPECT_TRUE(StoppedWithExitCodeZero(helper));
     }
+}
+
+// What the operations report of the processes they would not stop.
+class CRefusals : public IItemObserver {
+public:
+    explicit CRefusals(CUninstallOperations &operations) : operations_(operations)
+    {
+        operations_.AddObserver(this);
+    }
+    ~CRefusals() override { operations_.RemoveObserver(this); }
+    CRefusals(const CRefusals &) = delete;
+    CRefusals &operator=(const CRefusals &) = delete;
+
+    void OnEntry(const EntryReport &entry) override
+    {
+        if (entry.outcome == kOutcomeRefused)
+            reasons.push_back(entry.reason);
+    }
+
+    std::vector<std::string> reasons;
+
+private:
+    CUninstallOperations &operations_;
+};
+
+std::string WindowsFolder()
+{
+    char folder[MAX_PATH];
+    UINT length = GetWindowsDirectoryA(folder, MAX_PATH);
+    return std::string(folder, length);
+}
+
+// A copy of the helper planted in the Windows folder under the test's name, removed at the end.
+class PlantedInWindows {
+public:
+    explicit PlantedInWindows(const std::string &name) : path_(WindowsFolder() + "\\" + name)
+    {
+        created_ = CopyFileA((TestBinFolder() + "\\SleepyProcess.exe").c_str(), path_.c_str(),
+                             TRUE) != FALSE;
+    }
+    ~PlantedInWindows()
+    {
+        if (created_)
+            DeleteFileA(path_.c_str());
+    }
+    PlantedInWindows(const PlantedInWindows &) = delete;
+    PlantedInWindows &operator=(const PlantedInWindows &) = delete;
+    bool Created() const { return created_; }
+    const std::string &Path() const { return path_; }
+
+private:
+    std::string path_;
+    bool created_ = false;
+};
+
+// A program of the item's name that runs from the Windows folder is the system's, wherever
+// the script found its name: it is passed over, and the product's own program of that name,
+// running from elsewhere, is the one stopped.
+TEST_F(ProcessTermination, PassesOverAProgramRunningFromTheWindowsFolder)
+{
+    PlantedInWindows planted(programName_);
+    ASSERT_TRUE(planted.Created()) << planted.Path();
+    const std::string outside = program_;
+    program_ = planted.Path();
+    size_t system = Start();
+    program_ = outside;
+    size_t product = Start();
+    CRefusals refusals(operations_);
+    TraceCapture trace;
+
+    EXPECT_EQ(1, operations_.KillProcess(programName_.c_str()));
+    EXPECT_TRUE(StoppedWithExitCodeZero(product));
+    EXPECT_TRUE(Running(system));
+    EXPECT_TRUE(refusals.reasons.empty());
+
+    EXPECT_EQ(0, operations_.KillProcess(programName_.c_str()));
+    EXPECT_TRUE(Running(system));
+    ASSERT_EQ(1u, refusals.reasons.size());
+    EXPECT_EQ("its program lies in the Windows folder", refusals.reasons[0]);
+    EXPECT_TRUE(trace.Contains("Not stopping " + Upper(programName_) + " (process " +
+                               std::to_string(ProcessId(system)) +
+                               "): its program lies in the Windows folder " + WindowsFolder()));
+    StopLeftovers();
+}
+
+// The processes of the system that run in every prefix: none of them is stopped by name.
+TEST_F(ProcessTermination, NeverStopsTheSystemsOwnProcessesByName)
+{
+    if (GetPlatformId() != VER_PLATFORM_WIN32_NT)
+        GTEST_SKIP() << "the system's processes of the NT family";
+    const char *const names[] = {"services.exe", "winedevice.exe", "plugplay.exe",
+                                 "svchost.exe", "rpcss.exe", "explorer.exe"};
+    int met = 0;
+    for (const char *name : names) {
+        SCOPED_TRACE(name);
+        std::vector<DWORD> before = RunningAs(name);
+        if (before.empty())
+            continue;
+        ++met;
+        CRefusals refusals(operations_);
+
+        EXPECT_EQ(0, operations_.KillProcess(name));
+
+        EXPECT_EQ(before, RunningAs(name));
+        ASSERT_EQ(1u, refusals.reasons.size());
+        EXPECT_TRUE(refusals.reasons[0] == "it is one of Windows' core processes" ||
+                    refusals.reasons[0] == "its program lies in the Windows folder")
+            << refusals.reasons[0];
+    }
+    EXPECT_GT(met, 0) << "none of the system's processes runs here";
 }
 
 // Registered a second time with PSAPI.DLL switched off for the whole process.

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "LocalShares.h"
+
 namespace {
 
 bool IsLetter(char c)
@@ -122,6 +124,15 @@ PathForm CanonicalPath(const std::string &path, std::string &canonical)
             root += "\\" + names[1];
         parts.erase(parts.begin(), parts.begin() + rootParts);
         Resolve(parts, resolved);
+        // This machine's own share is the local folder it serves: every rule must see that
+        // folder, which the system would not name by its drive through the share.
+        if (IsThisMachine(names[0])) {
+            std::string local;
+            if (names.size() < 2 || !LocalFolderOfShare(names[1], local))
+                return kPathUnmappedShare;
+            canonical = Joined(local, resolved);
+            return kPathFull;
+        }
         canonical = Joined(root, resolved);
         return kPathFull;
     }
@@ -142,6 +153,8 @@ const char *PathFormProblem(PathForm form)
         return "a relative path, which would depend on the current folder";
     case kPathUnknownDevice:
         return "a device path that names no folder of a drive or share";
+    case kPathUnmappedShare:
+        return "a share of this machine whose folder cannot be learned";
     }
     return "";
 }

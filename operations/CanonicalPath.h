@@ -7,6 +7,7 @@ enum PathForm {
     kPathFull,           // a drive and its root, or a share: the canonical form says where
     kPathRelative,       // no drive and root and no share: it would depend on the current folder
     kPathUnknownDevice,  // a device or namespace form that names no folder of a drive or share
+    kPathUnmappedShare,  // a share of this machine whose local folder cannot be learned
 };
 
 // Device and namespace prefixes read (\\?\, \\.\, \??\ and their UNC forms), "/" read as "\",
@@ -14,7 +15,8 @@ enum PathForm {
 // blanks, and anything from a ":" on (a stream of the folder is the folder). Where the system
 // might read a name either way, the form chosen is the folder nearer the root, so a rule errs
 // towards refusing. canonical is "C:\" for a drive root, "\\server\share" for a share, else
-// the path without a trailing separator; the case is kept.
+// the path without a trailing separator; the case is kept. A share of this machine is named by
+// the local folder it serves.
 PathForm CanonicalPath(const std::string &path, std::string &canonical);
 
 // Why a path of that form is refused, for the log and the script check; empty for kPathFull.

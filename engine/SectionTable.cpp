@@ -11,7 +11,7 @@ const SectionLayout kSections[kSectionCount] = {
      {{"tool_name", &OperationRequest::first, true, kUseToolName},
       {"cmd_line", &OperationRequest::second, true, kUsePlain},
       {"wait", &OperationRequest::third, true, kUsePlain},
-      {}}},
+      {"sha256", &OperationRequest::sha256, false, kUsePlain}}},
     {"kill_processes",
      "kill_process",
      "Terminating processes",

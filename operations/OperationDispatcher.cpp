@@ -5,12 +5,14 @@
 #include <memory>
 #include <vector>
 
+#include "AdministratorRights.h"
 #include "AsciiCase.h"
 #include "DebugTrace.h"
 #include "NativeFolders.h"
 #include "OwnedHandles.h"
 #include "PathErrors.h"
 #include "PathGuard.h"
+#include "ToolTrust.h"
 #include "Wow64.h"
 
 namespace {
@@ -82,6 +84,13 @@ int StartTool(CUninstallOperations &operations, const OperationRequest &request)
     std::string command = "\"" + request.first + "\" " + request.second;
     operations.reporting.SetTarget(kTargetTool, command);
     PathRefusal refusal = ToolRefusal(operations.toolsFolder, request.first);
+    if (refusal.Refused()) {
+        DebugTrace("Refusing to start %s: %s", request.first.c_str(), refusal.Text().c_str());
+        ReportRefusal(operations.reporting, kTargetTool, command, refusal);
+        return kResultToolRefused;
+    }
+    COwnedHandle pinned;
+    refusal = PlantedToolRefusal(request.first, request.sha256, HasAdministratorRights(), pinned);
     if (refusal.Refused()) {
         DebugTrace("Refusing to start %s: %s", request.first.c_str(), refusal.Text().c_str());
         ReportRefusal(operations.reporting, kTargetTool, command, refusal);

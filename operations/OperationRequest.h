@@ -15,4 +15,7 @@ struct OperationRequest {
     // The if_empty flag of folder and key items: "yes" (any case) removes the target only when
     // it holds nothing; anything else, or nothing, removes it with all it holds.
     std::string ifEmpty = std::string();
+    // The sha256 attribute of a tool item: the SHA-256 digest, in hexadecimal, the program
+    // must have to be started; empty for none.
+    std::string sha256 = std::string();
 };

@@ -1,0 +1,57 @@
+// What the parts of the script check share: the engine reading the script, the lines of its
+// elements, the findings so far and the few facts one part leaves for another.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ScriptCheck.h"
+
+class CElementLines;
+class CUninstallEngine;
+class CXmlElement;
+
+namespace scriptcheck {
+
+struct CheckContext {
+    CheckContext(CUninstallEngine &scriptEngine, const CElementLines &elementLines)
+        : engine(scriptEngine), lines(elementLines)
+    {
+    }
+
+    void Report(const CXmlElement *element, const std::string &text,
+                FindingSeverity severity = kFindingError);
+    void Note(const CXmlElement *element, const std::string &text);
+
+    // The value as the engine reads it, one byte longer than it may be so that a value the
+    // engine would refuse for its length shows as such.
+    bool Attribute(const CXmlElement *element, const char *name, std::string &value);
+
+    int PlatformId() const;
+
+    // The element of the version below uninstall_information, or null.
+    CXmlElement *VersionElement(const std::string &key) const;
+
+    CUninstallEngine &engine;
+    const CElementLines &lines;
+    std::vector<ScriptFinding> findings;
+    CXmlElement *root = nullptr;
+    CXmlElement *information = nullptr;
+    // The tool's resolver is asked once for each keyword the script names.
+    std::map<std::string, bool> keywordsKnown;
+    // Registry items naming HKLM\SOFTWARE without a view, counted over the whole script so
+    // that they are noted once, at the first.
+    int unviewedSoftware = 0;
+    const CXmlElement *firstUnviewedSoftware = nullptr;
+};
+
+std::string Quoted(const std::string &text);
+
+// "<name>" of the element.
+std::string Tag(const CXmlElement *element);
+
+// The status a row shows when its step did not work.
+std::string Failed();
+
+}  // namespace scriptcheck

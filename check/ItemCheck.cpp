@@ -1,0 +1,105 @@
+// The findings about an item: attributes its section does not read, what the run's own reader
+// refuses, and then each value by its use, its redirection and its protected targets.
+#include "ItemCheck.h"
+
+#include <cstring>
+#include <vector>
+
+#include "AsciiCase.h"
+#include "ItemValueCheck.h"
+#include "NameSuggestion.h"
+#include "ProtectedItemCheck.h"
+#include "RedirectionCheck.h"
+#include "ScriptQueries.h"
+#include "ScriptText.h"
+#include "UninstallEngine.h"
+#include "XmlDocument.h"
+
+namespace scriptcheck {
+
+void CheckItem(CheckContext &context, CXmlElement *item, const SectionLayout &layout,
+               const std::string &opCode, bool ntFamily)
+{
+    std::vector<std::string> known;
+    for (const ItemAttribute &attribute : layout.attributes) {
+        if (attribute.name == nullptr)
+            break;
+        known.push_back(attribute.name);
+    }
+    for (CXmlAttribute *attribute = item->NextAttribute(nullptr); attribute != nullptr;
+         attribute = item->NextAttribute(attribute)) {
+        bool isKnown = false;
+        for (const std::string &name : known)
+            if (EqualIgnoringAsciiCase(name.c_str(), attribute->Name()))
+                isKnown = true;
+        if (!isKnown)
+            context.Report(item, "attribute " + std::string(attribute->Name()) + " of item " +
+                                     Tag(item) + " in <" + layout.name + "> is ignored" +
+                                     Suggestion(attribute->Name(), known));
+    }
+
+    // What the run would hand to the operations, read by the run's own reader.
+    OperationRequest request;
+    ItemReading reading = ReadItem(context.engine, layout, item, request);
+    if (reading.outcome == kItemAttributeMissing) {
+        context.Report(item, "item " + Tag(item) + " in <" + layout.name + "> has no " +
+                                 reading.attribute + " attribute: it is skipped");
+        return;
+    }
+    if (reading.outcome == kItemValueUnfit) {
+        context.Report(item, "item " + Tag(item) + " in <" + layout.name + "> is skipped: its " +
+                                 reading.attribute + " " + ScriptValueFault(reading.fit));
+        return;
+    }
+    for (const ItemAttribute &attribute : layout.attributes) {
+        if (attribute.name == nullptr)
+            break;
+        const std::string &value = request.*attribute.field;
+        switch (attribute.use) {
+        case kUseFolderKeyword:
+            CheckKeyword(context, item, attribute.name, value, ntFamily);
+            break;
+        case kUseRegistryPath:
+            if (attribute.required || !value.empty())
+                CheckRegistryPath(context, item, attribute.name, value);
+            break;
+        case kUseToolName:
+            CheckTool(context, item, value.substr(context.engine.operations.toolsFolder.size()),
+                      value);
+            break;
+        case kUseRegistryView:
+            if (!value.empty())
+                CheckView(context, item, layout.name, value);
+            break;
+        case kUseYesFlag:
+            if (!value.empty())
+                CheckIfEmpty(context, item, attribute.name, value, opCode);
+            break;
+        case kUsePlain:
+            break;
+        }
+    }
+    if (ntFamily)
+        CheckRedirection(context, item, layout, request);
+    for (const ScriptFinding &finding :
+         ProtectedItemFindings(context.engine.operations, layout, opCode, request))
+        context.Report(item, finding.text, finding.severity);
+    if (strcmp(layout.name, "shortcuts") == 0 &&
+        RequestValue(layout, request, "target_name").empty() &&
+        RequestValue(layout, request, "rel_target").empty())
+        context.Report(item, "item " + Tag(item) +
+                                 " in <shortcuts> has an empty target_name: a "
+                                 "search of a folder for it is refused");
+}
+
+const std::string &RequestValue(const SectionLayout &layout, const OperationRequest &request,
+                                const char *name)
+{
+    for (const ItemAttribute &attribute : layout.attributes)
+        if (attribute.name != nullptr && strcmp(attribute.name, name) == 0)
+            return request.*attribute.field;
+    static const std::string none;
+    return none;
+}
+
+}  // namespace scriptcheck

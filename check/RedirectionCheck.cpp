@@ -1,0 +1,101 @@
+// The findings about registry views and redirection: what this 32-bit tool reaches on 64-bit
+// Windows where the script's text seems to say otherwise.
+#include "RedirectionCheck.h"
+
+#include <windows.h>
+
+#include "AsciiCase.h"
+#include "ItemCheck.h"
+#include "UninstallEngine.h"
+
+namespace scriptcheck {
+
+namespace {
+
+void CheckAbsolutePath(CheckContext &context, const CXmlElement *item, const char *attribute,
+                       const std::string &path)
+{
+    std::string lower = AsciiLowered(path);
+    for (char &c : lower)
+        if (c == '/')
+            c = '\\';
+    if (lower.compare(0, 4, "\\\\?\\") == 0)
+        lower.erase(0, 4);
+    if (lower.size() < 3 || lower[1] != ':' || lower[2] != '\\')
+        return;
+    std::string below = lower.substr(2) + "\\";
+    if (below.find("\\system32\\") != std::string::npos)
+        context.Report(item,
+                       std::string(attribute) + " " + Quoted(path) +
+                           " is an absolute System32 path: on 64-bit Windows this 32-bit tool "
+                           "reaches SysWOW64 there; write the name below windows_system for "
+                           "32-bit files or windows_system64 for 64-bit ones");
+    else if (below.compare(0, 15, "\\program files\\") == 0)
+        context.Report(item,
+                       std::string(attribute) + " " + Quoted(path) +
+                           " is an absolute Program Files path: on 64-bit Windows that is the "
+                           "folder of 64-bit programs, while program_files names Program Files "
+                           "(x86) for this 32-bit tool; write the name below program_files or "
+                           "program_files64");
+}
+
+}  // namespace
+
+void CheckView(CheckContext &context, const CXmlElement *element, const std::string &where,
+               const std::string &view)
+{
+    if (view != "32" && view != "64")
+        context.Report(element, "view " + Quoted(view) + " of " + where +
+                                    " is neither \"32\" nor \"64\": the item acts on the 32-bit "
+                                    "registry view, as without it");
+}
+
+void CheckRedirection(CheckContext &context, const CXmlElement *item, const SectionLayout &layout,
+                      const OperationRequest &request)
+{
+    std::string name = layout.name;
+    bool viewed = !request.view.empty();
+    if (name == "special_files" || name == "special_folders") {
+        if (RequestValue(layout, request, "path").empty())
+            CheckAbsolutePath(context, item, "name", RequestValue(layout, request, "name"));
+    } else if (name == "shortcuts") {
+        if (RequestValue(layout, request, "rel_shortcut").empty())
+            CheckAbsolutePath(context, item, "path", RequestValue(layout, request, "path"));
+    } else if (name == "reg_keys") {
+        CountUnviewedSoftware(context, item, RequestValue(layout, request, "name"), viewed);
+    } else if (name == "reg_values") {
+        CountUnviewedSoftware(context, item, RequestValue(layout, request, "key_path"), viewed);
+    }
+}
+
+void CountUnviewedSoftware(CheckContext &context, const CXmlElement *element,
+                           const std::string &path, bool viewed)
+{
+    HKEY root = nullptr;
+    std::string subKey;
+    if (viewed ||
+        context.engine.operations.ParseRegistryPath(path.c_str(), root, subKey) != kResultDone ||
+        root != HKEY_LOCAL_MACHINE)
+        return;
+    std::string lower = AsciiLowered(subKey) + "\\";
+    if (lower.compare(0, 9, "software\\") != 0 ||
+        lower.compare(0, 21, "software\\wow6432node\\") == 0)
+        return;
+    if (context.unviewedSoftware++ == 0)
+        context.firstUnviewedSoftware = element;
+}
+
+void NoteUnviewedSoftware(CheckContext &context)
+{
+    if (context.unviewedSoftware == 0)
+        return;
+    context.Note(
+        context.firstUnviewedSoftware,
+        std::to_string(context.unviewedSoftware) + " registry item" +
+            (context.unviewedSoftware == 1 ? " names" : "s name") +
+            " HKLM\\SOFTWARE without a view (this line first): on 64-bit Windows this "
+            "32-bit tool reaches those keys in the 32-bit view (HKLM\\SOFTWARE\\Wow6432Node); "
+            "view=\"64\" reaches the 64-bit keys, view=\"32\" says the 32-bit ones are meant");
+}
+
+}  // namespace scriptcheck

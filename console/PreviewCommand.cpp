@@ -21,7 +21,6 @@
 #include "ScriptBranch.h"
 #include "ScriptLocation.h"
 #include "ScriptQueries.h"
-#include "ScriptText.h"
 #include "SectionTable.h"
 #include "UninstallEngine.h"
 #include "XmlDocument.h"
@@ -58,7 +57,8 @@ public:
         heldText_ = text;
         heldOk_ = ok;
         heldLines_ = lines;
-        heldIndex_ = rows_++;
+        ++rows_;
+        heldPathRow_ = engine_.versionRow == kInstallPathRow;
         heldJsonRow_ = jsonRow;
         heldVersionKey_ = engine_.versionKey;
         heldVersionName_ = engine_.versionName;
@@ -76,7 +76,7 @@ private:
         if (!held_)
             return;
         held_ = false;
-        bool pathRow = heldIndex_ % kRowsPerVersion == kInstallPathRow;
+        bool pathRow = heldPathRow_;
         if (json_ != nullptr) {
             if (pathRow)
                 json_->RowNote(heldJsonRow_, FolderNote());
@@ -94,15 +94,9 @@ private:
     std::string FolderNote()
     {
         const std::string &folder = engine_.operations.appPath;
-        if (heldOk_)
+        if (engine_.folderOrigin == kFolderFromRegistry)
             return "installation folder (from the registry): " + folder;
-        // The name counts as a run counts it: one the system cannot be given is no folder.
-        char name[ScriptBufferSize + 1];
-        std::string folderName;
-        CXmlElement *installFolder =
-            engine_.FindSection(heldVersionKey_.c_str(), "install_folder");
-        if (engine_.GetAttribute(installFolder, "name", name, sizeof name) &&
-            ScriptValueForSystem(name, engine_.operations.platformId, folderName) == kValueFits)
+        if (engine_.folderOrigin == kFolderBelowProgramFiles)
             return "installation folder (below Program Files): " + folder;
         if (folder.empty())
             return "installation folder: none found; app_path items remove nothing";
@@ -119,7 +113,7 @@ private:
     std::string heldText_;
     int heldOk_;
     std::vector<std::string> heldLines_;
-    int heldIndex_ = 0;
+    bool heldPathRow_ = false;
     std::string heldVersionKey_;
     std::string heldVersionName_;
 };
@@ -242,10 +236,7 @@ int RunPreviewCommand(const ConsoleArguments &arguments)
         for (const std::string &note : notes)
             report.Note(note);
         ending.exitCode = completed ? kRunDone : kRunScriptError;
-        ending.runExitCode = !completed                      ? kRunScriptError
-                             : summary.AnyRefusedOrFailed() ? kRunItemsFailed
-                             : engine.restartNeeded          ? kRunDoneRestartNeeded
-                                                             : kRunDone;
+        ending.runExitCode = summary.ExitCode(completed, engine.restartNeeded);
         fputs(report.Document(ending, &summary).c_str(), stdout);
         return ending.exitCode;
     }

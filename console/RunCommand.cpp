@@ -137,10 +137,7 @@ int RunRunCommand(const ConsoleArguments &arguments)
                                            totals.values) +
                      ", " + std::to_string(totals.folderBytes) + " bytes in all";
     }
-    int exitCode = !completed                      ? kRunScriptError
-                   : summary.AnyRefusedOrFailed() ? kRunItemsFailed
-                   : engine.restartNeeded          ? kRunDoneRestartNeeded
-                                                   : kRunDone;
+    int exitCode = summary.ExitCode(completed, engine.restartNeeded);
     if (arguments.json) {
         for (const std::string &note : {accountNote, backupLine})
             if (!note.empty())

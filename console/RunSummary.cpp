@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "ComparablePaths.h"
+#include "ConsoleCommands.h"
 #include "ItemWording.h"
 
 namespace {
@@ -70,10 +71,21 @@ void CRunSummary::OnItem(const ItemReport &report)
     case kOutcomeKept:
         kept_.push_back({Identity(report), Named(report)});
         break;
+    case kOutcomeCount:
+        break;
     }
     // A service key goes now and still needs the restart; a failed tree may hold what waits.
     if (report.restartNeeded)
         waiting_.push_back(Named(report));
+}
+
+int CRunSummary::ExitCode(int completed, int restartNeeded) const
+{
+    if (!completed)
+        return kRunScriptError;
+    if (AnyRefusedOrFailed())
+        return kRunItemsFailed;
+    return restartNeeded ? kRunDoneRestartNeeded : kRunDone;
 }
 
 RunCounts CRunSummary::Counts() const

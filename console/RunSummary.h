@@ -35,6 +35,10 @@ public:
     // The summary's lines. A preview speaks of the run it foretells.
     std::vector<std::string> Lines(bool preview) const;
 
+    // What a run that came to this exits with (ConsoleCommands.h), a preview's foretold run
+    // alike: completed is 0 for a run that stopped on the script.
+    int ExitCode(int completed, int restartNeeded) const;
+
 private:
     unsigned removed_ = 0;
     unsigned atRestart_ = 0;

@@ -7,6 +7,7 @@
 void CUninstallEngine::DetectSystemType()
 {
     statusText = kSystemTypeRowText;
+    versionRow = kSystemTypeRow;
     systemType = BranchFor(GetPlatformId());
     Report(1);
 }
@@ -39,23 +40,31 @@ int CUninstallEngine::Run()
         // The row reads "Failed" whenever the registry gave nothing, even if the script's
         // folder name is used instead; with neither, the previous version's folder stays.
         statusText = kInstallPathRowText;
+        versionRow = kInstallPathRow;
         if (FindAppPath()) {
+            folderOrigin = kFolderFromRegistry;
             Report(1);
             operations.SetAppPath(registryAppPath.c_str(), 0);
         } else {
+            folderOrigin = kFolderNotFound;
             Report(0);
-            if (FindInstallFolder())
+            if (FindInstallFolder()) {
+                folderOrigin = kFolderBelowProgramFiles;
                 operations.SetAppPath(installFolder.c_str(), 1);
+            }
         }
 
         DetectSystemType();
 
+        versionRow = kFirstPhaseRow;
         for (const SectionLayout &layout : kSections) {
             statusText = layout.rowText;
             Report(RunSection(layout));
+            ++versionRow;
         }
 
         statusText = kUninstalledRowPrefix + versionName;
+        versionRow = kUninstalledRow;
         Report(1);
 
         versionKey.clear();
@@ -63,6 +72,7 @@ int CUninstallEngine::Run()
         statusText.clear();
         installFolder.clear();
         versionName.clear();
+        versionRow = -1;
         currentSection = nullptr;
     }
 

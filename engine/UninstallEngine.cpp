@@ -8,6 +8,8 @@ CUninstallEngine::CUninstallEngine()
       restartNeeded(0),
       statusCallback(nullptr),
       callbackContext(nullptr),
+      versionRow(-1),
+      folderOrigin(kFolderNotFound),
       currentSection(nullptr),
       otherUsers(nullptr),
       userScopedItemsMet(false)

@@ -18,6 +18,11 @@ struct VersionEntry {
     std::string key;
 };
 
+// Where the installation folder of the version under way came from: the registry's value of
+// app_path, the install_folder name below Program Files, or neither (the previous version's
+// folder stays, if there was one).
+enum InstallFolderOrigin { kFolderFromRegistry, kFolderBelowProgramFiles, kFolderNotFound };
+
 // One status event: the phase text (valid during the call only), 1 for "Ok" or 0 for "Failed",
 // and the context registered with the callback. The result is ignored.
 typedef int (*StatusCallback)(const char *text, int ok, void *context);
@@ -71,6 +76,11 @@ public:
     std::string statusText;
     std::string installFolder;
     std::string versionName;
+    // The row being reported: its place among its version's rows (RunTexts.h); -1 outside one.
+    int versionRow;
+    // Set before the installation folder's row is reported; a failed row learns the script's
+    // folder after its report.
+    InstallFolderOrigin folderOrigin;
     CXmlElement *currentSection;
     // The other users whose items act as well (a run for every user); null for none. Not owned:
     // the caller keeps the profiles, and their hives, open for the whole run.

@@ -3,7 +3,7 @@
 #include "ItemWording.h"
 
 #include "ComparablePaths.h"
-#include "UninstallOperations.h"
+#include "ItemWords.h"
 #include "Wow64.h"
 
 namespace {
@@ -21,7 +21,7 @@ std::string Described(TargetKind kind, const std::string &path, const std::strin
     case kTargetIniEntry:
         return "win.ini entry " + name + " of " + path;
     default:
-        return std::string(KindWord(kind)) + " " + path;
+        return std::string(WordsOf(kind).display) + " " + path;
     }
 }
 
@@ -49,54 +49,6 @@ std::string Joined(const std::string &first, const std::string &second)
 
 }  // namespace
 
-const char *KindWord(TargetKind kind)
-{
-    switch (kind) {
-    case kTargetFile:
-        return "file";
-    case kTargetFolder:
-        return "folder";
-    case kTargetLink:
-        return "link";
-    case kTargetShortcut:
-        return "shortcut";
-    case kTargetKey:
-        return "key";
-    case kTargetValue:
-        return "value";
-    case kTargetProcess:
-        return "process";
-    case kTargetTool:
-        return "tool";
-    case kTargetIniEntry:
-        return "win.ini entry";
-    case kTargetNothing:
-        break;
-    }
-    return "item";
-}
-
-std::string OutcomeWord(ItemOutcome outcome, TargetKind kind)
-{
-    switch (outcome) {
-    case kOutcomeRemoved:
-        return "removed";
-    case kOutcomeAtRestart:
-        return "at restart";
-    case kOutcomeNotFound:
-        return "not found";
-    case kOutcomeRefused:
-        return "refused";
-    case kOutcomeFailed:
-        return "failed";
-    case kOutcomeCarriedOut:
-        return kind == kTargetTool ? "started" : "stopped";
-    case kOutcomeKept:
-        return "kept";
-    }
-    return std::string();
-}
-
 bool IsShortcutSearch(const ItemReport &report)
 {
     return report.kind == kTargetShortcut &&
@@ -110,8 +62,7 @@ std::string DescribeTarget(const ItemReport &report)
                                 : Described(report.kind, report.target, report.name);
     // Where Windows has two registry views, which one the key or value is in.
     if ((report.kind == kTargetKey || report.kind == kTargetValue) && RunsUnderWow64())
-        described += RegistryViewOf(report.item.view) == kRegistryView64 ? " (64-bit view)"
-                                                                          : " (32-bit view)";
+        described += std::string(" (") + ViewWords(report.view) + ")";
     if (!report.user.empty())
         described += " for user " + report.user;
     return described;
@@ -126,14 +77,10 @@ std::string EntryReason(const EntryReport &entry)
 {
     switch (entry.outcome) {
     case kOutcomeAtRestart:
-        switch (entry.restartCause) {
-        case kRestartByName:
-            return "named for the restart";
-        case kRestartForContent:
-            return "still holds what waits for the restart";
-        default:
-            return WithError("in use", entry.error);
-        }
+        // Whatever else kept it for the restart, the system refused the removal now.
+        if (entry.restartCause == kRestartByName || entry.restartCause == kRestartForContent)
+            return WordsOf(entry.restartCause).display;
+        return WithError(WordsOf(kRestartInUse).display, entry.error);
     case kOutcomeRefused:
         return Joined(entry.reason,
                       entry.protectedTarget.empty() ? "" : "protected: " + entry.protectedTarget);
@@ -141,12 +88,13 @@ std::string EntryReason(const EntryReport &entry)
         return WithError(entry.reason, entry.error);
     case kOutcomeRemoved:
         if (entry.restartCause == kRestartForService)
-            return "a service: it stays registered until the restart";
+            return WordsOf(kRestartForService).display;
         return std::string();
     case kOutcomeNotFound:
     case kOutcomeKept:
         return entry.reason;
     case kOutcomeCarriedOut:
+    case kOutcomeCount:
         break;
     }
     return std::string();
@@ -181,13 +129,13 @@ std::string ItemReason(const ItemReport &report, bool preview)
 std::string ItemLine(const ItemReport &report, bool preview)
 {
     std::string reason = ItemReason(report, preview);
-    return OutcomeWord(report.outcome, report.kind) + ": " + DescribeTarget(report) +
+    return std::string(OutcomeWord(report.outcome, report.kind)) + ": " + DescribeTarget(report) +
            (reason.empty() ? "" : " (" + reason + ")");
 }
 
 std::string EntryLine(const EntryReport &entry, const std::string &detail)
 {
     std::string reason = Joined(detail, EntryReason(entry));
-    return OutcomeWord(entry.outcome, entry.kind) + ": " + DescribeEntry(entry) +
+    return std::string(OutcomeWord(entry.outcome, entry.kind)) + ": " + DescribeEntry(entry) +
            (reason.empty() ? "" : " (" + reason + ")");
 }

@@ -4,14 +4,9 @@
 #include <string>
 
 #include "ItemObserver.h"
+#include "ItemWords.h"
 
-// "file", "folder", "link", "shortcut", "key", "value", "process", "tool", "win.ini entry";
-// "item" for an item whose op code names no operation.
-const char *KindWord(TargetKind kind);
-
-// "removed", "at restart", "not found", "refused", "failed", "kept"; "stopped" or "started" for
-// a process or a tool that was carried out.
-std::string OutcomeWord(ItemOutcome outcome, TargetKind kind);
+// Kinds and outcomes are named by the words of ItemWords.h.
 
 // The target as the line names it: "file C:\...", "value "Name" of HKLM\...", "shortcuts to
 // TARGET in FOLDER" for a search.

@@ -7,7 +7,6 @@
 #include "ItemWording.h"
 #include "JsonWriter.h"
 #include "RunTexts.h"
-#include "UninstallOperations.h"
 
 size_t CJsonReport::Row(const char *text, int ok, const std::string &versionKey)
 {
@@ -37,7 +36,7 @@ void CJsonReport::OnItem(const ItemReport &report)
     item.protectedTarget = report.decisive.protectedTarget;
     item.restartNeeded = report.restartNeeded;
     if (report.kind == kTargetKey || report.kind == kTargetValue)
-        item.view = RegistryViewOf(report.item.view) == kRegistryView64 ? "64" : "32";
+        item.view = report.view == kRegistryView64 ? "64" : "32";
     item.user = report.user;
     items_.push_back(item);
 }
@@ -68,7 +67,7 @@ std::string CJsonReport::Document(const Ending &ending, const CRunSummary *summa
         json.String("version", item.version);
         json.String("section", item.section);
         json.String("opCode", item.opCode);
-        json.String("kind", KindWord(item.kind));
+        json.String("kind", WordsOf(item.kind).display);
         json.String("target", item.target);
         json.String("name", item.name);
         json.String("outcome", item.outcome);

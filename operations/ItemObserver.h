@@ -9,6 +9,7 @@
 #include <string>
 
 #include "OperationRequest.h"
+#include "RegistryView.h"
 
 // What became of an item, or of one thing an item touched.
 enum ItemOutcome {
@@ -21,6 +22,7 @@ enum ItemOutcome {
     kOutcomeCarriedOut,  // a process stopped, a tool started
     kOutcomeKept,        // there, and left alone on purpose: an if_empty target that was not
                          // empty; reason says what it holds
+    kOutcomeCount,       // how many there are: each has its words in ItemWords.cpp
 };
 
 enum TargetKind {
@@ -34,6 +36,7 @@ enum TargetKind {
     kTargetTool,
     kTargetIniEntry,  // an entry of win.ini
     kTargetNothing,   // an item of an op code that names no operation
+    kTargetKindCount,
 };
 
 // Why something waits for the restart, or why a removal done now still needs one.
@@ -43,6 +46,7 @@ enum RestartCause {
     kRestartByName,      // the name carries the marker that asks for the restart only
     kRestartForContent,  // a folder that still holds what waits for the restart
     kRestartForService,  // a service's key is gone, the service stays registered until then
+    kRestartCauseCount,
 };
 
 // A tool of an exec_tool item, after it started.
@@ -78,6 +82,8 @@ struct ItemReport {
     std::string section;
     std::string opCode;
     OperationRequest item;
+    // The registry view a key's or value's item acts on, as the dispatcher reads the item's.
+    RegistryView view = kRegistryView32;
     // The other user the item acted for (a run for every user), by SID; empty for the account
     // the program runs as.
     std::string user;

@@ -23,6 +23,7 @@ int Rank(ItemOutcome outcome)
         return 1;
     case kOutcomeRemoved:
     case kOutcomeNotFound:
+    case kOutcomeCount:
         break;
     }
     return 0;
@@ -65,6 +66,7 @@ void CItemReporting::BeginItem(const char *opCode, const OperationRequest &item)
     current_.user = user_;
     current_.opCode = opCode != nullptr ? opCode : "";
     current_.item = item;
+    current_.view = RegistryViewOf(item.view);
     targetFolder_.clear();
     decidingRank_ = 0;
     targetRemoved_ = false;

@@ -13,13 +13,10 @@
 #include "OperationResults.h"
 #include "PathGuard.h"
 #include "QueuedForRestart.h"
+#include "RegistryView.h"
 #include "ShortcutTargets.h"
 #include "SystemCalls.h"
 #include "UserProfiles.h"
-
-// Which registry view an item acts on. The 32-bit one is what the tool always used.
-enum RegistryView { kRegistryView32, kRegistryView64 };
-RegistryView RegistryViewOf(const std::string &text);
 
 // 1 for the 9x family, 2 for the NT family, 1008 when the version cannot be read.
 int GetPlatformId();

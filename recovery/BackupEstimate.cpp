@@ -74,6 +74,7 @@ void CBackupEstimate::OnAboutToRemove(const RemovalTarget &target)
     case kTargetTool:
     case kTargetIniEntry:
     case kTargetNothing:
+    case kTargetKindCount:
         break;
     }
 }

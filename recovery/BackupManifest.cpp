@@ -5,20 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ItemWords.h"
+
 const char kManifestName[] = "manifest.txt";
 const char kManifestTitle[] = "UninstallConsole backup";
 
 namespace {
-
-const char *const kKindTexts[] = {
-    "file", "shortcut", "folder", "link", "key", "value",
-    "key (64-bit view)", "value (64-bit view)", "process", "tool", "ini entry",
-};
-
-const char *const kOutcomeTexts[] = {
-    "removed", "queued for the restart", "not found", "refused", "failed", "stopped", "started",
-    "kept",
-};
 
 const char kNothing[] = "-";
 
@@ -71,41 +63,45 @@ std::vector<std::string> Fields(const std::string &line)
     }
 }
 
-template <size_t count>
-bool FindText(const char *const (&texts)[count], const std::string &text, size_t &index)
+// The view is named after the kind's word: "key (64-bit view)".
+bool ReadKind(const std::string &text, ManifestKind &kind)
 {
-    for (index = 0; index < count; ++index)
-        if (text == texts[index])
-            return true;
-    return false;
+    std::string view64 = std::string(" (") + ViewWords(kRegistryView64) + ")";
+    kind.view64 = text.size() > view64.size() &&
+                  text.compare(text.size() - view64.size(), view64.size(), view64) == 0;
+    std::string word = kind.view64 ? text.substr(0, text.size() - view64.size()) : text;
+    if (!KindOfManifestWord(word.c_str(), kind.target))
+        return false;
+    return !kind.view64 || kind.target == kTargetKey || kind.target == kTargetValue;
 }
 
 bool ReadOutcome(const std::string &text, ManifestOutcome &outcome, std::string &reason)
 {
     size_t colon = text.find(": ");
-    size_t index = 0;
-    if (!FindText(kOutcomeTexts, text.substr(0, colon), index))
+    if (!OutcomeOfManifestWord(text.substr(0, colon).c_str(), outcome))
         return false;
-    outcome = static_cast<ManifestOutcome>(index);
     reason = colon == std::string::npos ? "" : text.substr(colon + 2);
     return true;
 }
 
 bool HasDetail(ManifestKind kind)
 {
-    return kind == kManifestValue || kind == kManifestValue64 || kind == kManifestIniEntry;
+    return kind.target == kTargetValue || kind.target == kTargetIniEntry;
 }
 
 }  // namespace
 
-const char *KindText(ManifestKind kind)
+std::string KindText(ManifestKind kind)
 {
-    return kKindTexts[kind];
+    const char *word = WordsOf(kind.target).manifest;
+    std::string text = word != nullptr ? word : "";
+    return kind.view64 ? text + " (" + ViewWords(kRegistryView64) + ")" : text;
 }
 
-std::string OutcomeText(ManifestOutcome outcome, const std::string &reason)
+std::string OutcomeText(ManifestOutcome outcome, TargetKind kind, const std::string &reason)
 {
-    std::string text = kOutcomeTexts[outcome];
+    const char *word = ManifestOutcomeWord(outcome, kind);
+    std::string text = word != nullptr ? word : "";
     return reason.empty() ? text : text + ": " + reason;
 }
 
@@ -116,7 +112,7 @@ std::string ManifestLine(const ManifestItem &item)
     return std::to_string(item.number) + "\t" + KindText(item.kind) + "\t" +
            Escaped(item.target) + "\t" + Escaped(detail) + "\t" +
            (item.saved.empty() ? std::string(kNothing) : Escaped(item.saved)) + "\t" +
-           Escaped(OutcomeText(item.outcome, item.reason));
+           Escaped(OutcomeText(item.outcome, item.kind.target, item.reason));
 }
 
 bool ReadManifestLine(const std::string &line, ManifestItem &item)
@@ -126,10 +122,8 @@ bool ReadManifestLine(const std::string &line, ManifestItem &item)
         fields[0].find_first_not_of("0123456789") != std::string::npos)
         return false;
     item.number = strtoul(fields[0].c_str(), nullptr, 10);
-    size_t kind = 0;
-    if (!FindText(kKindTexts, fields[1], kind))
+    if (!ReadKind(fields[1], item.kind))
         return false;
-    item.kind = static_cast<ManifestKind>(kind);
     std::string detail;
     std::string saved;
     std::string outcome;

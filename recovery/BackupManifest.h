@@ -5,34 +5,52 @@
 #include <string>
 #include <vector>
 
+#include "ItemObserver.h"
+
 extern const char kManifestName[];
 // The first line, by which restore knows a backup folder.
 extern const char kManifestTitle[];
 
-enum ManifestKind {
-    kManifestFile,
-    kManifestShortcut,
-    kManifestFolder,
-    kManifestLink,
-    kManifestKey,
-    kManifestValue,
-    kManifestKey64,
-    kManifestValue64,
-    kManifestProcess,
-    kManifestTool,
-    kManifestIniEntry,
+// What a line is about: the kind of target and, for a key or a value, whether it was saved
+// from the 64-bit view. The kinds and outcomes are the operations' own, with their words.
+struct ManifestKind {
+    TargetKind target;
+    bool view64;
 };
 
-enum ManifestOutcome {
-    kManifestRemoved,
-    kManifestQueued,
-    kManifestNotFound,
-    kManifestRefused,
-    kManifestFailed,
-    kManifestStopped,
-    kManifestStarted,
-    kManifestKept,  // an if_empty target that held something: nothing was done
-};
+inline bool operator==(const ManifestKind &first, const ManifestKind &second)
+{
+    return first.target == second.target && first.view64 == second.view64;
+}
+
+inline bool operator!=(const ManifestKind &first, const ManifestKind &second)
+{
+    return !(first == second);
+}
+
+constexpr ManifestKind kManifestFile = {kTargetFile, false};
+constexpr ManifestKind kManifestShortcut = {kTargetShortcut, false};
+constexpr ManifestKind kManifestFolder = {kTargetFolder, false};
+constexpr ManifestKind kManifestLink = {kTargetLink, false};
+constexpr ManifestKind kManifestKey = {kTargetKey, false};
+constexpr ManifestKind kManifestValue = {kTargetValue, false};
+constexpr ManifestKind kManifestKey64 = {kTargetKey, true};
+constexpr ManifestKind kManifestValue64 = {kTargetValue, true};
+constexpr ManifestKind kManifestProcess = {kTargetProcess, false};
+constexpr ManifestKind kManifestTool = {kTargetTool, false};
+constexpr ManifestKind kManifestIniEntry = {kTargetIniEntry, false};
+
+// The outcomes by the names restore reads them with; a process stopped and a tool started are
+// both carried out, told apart by their kind.
+typedef ItemOutcome ManifestOutcome;
+constexpr ItemOutcome kManifestRemoved = kOutcomeRemoved;
+constexpr ItemOutcome kManifestQueued = kOutcomeAtRestart;
+constexpr ItemOutcome kManifestNotFound = kOutcomeNotFound;
+constexpr ItemOutcome kManifestRefused = kOutcomeRefused;
+constexpr ItemOutcome kManifestFailed = kOutcomeFailed;
+constexpr ItemOutcome kManifestStopped = kOutcomeCarriedOut;
+constexpr ItemOutcome kManifestStarted = kOutcomeCarriedOut;
+constexpr ItemOutcome kManifestKept = kOutcomeKept;  // an if_empty target that held something
 
 struct ManifestItem {
     unsigned long number = 0;
@@ -68,5 +86,6 @@ struct Manifest {
 bool ReadManifest(const std::string &text, Manifest &manifest, std::string &error);
 
 // "removed", "failed: why", ...: how the outcome reads in the manifest and in restore's lines.
-std::string OutcomeText(ManifestOutcome outcome, const std::string &reason);
-const char *KindText(ManifestKind kind);
+std::string OutcomeText(ManifestOutcome outcome, TargetKind kind, const std::string &reason);
+// "file", "value (64-bit view)", ...
+std::string KindText(ManifestKind kind);

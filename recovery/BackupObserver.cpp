@@ -1,64 +1,9 @@
 // From the operations' reports to the backup's saves and manifest lines.
 #include "BackupObserver.h"
 
+#include "ItemWords.h"
+
 namespace {
-
-bool ManifestKindOf(TargetKind kind, ManifestKind &manifestKind)
-{
-    switch (kind) {
-    case kTargetFile:
-        manifestKind = kManifestFile;
-        return true;
-    case kTargetFolder:
-        manifestKind = kManifestFolder;
-        return true;
-    case kTargetLink:
-        manifestKind = kManifestLink;
-        return true;
-    case kTargetShortcut:
-        manifestKind = kManifestShortcut;
-        return true;
-    case kTargetKey:
-        manifestKind = kManifestKey;
-        return true;
-    case kTargetValue:
-        manifestKind = kManifestValue;
-        return true;
-    case kTargetProcess:
-        manifestKind = kManifestProcess;
-        return true;
-    case kTargetTool:
-        manifestKind = kManifestTool;
-        return true;
-    case kTargetIniEntry:
-        manifestKind = kManifestIniEntry;
-        return true;
-    case kTargetNothing:
-        break;
-    }
-    return false;
-}
-
-ManifestOutcome ManifestOutcomeOf(const ItemReport &report)
-{
-    switch (report.outcome) {
-    case kOutcomeRemoved:
-        return kManifestRemoved;
-    case kOutcomeAtRestart:
-        return kManifestQueued;
-    case kOutcomeNotFound:
-        return kManifestNotFound;
-    case kOutcomeRefused:
-        return kManifestRefused;
-    case kOutcomeFailed:
-        return kManifestFailed;
-    case kOutcomeKept:
-        return kManifestKept;
-    case kOutcomeCarriedOut:
-        break;
-    }
-    return report.kind == kTargetTool ? kManifestStarted : kManifestStopped;
-}
 
 std::string ErrorNote(DWORD error)
 {
@@ -67,19 +12,8 @@ std::string ErrorNote(DWORD error)
 
 std::string RestartReason(const EntryReport &entry)
 {
-    switch (entry.restartCause) {
-    case kRestartInUse:
-        return "in use" + ErrorNote(entry.error);
-    case kRestartByName:
-        return "its name asks for the restart";
-    case kRestartForContent:
-        return "it holds what waits for the restart";
-    case kRestartForService:
-        return "a service stays registered until the restart";
-    case kRestartNotNeeded:
-        break;
-    }
-    return std::string();
+    std::string reason = WordsOf(entry.restartCause).manifest;
+    return entry.restartCause == kRestartInUse ? reason + ErrorNote(entry.error) : reason;
 }
 
 // "[section] key" split in two.
@@ -121,6 +55,7 @@ std::string ManifestReason(const ItemReport &report)
         break;
     case kOutcomeRemoved:
     case kOutcomeNotFound:
+    case kOutcomeCount:
         break;
     }
     // In a folder tree or a shortcut search, the part that decided it is named.
@@ -161,6 +96,7 @@ bool CBackupObserver::AllowRemoval(const RemovalTarget &target, std::string &rea
     case kTargetProcess:
     case kTargetTool:
     case kTargetNothing:
+    case kTargetKindCount:
         break;
     }
     reason = answer.reason;
@@ -169,14 +105,10 @@ bool CBackupObserver::AllowRemoval(const RemovalTarget &target, std::string &rea
 
 void CBackupObserver::OnItem(const ItemReport &report)
 {
-    ManifestKind kind = kManifestFile;
-    if (!ManifestKindOf(report.kind, kind))
+    if (WordsOf(report.kind).manifest == nullptr)
         return;
     // The backup names the view by where it saved the item; this names it for the rest.
-    if (report.item.view == "64" && kind == kManifestKey)
-        kind = kManifestKey64;
-    else if (report.item.view == "64" && kind == kManifestValue)
-        kind = kManifestValue64;
-    backup_.EndItem(kind, report.target, report.name, ManifestOutcomeOf(report),
-                    ManifestReason(report));
+    ManifestKind kind = {report.kind, (report.kind == kTargetKey || report.kind == kTargetValue) &&
+                                          report.view == kRegistryView64};
+    backup_.EndItem(kind, report.target, report.name, report.outcome, ManifestReason(report));
 }

@@ -44,11 +44,10 @@ const SavedBlock *BlockOf(const RegistryFile &file, unsigned long item)
 
 std::string ItemLabel(const ManifestItem &item)
 {
-    switch (item.kind) {
-    case kManifestValue:
-    case kManifestValue64:
+    switch (item.kind.target) {
+    case kTargetValue:
         return std::string(KindText(item.kind)) + " \"" + item.detail + "\" of " + item.target;
-    case kManifestIniEntry:
+    case kTargetIniEntry:
         return std::string(KindText(item.kind)) + " " + item.detail + " of " + item.target;
     default:
         return std::string(KindText(item.kind)) + " " + item.target;
@@ -126,8 +125,8 @@ public:
     void Item(const ManifestItem &item)
     {
         if (item.kind == kManifestProcess || item.kind == kManifestTool) {
-            if (item.outcome == kManifestStopped || item.outcome == kManifestStarted)
-                Line(kNotUndone, ItemLabel(item), OutcomeText(item.outcome, ""));
+            if (item.outcome == kOutcomeCarriedOut)
+                Line(kNotUndone, ItemLabel(item), OutcomeText(item.outcome, item.kind.target, ""));
             return;
         }
         // Only what the run saved was removed; the rest is there as it was.
@@ -174,10 +173,10 @@ private:
 
     bool Restore(const ManifestItem &item, PartCounts &parts, std::string &why)
     {
-        switch (item.kind) {
-        case kManifestFile:
-        case kManifestShortcut:
-        case kManifestFolder: {
+        switch (item.kind.target) {
+        case kTargetFile:
+        case kTargetShortcut:
+        case kTargetFolder: {
             // The copy is kept under the long form of the path, whatever form the script used.
             std::string original;
             if (!OriginalPath(item.saved, original)) {
@@ -192,14 +191,13 @@ private:
             }
             parts = (copy & FILE_ATTRIBUTE_DIRECTORY)
                         ? RestoreSavedFolder(state_, item.saved, original)
-                        : RestoreSavedFile(state_, item.saved, original, KindText(item.kind));
+                        : RestoreSavedFile(state_, item.saved, original,
+                                                           KindText(item.kind).c_str());
             return true;
         }
-        case kManifestKey:
-        case kManifestValue:
-        case kManifestKey64:
-        case kManifestValue64: {
-            bool view64 = item.kind == kManifestKey64 || item.kind == kManifestValue64;
+        case kTargetKey:
+        case kTargetValue: {
+            bool view64 = item.kind.view64;
             RegistryFile &file = registry_[view64 ? 1 : 0];
             if (!file.read)
                 LoadRegistryFile(folder_, view64 ? kRegistry64File : kRegistryFile, file);
@@ -216,7 +214,7 @@ private:
             parts = RestoreSavedBlock(state_, *block, view64 ? KEY_WOW64_64KEY : 0);
             return true;
         }
-        case kManifestIniEntry:
+        case kTargetIniEntry:
             parts = RestoreIniEntry(state_, item, why);
             return parts.failed == 0;
         default:

@@ -20,9 +20,9 @@ void CItemLines::OnItem(const ItemReport &report)
 {
     lines_.push_back(ItemLine(report, preview_));
     bool listsInside = report.kind == kTargetFolder || IsShortcutSearch(report);
-    std::string top = LowerCased(WithoutTrailingSeparators(report.target));
+    std::string top = FoldedCase(WithoutTrailingSeparators(report.target));
     for (const EntryReport &entry : entries_) {
-        if (!listsInside || LowerCased(WithoutTrailingSeparators(entry.path)) == top)
+        if (!listsInside || FoldedCase(WithoutTrailingSeparators(entry.path)) == top)
             continue;
         auto match = matched_.find(entry.path);
         std::string detail = match != matched_.end() ? "to " + match->second : "";

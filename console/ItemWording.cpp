@@ -27,8 +27,8 @@ std::string Described(TargetKind kind, const std::string &path, const std::strin
 
 bool SamePath(const std::string &first, const std::string &second)
 {
-    return LowerCased(WithoutTrailingSeparators(first)) ==
-           LowerCased(WithoutTrailingSeparators(second));
+    return FoldedCase(WithoutTrailingSeparators(first)) ==
+           FoldedCase(WithoutTrailingSeparators(second));
 }
 
 std::string WithError(const std::string &text, DWORD error)

@@ -17,7 +17,7 @@ std::string Count(unsigned count, const char *one, const char *many)
 // What a later item must name to take a kept target away: the same kind and the same target.
 std::string Identity(const ItemReport &report)
 {
-    return std::to_string(report.kind) + "|" + LowerCased(WithoutTrailingSeparators(report.target));
+    return std::to_string(report.kind) + "|" + FoldedCase(WithoutTrailingSeparators(report.target));
 }
 
 std::string Named(const ItemReport &report)

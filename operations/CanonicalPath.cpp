@@ -169,28 +169,6 @@ bool IsRootPath(const std::string &canonical)
     return share == std::string::npos || canonical.find('\\', share + 1) == std::string::npos;
 }
 
-std::string FoldedCase(const std::string &canonical)
-{
-    std::string folded = canonical;
-    if (!folded.empty())
-        CharLowerBuffA(&folded[0], static_cast<DWORD>(folded.size()));
-    return folded;
-}
-
-bool IsFoldedPathAtOrBelow(const std::string &inner, const std::string &outer)
-{
-    if (outer.empty() || inner.size() < outer.size() ||
-        inner.compare(0, outer.size(), outer) != 0)
-        return false;
-    return inner.size() == outer.size() || outer[outer.size() - 1] == '\\' ||
-           inner[outer.size()] == '\\';
-}
-
-bool IsPathAtOrBelow(const std::string &inner, const std::string &outer)
-{
-    return IsFoldedPathAtOrBelow(FoldedCase(inner), FoldedCase(outer));
-}
-
 namespace {
 
 // A name the system gives a short form of its own: longer than 8.3, or with a character 8.3
@@ -218,16 +196,9 @@ bool HasLongName(const std::string &canonical)
 
 std::string LongFormOf(const std::string &canonical)
 {
-    // Short names the system makes always hold a "~"; asking costs a look at every folder on
-    // the way, which a rule asked for every item cannot spend for nothing.
-    if (canonical.find('~') == std::string::npos)
-        return canonical;
-    char path[MAX_PATH];
-    DWORD length = GetLongPathNameA(canonical.c_str(), path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
-        return canonical;
+    std::string asked = AskedLongForm(canonical);
     std::string longForm;
-    return CanonicalPath(std::string(path, length), longForm) == kPathFull ? longForm : canonical;
+    return !asked.empty() && CanonicalPath(asked, longForm) == kPathFull ? longForm : canonical;
 }
 
 std::string ShortFormOf(const std::string &canonical)

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "PathText.h"
+
 enum PathForm {
     kPathFull,           // a drive and its root, or a share: the canonical form says where
     kPathRelative,       // no drive and root and no share: it would depend on the current folder
@@ -25,12 +27,7 @@ const char *PathFormProblem(PathForm form);
 // True for a drive root ("C:\"), a share ("\\server\share") or a server ("\\server").
 bool IsRootPath(const std::string &canonical);
 
-// True when inner is outer or lies below it; both canonical, compared without regard to case
-// as the file system compares names.
-bool IsPathAtOrBelow(const std::string &inner, const std::string &outer);
-// The same for paths already in FoldedCase, for a rule that compares one path with many.
-std::string FoldedCase(const std::string &canonical);
-bool IsFoldedPathAtOrBelow(const std::string &inner, const std::string &outer);
+// Canonical paths are compared with IsPathAtOrBelow and IsFoldedPathAtOrBelow (PathText.h).
 
 // The canonical path's long and short forms as the system gives them for an existing path;
 // the canonical path itself where the system gives none.

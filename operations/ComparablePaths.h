@@ -5,13 +5,10 @@
 
 #include <string>
 
-// ASCII and the code page's letters in lower case, as the file system compares them.
-std::string LowerCased(const std::string &text);
-// Without the trailing "\" characters (one is kept when nothing else is left).
-std::string WithoutTrailingSeparators(std::string text);
+#include "PathText.h"
 
-// The absolute path with "." and ".." resolved, in its long form while it exists; as given
-// when the system cannot say.
+// The absolute path with "." and ".." resolved, in its long form while it exists
+// (AskedLongForm); as given when the system cannot say.
 std::string FullLongPath(const std::string &path);
 
 // Comparable forms: full long path in lower case without trailing "\"; "HKLM\sub\key" likewise.
@@ -19,7 +16,10 @@ std::string ComparablePath(const std::string &path);
 std::string ComparableKey(HKEY root, const std::string &subKey);
 // The same below a root named by its label ("HKU\\S-1-5-21-...": another user's hive).
 std::string ComparableKey(const std::string &rootLabel, const std::string &subKey);
-// True when inner is outer or lies below it.
-bool IsInside(const std::string &inner, const std::string &outer);
+// True when inner is outer or lies below it: comparable forms are folded paths.
+inline bool IsInside(const std::string &inner, const std::string &outer)
+{
+    return IsFoldedPathAtOrBelow(inner, outer);
+}
 // HKLM, HKCU, HKCR, HKU or HKCC.
 std::string RootLabel(HKEY root);

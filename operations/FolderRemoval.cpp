@@ -24,13 +24,6 @@ bool EndsWith(const std::string &text, const char *tail)
     return text.size() >= length && text.compare(text.size() - length, length, tail) == 0;
 }
 
-std::string WithoutTrailingSeparators(std::string path)
-{
-    while (!path.empty() && path[path.size() - 1] == '\\')
-        path.erase(path.size() - 1);
-    return path;
-}
-
 // The log line and the report of a refusal.
 void Refuse(CUninstallOperations &operations, TargetKind kind, const std::string &path,
             const PathRefusal &refusal)

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "DebugTrace.h"
+#include "PathText.h"
 
 namespace {
 
@@ -27,13 +28,6 @@ int Rank(ItemOutcome outcome)
         break;
     }
     return 0;
-}
-
-std::string WithoutTrailingSeparators(std::string path)
-{
-    while (!path.empty() && (path[path.size() - 1] == '\\' || path[path.size() - 1] == '/'))
-        path.erase(path.size() - 1);
-    return path;
 }
 
 }  // namespace
@@ -108,10 +102,9 @@ void CItemReporting::Gather(const EntryReport &entry)
         targetEntry_ = entry;
         return;
     }
-    // Only what lies below the target is counted: the walk builds those paths from it.
-    if (!targetFolder_.empty() && entry.path.size() > targetFolder_.size() + 1 &&
-        entry.path.compare(0, targetFolder_.size(), targetFolder_) == 0 &&
-        entry.path[targetFolder_.size()] == '\\') {
+    // Only what lies below the target is counted: the walk builds those paths from it, in the
+    // target's own case.
+    if (IsFoldedPathAtOrBelow(entry.path, targetFolder_)) {
         if (entry.kind == kTargetFolder)
             ++current_.removedFolders;
         else

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "PathText.h"
+
 namespace {
 
 // Full, without trailing separators, in the code page's lower case, as names are compared.
@@ -12,11 +14,7 @@ std::string Comparable(const std::string &path)
     char full[MAX_PATH];
     DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
     std::string text = length > 0 && length < MAX_PATH ? std::string(full, length) : path;
-    while (text.size() > 3 && (text[text.size() - 1] == '\\' || text[text.size() - 1] == '/'))
-        text.erase(text.size() - 1);
-    if (!text.empty())
-        CharLowerBuffA(&text[0], static_cast<DWORD>(text.size()));
-    return text;
+    return FoldedCase(WithoutTrailingSeparators(text));
 }
 
 std::string ShortForm(const std::string &path)

@@ -78,7 +78,7 @@ std::vector<IniLine> IniLines(const std::string &content)
 // The path of a "NUL=" line of the [rename] section; false for every other line.
 bool WininitDeletion(const std::string &line, bool inRename, std::string &path)
 {
-    if (!inRename || line.size() < 4 || LowerCased(line.substr(0, 4)) != "nul=")
+    if (!inRename || line.size() < 4 || FoldedCase(line.substr(0, 4)) != "nul=")
         return false;
     path = line.substr(4);
     return true;
@@ -88,7 +88,7 @@ bool OpensRenameSection(const std::string &line, bool wasInRename)
 {
     if (line.empty() || line[0] != '[')
         return wasInRename;
-    return LowerCased(line.substr(0, 8)) == "[rename]";
+    return FoldedCase(line.substr(0, 8)) == "[rename]";
 }
 
 DWORD ReadWininit(HANDLE file, std::string &content)

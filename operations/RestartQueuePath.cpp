@@ -10,11 +10,11 @@
 #include "AsciiCase.h"
 #include "DebugTrace.h"
 #include "OwnedHandles.h"
+#include "PathText.h"
 #include "Wow64.h"
 
 namespace {
 
-typedef DWORD(WINAPI *LongPathFn)(LPCSTR path, LPSTR longPath, DWORD room);
 typedef UINT(WINAPI *SystemWow64FolderFn)(LPSTR folder, UINT room);
 
 // The subfolders of System32 that Windows never redirects: a 32-bit process reaches the native
@@ -32,25 +32,6 @@ HMODULE Kernel()
     return GetModuleHandleA("kernel32.dll");
 }
 
-// A path from a call that writes it into the room given and returns its length, or the room it
-// needs when that was too little; empty when the call fails.
-template <typename Call>
-std::string PathFrom(Call call)
-{
-    std::string text(MAX_PATH, '\0');
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        DWORD length = call(&text[0], static_cast<DWORD>(text.size()));
-        if (length == 0)
-            return std::string();
-        if (length < text.size()) {
-            text.resize(length);
-            return text;
-        }
-        text.assign(length, '\0');
-    }
-    return std::string();
-}
-
 // The path as the file calls take it: absolute, "." and ".." resolved, "/" and doubled
 // separators made one "\". A "\\?\" path is taken as written, without that prefix.
 std::string Resolved(const std::string &path)
@@ -65,13 +46,7 @@ std::string Resolved(const std::string &path)
 // The long form of an existing path, or the path itself where the system gives none.
 std::string LongForm(const std::string &path)
 {
-    // Windows 98 and 2000 on; NT 4, which has no WOW64 either, lacks it.
-    LongPathFn longPath = LookupFunction<LongPathFn>(Kernel(), "GetLongPathNameA");
-    std::string form;
-    if (longPath != nullptr)
-        form = PathFrom([&path, longPath](char *room, DWORD size) {
-            return longPath(path.c_str(), room, size);
-        });
+    std::string form = AskedLongForm(path);
     return form.empty() ? path : form;
 }
 

@@ -7,16 +7,9 @@
 #include "LinkEntries.h"
 #include "OwnedHandles.h"
 #include "PathGuard.h"
+#include "PathText.h"
 
 namespace {
-
-std::string Lowered(const std::string &text)
-{
-    std::string lowered = text;
-    if (!lowered.empty())
-        CharLowerBuffA(&lowered[0], static_cast<DWORD>(lowered.size()));
-    return lowered;
-}
 
 bool EndsWith(const std::string &text, const std::string &end)
 {
@@ -76,7 +69,7 @@ int RemoveMatchingShortcuts(CUninstallOperations &operations, const std::string 
             RemoveMatchingShortcuts(operations, full, target, exact);
             continue;
         }
-        if (full.size() < 4 || Lowered(full.substr(full.size() - 4)) != ".lnk")
+        if (full.size() < 4 || FoldedCase(full.substr(full.size() - 4)) != ".lnk")
             continue;
 
         char found[MAX_PATH] = {};
@@ -84,8 +77,8 @@ int RemoveMatchingShortcuts(CUninstallOperations &operations, const std::string 
             DebugTrace("Failed to get target for %s", full.c_str());
             continue;
         }
-        std::string foundLowered = Lowered(found);
-        target = Lowered(target);
+        std::string foundLowered = FoldedCase(found);
+        target = FoldedCase(target);
         if (exact == 1) {
             if (foundLowered == target) {
                 DebugTrace("Deleting shortcut : %s to %s", full.c_str(), found);

@@ -5,17 +5,10 @@
 #include <cstring>
 
 #include "DebugTrace.h"
+#include "PathText.h"
 #include "ShellLinkReader.h"
 
 namespace {
-
-std::string LowerCased(const char *text)
-{
-    std::string lowered = text;
-    if (!lowered.empty())
-        CharLowerBuffA(&lowered[0], static_cast<DWORD>(lowered.size()));
-    return lowered;
-}
 
 // The file's reading as the log has always shown it; the target is read only from a file
 // the object could load.
@@ -45,7 +38,7 @@ HRESULT CShortcutTargets::Read(const char *shortcutPath, char target[MAX_PATH])
     bool stamped = GetFileAttributesExA(shortcutPath, GetFileExInfoStandard, &data) != FALSE;
     FileStamp stamp = {data.nFileSizeHigh, data.nFileSizeLow, data.ftLastWriteTime};
 
-    std::string key = LowerCased(shortcutPath);
+    std::string key = FoldedCase(shortcutPath);
     std::map<std::string, Reading>::iterator known = readings_.find(key);
     if (known != readings_.end()) {
         const Reading &reading = known->second;
@@ -81,7 +74,7 @@ HRESULT CShortcutTargets::Read(const char *shortcutPath, char target[MAX_PATH])
 
 void CShortcutTargets::Forget(const std::string &path)
 {
-    readings_.erase(LowerCased(path.c_str()));
+    readings_.erase(FoldedCase(path.c_str()));
 }
 
 CShortcutSearchReads::CShortcutSearchReads(CShortcutTargets &targets)

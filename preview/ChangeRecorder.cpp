@@ -206,13 +206,13 @@ BOOL CChangeRecorder::RemoveDirectoryCall(LPCSTR path)
 
     std::string folder = WithoutTrailingSeparators(path);
     WIN32_FIND_DATAA entry;
-    COwnedListing listing(FindFirstFileA((folder + "\\*.*").c_str(), &entry));
+    COwnedListing listing(FindFirstFileA(JoinPath(folder, "*.*").c_str(), &entry));
     if (listing.Valid()) {
         bool empty = true;
         do {
             if (strcmp(entry.cFileName, ".") == 0 || strcmp(entry.cFileName, "..") == 0)
                 continue;
-            if (!IsRemoved(ComparablePath(folder + "\\" + entry.cFileName)))
+            if (!IsRemoved(ComparablePath(JoinPath(folder, entry.cFileName))))
                 empty = false;
         } while (empty && FindNextFileA(listing.Get(), &entry));
         // The folder is opened for deletion next; the listing must not hold it then.
@@ -273,7 +273,7 @@ DWORD CChangeRecorder::DeleteKeyCall(HKEY root, LPCSTR subKey, REGSAM view)
 LONG CChangeRecorder::DeleteValueCall(HKEY key, LPCSTR valueName)
 {
     // A run cannot open a key it deleted before, nor delete one value twice.
-    std::string value = valueKey_ + '\x01' + LowerCased(valueName != nullptr ? valueName : "");
+    std::string value = valueKey_ + '\x01' + FoldedCase(valueName != nullptr ? valueName : "");
     if (IsRemoved(valueKey_) || removedValues_.count(value) != 0)
         return ERROR_FILE_NOT_FOUND;
     LONG queried = RegQueryValueExA(key, valueName, nullptr, nullptr, nullptr, nullptr);
@@ -377,7 +377,7 @@ LONG CChangeRecorder::CountKeyContentCall(HKEY root, const char *subKey, REGSAM 
             break;
         if (listed != ERROR_SUCCESS)
             return listed;
-        if (!IsRemoved(comparable + "\\" + LowerCased(std::string(name, length))))
+        if (!IsRemoved(comparable + "\\" + FoldedCase(std::string(name, length))))
             ++*subKeys;
     }
     for (DWORD index = 0;; ++index) {
@@ -388,7 +388,7 @@ LONG CChangeRecorder::CountKeyContentCall(HKEY root, const char *subKey, REGSAM 
             break;
         if (listed != ERROR_SUCCESS)
             return listed;
-        std::string value = comparable + '\x01' + LowerCased(std::string(name, length));
+        std::string value = comparable + '\x01' + FoldedCase(std::string(name, length));
         if (removedValues_.count(value) == 0)
             ++*values;
     }

@@ -61,7 +61,7 @@ void CBackupEstimate::OnAboutToRemove(const RemovalTarget &target)
         std::string comparable = ViewedKey(target);
         std::string text;
         if (InCountedKey(comparable) ||
-            !singleValues_.insert(comparable + "\\" + LowerCased(target.name)).second ||
+            !singleValues_.insert(comparable + "\\" + FoldedCase(target.name)).second ||
             ExportValue(target.root, target.subKey, target.name, target.view, text) !=
                 ERROR_SUCCESS)
             return;

@@ -30,8 +30,11 @@ DWORD MakeOriginalFolders(RestoreState &state, const std::string &place,
     if (attributes != INVALID_FILE_ATTRIBUTES)
         return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS;
     size_t placeSeparator = place.find_last_of('\\');
-    size_t originalSeparator = WithoutTrailingSeparators(original).find_last_of('\\');
-    if (placeSeparator != std::string::npos && originalSeparator != std::string::npos) {
+    std::string trimmed = WithoutTrailingSeparators(original);
+    size_t originalSeparator = trimmed.find_last_of('\\');
+    // A separator left at the end is a root's: nothing is above it.
+    if (placeSeparator != std::string::npos && originalSeparator != std::string::npos &&
+        originalSeparator + 1 < trimmed.size()) {
         std::string above = original.substr(0, originalSeparator);
         if (above.size() == 2 && above[1] == ':')
             above += '\\';

@@ -70,7 +70,9 @@ std::string ParentFolder(const std::string &path)
 {
     std::string folder = WithoutTrailingSeparators(path);
     size_t separator = folder.find_last_of('\\');
-    if (separator == std::string::npos || (folder.size() == 2 && folder[1] == ':'))
+    // A separator left at the end is a root's.
+    if (separator == std::string::npos || separator + 1 == folder.size() ||
+        (folder.size() == 2 && folder[1] == ':'))
         return std::string();
     if (folder.compare(0, 2, "\\\\") == 0) {
         size_t share = folder.find('\\', 2);
@@ -200,7 +202,7 @@ DWORD CRunBackup::MakeCopyFolders(const std::string &place, const std::string &o
         return GetLastError();
     PathStamp stamp;
     if (ReadStamp(original, stamp))
-        stamps_[LowerCased(place)] = stamp;
+        stamps_[FoldedCase(place)] = stamp;
     return ERROR_SUCCESS;
 }
 
@@ -216,7 +218,7 @@ SaveAnswer CRunBackup::SaveFile(const std::string &path)
         return {false, "not saved: the backup cannot name " + path};
     CurrentItem();
     // A file queued for the restart is still there when a later item names it again.
-    if (savedPlaces_.count(LowerCased(place)) != 0) {
+    if (savedPlaces_.count(FoldedCase(place)) != 0) {
         NoteSaved(place);
         return {true, ""};
     }
@@ -228,7 +230,7 @@ SaveAnswer CRunBackup::SaveFile(const std::string &path)
         return {false, kLinkNotSaved};
     if (result != ERROR_SUCCESS)
         return {false, "not saved, " + ErrorText(result)};
-    savedPlaces_.insert(LowerCased(place));
+    savedPlaces_.insert(FoldedCase(place));
     NoteSaved(place);
     ++totals_.files;
     totals_.fileBytes += SizeOf(JoinPath(folder_, place));
@@ -251,7 +253,7 @@ SaveAnswer CRunBackup::SaveFolder(const std::string &path)
     DWORD made = MakeCopyFolders(place, WithoutTrailingSeparators(FullLongPath(path)));
     if (made != ERROR_SUCCESS)
         return {false, "not saved, " + ErrorText(made)};
-    removedFolders_.insert(LowerCased(place));
+    removedFolders_.insert(FoldedCase(place));
     NoteSaved(place);
     return {true, ""};
 }

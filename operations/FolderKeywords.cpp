@@ -5,7 +5,7 @@
 #include "AsciiCase.h"
 #include "DebugTrace.h"
 #include "NativeFolders.h"
-#include "OwnedHandles.h"
+#include "RegistryReader.h"
 #include "SystemLibrary.h"
 #include "UninstallOperations.h"
 #include "Wow64.h"
@@ -73,27 +73,19 @@ HMODULE shellFolderLibrary = nullptr;
 int FromRegistry(const FolderKeyword &entry, const char *keyword, std::string &folder)
 {
     COwnedKey key;
-    LONG opened =
-        RegOpenKeyExA(HKEY_LOCAL_MACHINE, kCurrentVersionKey, 0, KEY_QUERY_VALUE, key.Receive());
+    LONG opened = OpenRegistryKey(HKEY_LOCAL_MACHINE, kCurrentVersionKey, KEY_QUERY_VALUE, key);
     if (opened != ERROR_SUCCESS) {
         DebugTrace("<<-- GetSpecialFolder(%s) ERROR open %d", keyword, static_cast<int>(opened));
         return kResultFolderUnavailable;
     }
-    BYTE value[kValueBufferSize];
-    DWORD size = kValueBufferSize;
+    // Whatever the type; a value stored without its terminating zero is taken as its bytes.
     DWORD type = 0;
-    LONG queried = RegQueryValueExA(key.Get(), entry.valueName, nullptr, &type, value, &size);
+    LONG queried = ReadValueText(key.Get(), entry.valueName, kValueBufferSize, type, folder);
     key.Close();
     if (queried != ERROR_SUCCESS) {
         DebugTrace("<<-- GetSpecialFolder(%s) ERROR query %d", keyword, static_cast<int>(queried));
         return kResultFolderUnavailable;
     }
-    // A value stored without its terminating zero is taken as the bytes it has.
-    if (size > kValueBufferSize)
-        size = kValueBufferSize;
-    const char *text = reinterpret_cast<const char *>(value);
-    const void *zero = memchr(text, '\0', size);
-    folder.assign(text, zero != nullptr ? static_cast<const char *>(zero) - text : size);
     return kResultDone;
 }
 

@@ -1,7 +1,7 @@
 // Reading the installation folder from the registry, and storing the folder the engine found.
 #include <cstring>
 
-#include "OwnedHandles.h"
+#include "RegistryReader.h"
 #include "UninstallOperations.h"
 
 const char kFallbackProgramFiles[] = "c:\\program files\\";
@@ -25,25 +25,16 @@ std::string CUninstallOperations::ReadRegistryString(const char *keyPath, const 
     // Full access, as the product's own installer opened it; a key the user may only read
     // therefore gives no folder.
     COwnedKey key;
-    if (RegOpenKeyExA(root, subKey.c_str(), 0, KEY_ALL_ACCESS | ViewAccess(view),
-                      key.Receive()) != ERROR_SUCCESS)
+    if (OpenRegistryKey(root, subKey.c_str(), KEY_ALL_ACCESS | ViewAccess(view), key) !=
+        ERROR_SUCCESS)
         return std::string();
-
-    char data[kRegistryValueRoom + 1];
-    memset(data, 0, sizeof data);
-    DWORD size = kRegistryValueRoom;
-    DWORD type = 0;
-    if (RegQueryValueExA(key.Get(), valueName != nullptr ? valueName : "", nullptr, &type,
-                         reinterpret_cast<BYTE *>(data), &size) != ERROR_SUCCESS)
-        return std::string();
-    if (size > kRegistryValueRoom)
-        size = kRegistryValueRoom;
-
     // Whatever the type, the bytes up to the first NUL: an expandable string stays unexpanded.
-    const void *end = memchr(data, '\0', size);
-    size_t length = end != nullptr ? static_cast<size_t>(static_cast<const char *>(end) - data)
-                                   : size;
-    return std::string(data, length);
+    DWORD type = 0;
+    std::string text;
+    if (ReadValueText(key.Get(), valueName != nullptr ? valueName : "", kRegistryValueRoom, type,
+                      text) != ERROR_SUCCESS)
+        return std::string();
+    return text;
 }
 
 void CUninstallOperations::SetAppPath(const char *folder, int belowProgramFiles)

@@ -10,7 +10,7 @@
 
 #include "DebugTrace.h"
 #include "OperationResults.h"
-#include "OwnedHandles.h"
+#include "RegistryReader.h"
 #include "Wow64.h"
 
 namespace {
@@ -46,17 +46,10 @@ bool FromVariable(const char *variable, std::string &folder)
 bool FromNativeRegistry(const char *valueName, std::string &folder)
 {
     COwnedKey key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kCurrentVersionKey, 0,
-                      KEY_QUERY_VALUE | KEY_WOW64_64KEY, key.Receive()) != ERROR_SUCCESS)
+    if (OpenRegistryKey(HKEY_LOCAL_MACHINE, kCurrentVersionKey, KEY_QUERY_VALUE | KEY_WOW64_64KEY,
+                        key) != ERROR_SUCCESS ||
+        !ReadStringValue(key.Get(), valueName, kRoom, folder))
         return false;
-    char value[kRoom + 1] = {};
-    DWORD size = kRoom;
-    DWORD type = 0;
-    LONG queried = RegQueryValueExA(key.Get(), valueName, nullptr, &type,
-                                    reinterpret_cast<BYTE *>(value), &size);
-    if (queried != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
-        return false;
-    folder = value;
     return !folder.empty();
 }
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "AsciiCase.h"
-#include "OwnedHandles.h"
+#include "RegistryReader.h"
 #include "UserProfiles.h"
 
 namespace {
@@ -20,14 +20,9 @@ const DWORD kFirstVersionWithAppData = 6;
 std::string ReadFolderValue(HKEY hive, const char *keyPath, const char *valueName)
 {
     COwnedKey key;
-    if (RegOpenKeyExA(hive, keyPath, 0, KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS)
-        return std::string();
-    char value[kValueRoom + 1] = {};
-    DWORD size = kValueRoom;
-    DWORD type = 0;
-    LONG queried = RegQueryValueExA(key.Get(), valueName, nullptr, &type,
-                                    reinterpret_cast<BYTE *>(value), &size);
-    if (queried != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
+    std::string value;
+    if (OpenRegistryKey(hive, keyPath, KEY_QUERY_VALUE, key) != ERROR_SUCCESS ||
+        !ReadStringValue(key.Get(), valueName, kValueRoom, value))
         return std::string();
     return value;
 }

@@ -6,6 +6,7 @@
 
 #include "DebugTrace.h"
 #include "OwnedHandles.h"
+#include "RegistryReader.h"
 #include "ProtectedFolders.h"
 #include "UninstallOperations.h"
 #include "Wow64.h"
@@ -76,46 +77,20 @@ typedef HRESULT(WINAPI *GetKnownFolderPathFn)(const GUID &folder, DWORD flags, H
                                               PWSTR *path);
 typedef UINT(WINAPI *GetWow64FolderFn)(LPSTR path, UINT size);
 
-// Owns one registry key opened for reading.
-class CReadKey {
-public:
-    CReadKey(HKEY parent, const char *subKey, REGSAM view) : key_(nullptr)
-    {
-        if (RegOpenKeyExA(parent, subKey, 0, KEY_READ | view, &key_) != ERROR_SUCCESS)
-            key_ = nullptr;
-    }
-    ~CReadKey()
-    {
-        if (key_ != nullptr)
-            RegCloseKey(key_);
-    }
-    CReadKey(const CReadKey &) = delete;
-    CReadKey &operator=(const CReadKey &) = delete;
-    HKEY Get() const { return key_; }
-
-    // A text value with its variables expanded; empty when there is none.
-    std::string Text(const char *name) const
-    {
-        if (key_ == nullptr)
-            return std::string();
-        char value[kValueRoom + 1] = {};
-        DWORD size = kValueRoom;
-        DWORD type = 0;
-        if (RegQueryValueExA(key_, name, nullptr, &type, reinterpret_cast<BYTE *>(value),
-                             &size) != ERROR_SUCCESS ||
-            (type != REG_SZ && type != REG_EXPAND_SZ))
-            return std::string();
-        value[kValueRoom] = '\0';
-        if (type == REG_SZ)
-            return value;
-        char expanded[kValueRoom];
-        DWORD length = ExpandEnvironmentStringsA(value, expanded, kValueRoom);
-        return length > 0 && length <= kValueRoom ? std::string(expanded) : std::string();
-    }
-
-private:
-    HKEY key_;
-};
+// A text value with its variables expanded; empty when there is none or the key is not open.
+std::string ExpandedText(const COwnedKey &key, const char *name)
+{
+    std::string value;
+    DWORD type = 0;
+    if (!key.Valid() || ReadValueText(key.Get(), name, kValueRoom, type, value) != ERROR_SUCCESS ||
+        (type != REG_SZ && type != REG_EXPAND_SZ))
+        return std::string();
+    if (type == REG_SZ)
+        return value;
+    char expanded[kValueRoom];
+    DWORD length = ExpandEnvironmentStringsA(value.c_str(), expanded, kValueRoom);
+    return length > 0 && length <= kValueRoom ? std::string(expanded) : std::string();
+}
 
 void AddKeywordFolders(CUninstallOperations &operations, std::vector<std::string> &folders)
 {
@@ -206,9 +181,10 @@ void AddSystemFolders(bool wow64, std::vector<std::string> &folders)
 
 void AddNativeProgramFolders(std::vector<std::string> &folders)
 {
-    CReadKey key(HKEY_LOCAL_MACHINE, kCurrentVersionKey, kNativeView);
+    COwnedKey key;
+    OpenRegistryKey(HKEY_LOCAL_MACHINE, kCurrentVersionKey, KEY_READ | kNativeView, key);
     for (const char *value : kNativeProgramValues) {
-        std::string folder = key.Text(value);
+        std::string folder = ExpandedText(key, value);
         if (!folder.empty())
             folders.push_back(folder);
     }
@@ -217,14 +193,14 @@ void AddNativeProgramFolders(std::vector<std::string> &folders)
 void AddProfiles(REGSAM view, std::vector<std::string> &folders)
 {
     for (const char *listKey : kProfileListKeys) {
-        CReadKey list(HKEY_LOCAL_MACHINE, listKey, view);
-        if (list.Get() == nullptr)
+        COwnedKey list;
+        if (OpenRegistryKey(HKEY_LOCAL_MACHINE, listKey, KEY_READ | view, list) != ERROR_SUCCESS)
             continue;
-        std::string root = list.Text("ProfilesDirectory");
+        std::string root = ExpandedText(list, "ProfilesDirectory");
         if (!root.empty())
             folders.push_back(root);
         for (const char *name : kProfileListValues) {
-            std::string folder = list.Text(name);
+            std::string folder = ExpandedText(list, name);
             if (folder.empty())
                 continue;
             bool bareName = folder.find_first_of("\\/:") == std::string::npos;
@@ -233,14 +209,11 @@ void AddProfiles(REGSAM view, std::vector<std::string> &folders)
             else if (!bareName)
                 folders.push_back(folder);
         }
-        char name[256];
-        for (DWORD index = 0;; ++index) {
-            DWORD size = sizeof name;
-            if (RegEnumKeyExA(list.Get(), index, name, &size, nullptr, nullptr, nullptr,
-                              nullptr) != ERROR_SUCCESS)
-                break;
-            CReadKey profile(list.Get(), name, view);
-            std::string folder = profile.Text("ProfileImagePath");
+        std::string name;
+        for (DWORD index = 0; SubKeyNameAt(list.Get(), index, name) == ERROR_SUCCESS; ++index) {
+            COwnedKey profile;
+            OpenRegistryKey(list.Get(), name.c_str(), KEY_READ | view, profile);
+            std::string folder = ExpandedText(profile, "ProfileImagePath");
             if (!folder.empty())
                 folders.push_back(folder);
         }

@@ -6,6 +6,7 @@
 #include "ComparablePaths.h"
 #include "DebugTrace.h"
 #include "OwnedHandles.h"
+#include "RegistryReader.h"
 #include "RestartQueueFormat.h"
 #include "RestartQueuePath.h"
 #include "UninstallOperations.h"
@@ -14,21 +15,6 @@ namespace {
 
 const char kNtPrefix[] = "\\??\\";
 
-// The strings of the list; the empty ones are kept, since an empty target means "delete".
-std::vector<std::string> MultiStrings(const std::string &data)
-{
-    std::vector<std::string> strings;
-    size_t start = 0;
-    while (start < data.size()) {
-        size_t end = data.find('\0', start);
-        if (end == std::string::npos)
-            end = data.size();
-        strings.push_back(data.substr(start, end - start));
-        start = end + 1;
-    }
-    return strings;
-}
-
 std::string WithoutNtPrefix(const std::string &path)
 {
     return path.compare(0, 4, kNtPrefix) == 0 ? path.substr(4) : path;
@@ -36,21 +22,8 @@ std::string WithoutNtPrefix(const std::string &path)
 
 DWORD ReadPending(HKEY key, std::string &data)
 {
-    DWORD size = 0;
     DWORD type = 0;
-    LONG read = RegQueryValueExA(key, kPendingRenamesValue, nullptr, &type, nullptr, &size);
-    while (read == ERROR_SUCCESS || read == ERROR_MORE_DATA) {
-        data.assign(size + 2, '\0');
-        size = static_cast<DWORD>(data.size());
-        read = RegQueryValueExA(key, kPendingRenamesValue, nullptr, &type,
-                                reinterpret_cast<BYTE *>(&data[0]), &size);
-        if (read == ERROR_SUCCESS) {
-            data.resize(size);
-            return ERROR_SUCCESS;
-        }
-    }
-    data.clear();
-    return static_cast<DWORD>(read);
+    return static_cast<DWORD>(ReadValueData(key, kPendingRenamesValue, type, data));
 }
 
 struct IniLine {

@@ -10,6 +10,8 @@
 #include "ComparablePaths.h"
 #include "LoadingProcesses.h"
 #include "OwnedHandles.h"
+#include "PathText.h"
+#include "RegistryReader.h"
 #include "RecordingTable.h"
 #include "RestartQueueFormat.h"
 
@@ -367,28 +369,23 @@ LONG CChangeRecorder::CountKeyContentCall(HKEY root, const char *subKey, REGSAM 
         return opened;
     *subKeys = 0;
     *values = 0;
-    // Names of keys are at most 255 characters, of values 16,383.
-    char name[16384];
+    std::string name;
     for (DWORD index = 0;; ++index) {
-        DWORD length = sizeof name;
-        LONG listed = RegEnumKeyExA(key.Get(), index, name, &length, nullptr, nullptr, nullptr,
-                                    nullptr);
+        LONG listed = SubKeyNameAt(key.Get(), index, name);
         if (listed == ERROR_NO_MORE_ITEMS)
             break;
         if (listed != ERROR_SUCCESS)
             return listed;
-        if (!IsRemoved(comparable + "\\" + FoldedCase(std::string(name, length))))
+        if (!IsRemoved(comparable + "\\" + FoldedCase(name)))
             ++*subKeys;
     }
     for (DWORD index = 0;; ++index) {
-        DWORD length = sizeof name;
-        LONG listed = RegEnumValueA(key.Get(), index, name, &length, nullptr, nullptr, nullptr,
-                                    nullptr);
+        LONG listed = ValueNameAt(key.Get(), index, name);
         if (listed == ERROR_NO_MORE_ITEMS)
             break;
         if (listed != ERROR_SUCCESS)
             return listed;
-        std::string value = comparable + '\x01' + FoldedCase(std::string(name, length));
+        std::string value = comparable + '\x01' + FoldedCase(name);
         if (removedValues_.count(value) == 0)
             ++*values;
     }

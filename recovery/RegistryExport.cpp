@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "OwnedHandles.h"
+#include "RegistryReader.h"
 
 const char kRegeditHeader[] = "REGEDIT4\r\n\r\n";
 
@@ -21,8 +22,6 @@ const RootKey kRootKeys[] = {
     {HKEY_CURRENT_CONFIG, "HKEY_CURRENT_CONFIG"},
 };
 
-// Key names are at most 255 characters; a double-byte code page can make that 510 bytes.
-const DWORD kKeyNameRoom = 512;
 const size_t kValueNameLimit = 2 * 16384;
 // regedit keeps its lines within 80 columns: a wrapped line ends with "\" after at most 77.
 const size_t kWrapColumn = 77;
@@ -140,15 +139,13 @@ DWORD ExportTree(HKEY root, const std::string &subKey, REGSAM view, std::string 
     // All names first: the walk below opens each subkey while this listing is still needed.
     std::vector<std::string> subKeys;
     for (DWORD index = 0;; ++index) {
-        char name[kKeyNameRoom];
-        DWORD nameSize = kKeyNameRoom;
-        LONG listed = RegEnumKeyExA(key.Get(), index, name, &nameSize, nullptr, nullptr,
-                                    nullptr, nullptr);
+        std::string name;
+        LONG listed = SubKeyNameAt(key.Get(), index, name);
         if (listed == ERROR_NO_MORE_ITEMS)
             break;
         if (listed != ERROR_SUCCESS)
             return static_cast<DWORD>(listed);
-        subKeys.push_back(std::string(name, nameSize));
+        subKeys.push_back(name);
     }
     for (const std::string &name : subKeys) {
         DWORD below = ExportTree(root, subKey + "\\" + name, view, text, counts);
@@ -220,22 +217,12 @@ DWORD ExportValue(HKEY root, const std::string &subKey, const std::string &name,
     if (opened != ERROR_SUCCESS)
         return static_cast<DWORD>(opened);
     DWORD type = 0;
-    DWORD size = 0;
-    LONG read = RegQueryValueExA(key.Get(), name.c_str(), nullptr, &type, nullptr, &size);
-    std::vector<BYTE> data;
-    // Sized, then read; a value that grows in between is asked for again.
-    while (read == ERROR_SUCCESS || read == ERROR_MORE_DATA) {
-        data.resize(size + 2);
-        size = static_cast<DWORD>(data.size());
-        read = RegQueryValueExA(key.Get(), name.c_str(), nullptr, &type, data.data(), &size);
-        if (read == ERROR_SUCCESS)
-            break;
-    }
+    std::string data;
+    LONG read = ReadValueData(key.Get(), name.c_str(), type, data);
     if (read != ERROR_SUCCESS)
         return static_cast<DWORD>(read);
     text += SectionLine(root, path);
-    text += RegistryValueLine(name, type,
-                              std::string(reinterpret_cast<const char *>(data.data()), size));
+    text += RegistryValueLine(name, type, data);
     text += kLineEnd;
     text += kLineEnd;
     return ERROR_SUCCESS;

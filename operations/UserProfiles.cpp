@@ -5,7 +5,9 @@
 
 #include "DebugTrace.h"
 #include "OwnedHandles.h"
+#include "PathText.h"
 #include "ProfileFolders.h"
+#include "RegistryReader.h"
 #include "TokenPrivilege.h"
 
 namespace {
@@ -13,7 +15,6 @@ namespace {
 const char kProfileList[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
 // The system account, the local service and the network service: no person's items live there.
 const char *const kServiceAccounts[] = {"S-1-5-18", "S-1-5-19", "S-1-5-20"};
-const DWORD kNameRoom = 256;
 const DWORD kPathRoom = 1024;
 
 typedef BOOL(WINAPI *GetTokenInformationFn)(HANDLE token, TOKEN_INFORMATION_CLASS kind,
@@ -27,21 +28,13 @@ bool EqualsIgnoringCase(const std::string &a, const char *b)
 std::string ProfileFolderOf(HKEY list, const char *sid)
 {
     COwnedKey key;
-    if (RegOpenKeyExA(list, sid, 0, KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS)
-        return std::string();
-    char value[kPathRoom + 1] = {};
-    DWORD size = kPathRoom;
-    DWORD type = 0;
-    LONG queried = RegQueryValueExA(key.Get(), "ProfileImagePath", nullptr, &type,
-                                    reinterpret_cast<BYTE *>(value), &size);
-    if (queried != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
+    std::string value;
+    if (OpenRegistryKey(list, sid, KEY_QUERY_VALUE, key) != ERROR_SUCCESS ||
+        !ReadStringValue(key.Get(), "ProfileImagePath", kPathRoom, value))
         return std::string();
     char expanded[kPathRoom];
-    DWORD needed = ExpandEnvironmentStringsA(value, expanded, kPathRoom);
-    std::string folder = needed > 0 && needed <= kPathRoom ? expanded : value;
-    while (!folder.empty() && folder[folder.size() - 1] == '\\')
-        folder.erase(folder.size() - 1);
-    return folder;
+    DWORD needed = ExpandEnvironmentStringsA(value.c_str(), expanded, kPathRoom);
+    return WithoutTrailingSeparators(needed > 0 && needed <= kPathRoom ? expanded : value);
 }
 
 // The SID as its text form: revision, authority, then each subauthority.
@@ -103,25 +96,21 @@ CUserProfiles::CUserProfiles() : privilegesEnabled_(false) {}
 
 CUserProfiles::~CUserProfiles()
 {
-    for (UserProfile &profile : profiles_)
-        Close(profile);
+    for (CProfileHive &hive : hives_)
+        hive.Close();
 }
 
 size_t CUserProfiles::Open()
 {
     COwnedKey list;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProfileList, 0, KEY_READ, list.Receive()) !=
-        ERROR_SUCCESS) {
+    if (OpenRegistryKey(HKEY_LOCAL_MACHINE, kProfileList, KEY_READ, list) != ERROR_SUCCESS) {
         DebugTrace("No profile list: only the current account's items act");
         return 0;
     }
     std::string self = CurrentAccountSid();
-    for (DWORD index = 0;; ++index) {
-        char sid[kNameRoom];
-        DWORD length = kNameRoom;
-        if (RegEnumKeyExA(list.Get(), index, sid, &length, nullptr, nullptr, nullptr, nullptr) !=
-            ERROR_SUCCESS)
-            break;
+    std::string name;
+    for (DWORD index = 0; SubKeyNameAt(list.Get(), index, name) == ERROR_SUCCESS; ++index) {
+        const char *sid = name.c_str();
         bool skipped = EqualsIgnoringCase(self, sid);
         for (const char *service : kServiceAccounts)
             skipped = skipped || EqualsIgnoringCase(sid, service);
@@ -148,9 +137,11 @@ size_t CUserProfiles::Open()
 bool CUserProfiles::OpenHive(UserProfile &profile, const std::string &hiveFile)
 {
     // A user who is logged on has the hive loaded under the SID already.
-    if (RegOpenKeyExA(HKEY_USERS, profile.sid.c_str(), 0, KEY_ALL_ACCESS, &profile.hive) ==
-        ERROR_SUCCESS) {
+    COwnedKey root;
+    if (OpenRegistryKey(HKEY_USERS, profile.sid.c_str(), KEY_ALL_ACCESS, root) == ERROR_SUCCESS) {
         profile.hiveName = profile.sid;
+        profile.hive = root.Get();
+        hives_.emplace_back(std::move(root), "", profile.sid);
         return true;
     }
     profile.hive = nullptr;
@@ -173,28 +164,16 @@ bool CUserProfiles::OpenHive(UserProfile &profile, const std::string &hiveFile)
         RemoveFailedLoad(name);
         return false;
     }
-    profile.hiveName = name;
-    profile.loadedForTheRun = true;
-    if (RegOpenKeyExA(HKEY_USERS, name.c_str(), 0, KEY_ALL_ACCESS, &profile.hive) !=
-        ERROR_SUCCESS) {
-        profile.hive = nullptr;
-        Close(profile);
+    OpenRegistryKey(HKEY_USERS, name.c_str(), KEY_ALL_ACCESS, root);
+    CProfileHive hive(std::move(root), name, profile.sid);
+    if (hive.Root() == nullptr) {
+        hive.Close();
         DebugTrace("Could not open the hive loaded for %s; left out", profile.sid.c_str());
         return false;
     }
+    profile.hiveName = name;
+    profile.loadedForTheRun = true;
+    profile.hive = hive.Root();
+    hives_.push_back(std::move(hive));
     return true;
-}
-
-void CUserProfiles::Close(UserProfile &profile)
-{
-    // The hive cannot be unloaded while a key of it is open.
-    if (profile.hive != nullptr)
-        RegCloseKey(profile.hive);
-    profile.hive = nullptr;
-    if (!profile.loadedForTheRun)
-        return;
-    LONG unloaded = RegUnLoadKeyA(HKEY_USERS, profile.hiveName.c_str());
-    DebugTrace("Unloaded the hive of %s from HKU\\%s: %d", profile.sid.c_str(),
-               profile.hiveName.c_str(), static_cast<int>(unloaded));
-    profile.loadedForTheRun = false;
 }

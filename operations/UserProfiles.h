@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "ProfileHive.h"
+
 // One user's profile as the per-user items act on it. Its hive is owned by CUserProfiles.
 struct UserProfile {
     std::string sid;
     std::string folder;
-    // HKEY_CURRENT_USER of that user: the hive's root under HKEY_USERS.
+    // HKEY_CURRENT_USER of that user: the hive's root under HKEY_USERS, owned by its
+    // CProfileHive.
     HKEY hive = nullptr;
     // The hive's name under HKEY_USERS: the SID when the user is logged on, else the
     // temporary name it was loaded under for the run.
@@ -40,9 +43,10 @@ public:
 
 private:
     bool OpenHive(UserProfile &profile, const std::string &hiveFile);
-    void Close(UserProfile &profile);
 
     std::vector<UserProfile> profiles_;
+    // The hives of the profiles kept, in the same order.
+    std::vector<CProfileHive> hives_;
     bool privilegesEnabled_;
 };
 

@@ -44,15 +44,12 @@ TEST(PathText, FoldedPathsAreComparedByWholeComponents)
 TEST(PathText, OnlyAPathHoldingAShortNameIsAskedForItsLongForm)
 {
     testsupport::ScratchFolder scratch("pathtext");
-    std::string folder = scratch / "A long folder name";
+    const std::string folder = scratch / "A long folder name";
     testsupport::MakeFolder(folder);
-    char shortPath[MAX_PATH];
-    DWORD length = GetShortPathNameA(folder.c_str(), shortPath, MAX_PATH);
-    ASSERT_GT(length, 0u);
-    ASSERT_LT(length, static_cast<DWORD>(MAX_PATH));
-    std::string shortForm(shortPath, length);
+    const std::string shortForm = PathFrom([&folder](char *room, DWORD size) {
+        return GetShortPathNameA(folder.c_str(), room, size);
+    });
     ASSERT_NE(shortForm.find('~'), std::string::npos) << shortForm;
-
     EXPECT_EQ(AskedLongForm(shortForm), folder);
     // The system would give this one in the case it stores: it is not asked.
     std::string upper = folder;

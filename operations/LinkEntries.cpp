@@ -4,6 +4,7 @@
 #include <string>
 
 #include "OwnedHandles.h"
+#include "PathText.h"
 
 namespace {
 
@@ -33,10 +34,9 @@ bool IsLinkEntry(const WIN32_FIND_DATAA &entry)
 
 bool FindOwnEntry(const SystemCalls &calls, const std::string &path, WIN32_FIND_DATAA &entry)
 {
-    std::string own = path;
-    while (!own.empty() && (own[own.size() - 1] == '\\' || own[own.size() - 1] == '/'))
-        own.erase(own.size() - 1);
-    if (own.empty())
+    // A root has no entry of its own to find.
+    std::string own = WithoutTrailingSeparators(path);
+    if (own.empty() || IsPathSeparator(own[own.size() - 1]))
         return false;
     COwnedListing listing(FindFirstEntry(calls, own.c_str(), entry));
     return listing.Valid();

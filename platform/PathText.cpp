@@ -13,17 +13,12 @@ LongPathFn LongPathLookup()
     return lookup;
 }
 
-bool IsSeparator(char c)
-{
-    return c == '\\' || c == '/';
-}
-
 // Where the root of the path ends: after "\" of "\..." or of "C:\...", else 0.
 size_t RootLength(const std::string &path)
 {
-    if (!path.empty() && IsSeparator(path[0]))
+    if (!path.empty() && IsPathSeparator(path[0]))
         return 1;
-    if (path.size() >= 3 && path[1] == ':' && IsSeparator(path[2]))
+    if (path.size() >= 3 && path[1] == ':' && IsPathSeparator(path[2]))
         return 3;
     return 0;
 }
@@ -41,7 +36,7 @@ std::string FoldedCase(const std::string &text)
 std::string WithoutTrailingSeparators(std::string path)
 {
     size_t root = RootLength(path);
-    while (path.size() > root && IsSeparator(path[path.size() - 1]))
+    while (path.size() > root && IsPathSeparator(path[path.size() - 1]))
         path.erase(path.size() - 1);
     return path;
 }

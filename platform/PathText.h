@@ -10,6 +10,12 @@
 // ASCII and the code page's letters in lower case, as the file system compares names.
 std::string FoldedCase(const std::string &text);
 
+// "\" and "/" both separate a path's parts.
+inline bool IsPathSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
+
 // Without the trailing "\" and "/" characters, down to a root: "C:\" and "\" keep theirs.
 std::string WithoutTrailingSeparators(std::string path);
 

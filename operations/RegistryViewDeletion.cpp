@@ -3,14 +3,14 @@
 // plain call below a parent opened in that view.
 #include "RegistryViewDeletion.h"
 
+#include <string>
+
 #include "OwnedHandles.h"
+#include "RegistryReader.h"
 
 namespace {
 
 typedef LONG(WINAPI *DeleteKeyExFn)(HKEY root, LPCSTR subKey, REGSAM view, DWORD reserved);
-
-// Key names are at most 255 characters.
-const DWORD kKeyNameRoom = 256;
 
 LONG DeleteOneKey(HKEY root, LPCSTR subKey, REGSAM view)
 {
@@ -28,23 +28,19 @@ LONG DeleteOneKey(HKEY root, LPCSTR subKey, REGSAM view)
 DWORD DeleteKeyTreeInView(HKEY root, LPCSTR subKey, REGSAM view)
 {
     COwnedKey key;
-    LONG opened = RegOpenKeyExA(root, subKey, 0,
-                                DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | view,
-                                key.Receive());
+    LONG opened = OpenRegistryKey(root, subKey, kKeyDeletionAccess | view, key);
     if (opened != ERROR_SUCCESS)
         return static_cast<DWORD>(opened);
     // Always the first subkey: each one deleted moves the next into its place. A subkey that
     // cannot go ends the deletion, so this never turns into an endless loop.
     for (;;) {
-        char name[kKeyNameRoom];
-        DWORD length = kKeyNameRoom;
-        LONG listed = RegEnumKeyExA(key.Get(), 0, name, &length, nullptr, nullptr, nullptr,
-                                    nullptr);
+        std::string name;
+        LONG listed = SubKeyNameAt(key.Get(), 0, name);
         if (listed == ERROR_NO_MORE_ITEMS)
             break;
         if (listed != ERROR_SUCCESS)
             return static_cast<DWORD>(listed);
-        DWORD child = DeleteKeyTreeInView(key.Get(), name, view);
+        DWORD child = DeleteKeyTreeInView(key.Get(), name.c_str(), view);
         if (child != ERROR_SUCCESS)
             return child;
     }

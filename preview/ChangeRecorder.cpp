@@ -11,8 +11,9 @@
 #include "LoadingProcesses.h"
 #include "OwnedHandles.h"
 #include "PathText.h"
-#include "RegistryReader.h"
 #include "RecordingTable.h"
+#include "RegistryReader.h"
+#include "RegistryViewDeletion.h"
 #include "RestartQueueFormat.h"
 
 namespace {
@@ -261,11 +262,9 @@ DWORD CChangeRecorder::DeleteKeyCall(HKEY root, LPCSTR subKey, REGSAM view)
     std::string comparable = Comparable(root, subKey, view);
     if (IsRemoved(comparable))
         return ERROR_FILE_NOT_FOUND;
-    // What the real deletion needs: to list the key's subkeys and values and to delete it.
+    // The access the real deletion needs.
     COwnedKey key;
-    LONG opened = RegOpenKeyExA(root, subKey, 0,
-                                DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | view,
-                                key.Receive());
+    LONG opened = OpenRegistryKey(root, subKey, kKeyDeletionAccess | view, key);
     if (opened != ERROR_SUCCESS)
         return static_cast<DWORD>(opened);
     removed_.insert(comparable);

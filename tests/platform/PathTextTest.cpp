@@ -15,11 +15,19 @@ TEST(PathText, TrailingSeparatorsGoDownToARoot)
         const char *path;
         const char *trimmed;
     } const cases[] = {
-        {"C:\\P\\", "C:\\P"},       {"C:\\P\\\\/", "C:\\P"},  {"C:\\P", "C:\\P"},
-        {"C:\\", "C:\\"},           {"C:\\\\", "C:\\"},       {"C:/", "C:/"},
-        {"\\", "\\"},               {"\\\\", "\\"},           {"\\\\server\\share\\", "\\\\server\\share"},
-        {"HKLM\\Software\\", "HKLM\\Software"},             {"HKLM\\", "HKLM"},
-        {"", ""},                   {"a\\", "a"},
+        {"C:\\P\\", "C:\\P"},
+        {"C:\\P\\\\/", "C:\\P"},
+        {"C:\\P", "C:\\P"},
+        {"C:\\", "C:\\"},
+        {"C:\\\\", "C:\\"},
+        {"C:/", "C:/"},
+        {"\\", "\\"},
+        {"\\\\", "\\"},
+        {"\\\\server\\share\\", "\\\\server\\share"},
+        {"HKLM\\Software\\", "HKLM\\Software"},
+        {"HKLM\\", "HKLM"},
+        {"", ""},
+        {"a\\", "a"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(WithoutTrailingSeparators(c.path), c.trimmed) << c.path;

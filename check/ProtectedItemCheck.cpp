@@ -12,6 +12,10 @@
 #include "DebugTrace.h"
 #include "PathGuard.h"
 #include "ProtectedKeys.h"
+#include "Sha256.h"
+#include "ShortcutEnds.h"
+#include "SystemProcesses.h"
+#include "ToolTrust.h"
 #include "UninstallOperations.h"
 
 namespace {
@@ -53,6 +57,51 @@ bool ClimbsOut(const std::string &name)
         start = end + 1;
     }
     return false;
+}
+
+// The digest a sha256 attribute would give the file; empty when it cannot be read.
+std::string Sha256OfFile(const std::string &path)
+{
+    HANDLE opened = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    COwnedHandle file(opened);
+    if (!file.Valid())
+        return std::string();
+    CSha256 hash;
+    char buffer[16384];
+    DWORD read = 0;
+    while (ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr) && read > 0)
+        hash.Add(buffer, read);
+    return hash.HexDigest();
+}
+
+// A process the run passes over, whatever machine it runs on, or where it runs from the Windows
+// folder, as one of this name here would.
+void CheckProcess(const std::string &name, std::vector<std::string> &findings,
+                  std::vector<std::string> &notes)
+{
+    if (IsCoreProcessName(name)) {
+        findings.push_back("process " + Quoted(name) +
+                           " is one of Windows' core processes: a run refuses to stop it");
+        return;
+    }
+    if (name.empty() || name.find_first_of("\\/:") != std::string::npos)
+        return;
+    char folders[2][MAX_PATH] = {};
+    UINT lengths[2] = {GetWindowsDirectoryA(folders[0], MAX_PATH),
+                       GetSystemDirectoryA(folders[1], MAX_PATH)};
+    for (int index = 0; index < 2; ++index) {
+        if (lengths[index] == 0 || lengths[index] >= MAX_PATH)
+            continue;
+        std::string program = JoinPath(folders[index], name);
+        DWORD attributes = GetFileAttributesA(program.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            continue;
+        notes.push_back("process " + Quoted(name) + " is also a program of the Windows folder (" +
+                        program + "): a run passes over every process of this name whose "
+                        "program lies there");
+        return;
+    }
 }
 
 // The findings about a path written without a keyword: its form.
@@ -128,9 +177,26 @@ void CheckFileOrFolder(CUninstallOperations &operations, const std::string &opCo
         CheckProtectedFolder(operations, name, keyword, findings);
 }
 
+// Matched by its end, a target that names no file matches every program's shortcut. An empty
+// one the item's own check names.
+void CheckShortcutEnd(const std::map<std::string, std::string> &values,
+                      std::vector<std::string> &findings)
+{
+    std::map<std::string, std::string>::const_iterator target = values.find("target_name");
+    std::map<std::string, std::string>::const_iterator keyword = values.find("rel_target");
+    if (target == values.end() || target->second.empty() ||
+        (keyword != values.end() && !keyword->second.empty()) || EndNamesAFile(target->second))
+        return;
+    findings.push_back("target_name " + Quoted(target->second) +
+                       " names no file: matched by the end of a shortcut's target it would "
+                       "match every program's shortcut, and a run refuses it; name the program "
+                       "(\"Product.exe\") with rel_target=\"app_path\"");
+}
+
 void CheckShortcut(const std::map<std::string, std::string> &values,
                    std::vector<std::string> &findings)
 {
+    CheckShortcutEnd(values, findings);
     std::map<std::string, std::string>::const_iterator path = values.find("path");
     if (path == values.end())
         return;
@@ -156,6 +222,35 @@ void CheckKey(CUninstallOperations &operations, const std::string &keyPath,
                            ": a run refuses it");
 }
 
+// The tool as it lies beside the script now: its pin, and who could have planted it.
+void CheckToolContent(const std::string &program, const std::string &name,
+                      const std::map<std::string, std::string> &values,
+                      std::vector<std::string> &findings, std::vector<std::string> &notes)
+{
+    std::map<std::string, std::string>::const_iterator pin = values.find("sha256");
+    const bool pinned = pin != values.end() && !pin->second.empty();
+    if (pinned && !IsSha256Hex(pin->second)) {
+        findings.push_back("tool " + Quoted(name) + " has sha256 " + Quoted(pin->second) +
+                           ", which is no SHA-256 digest (64 hexadecimal digits): a run refuses "
+                           "the tool");
+        return;
+    }
+    COwnedHandle held;
+    if (pinned && PlantedToolRefusal(program, pin->second, true, held).Refused()) {
+        findings.push_back("tool " + Quoted(name) + " beside the script does not have the "
+                           "content its sha256 names: a run refuses it");
+        return;
+    }
+    if (pinned || GetFileAttributesA(program.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return;
+    PathRefusal planted = PlantedToolRefusal(program, "", true, held);
+    if (planted.Refused())
+        notes.push_back("tool " + Quoted(name) + " is refused by a run with administrator "
+                        "rights where it lies now: " + planted.reason +
+                        "; ship it in a folder only administrators can write, or pin it with "
+                        "sha256=\"" + Sha256OfFile(program) + "\"");
+}
+
 void CheckTool(const std::string &toolsFolder, const std::map<std::string, std::string> &values,
                std::vector<std::string> &findings, std::vector<std::string> &notes)
 {
@@ -176,6 +271,7 @@ void CheckTool(const std::string &toolsFolder, const std::map<std::string, std::
                            " is a batch file, which the system runs through its command "
                            "interpreter: that interpreter reads the & | < > ^ of its cmd_line " +
                            Quoted(line->second) + " itself");
+    CheckToolContent(program, name, values, findings, notes);
 }
 
 }  // namespace
@@ -201,6 +297,8 @@ std::vector<ScriptFinding> ProtectedItemFindings(CUninstallOperations &operation
         CheckKey(operations, values.at("name"), findings);
     else if (section == "exec_tools" && values.count("tool_name") != 0)
         CheckTool(operations.toolsFolder, values, findings, notes);
+    else if (section == "kill_processes" && values.count("target_name") != 0)
+        CheckProcess(values.at("target_name"), findings, notes);
     std::vector<ScriptFinding> all;
     for (const std::string &text : findings)
         all.push_back({0, text, kFindingError});

@@ -26,7 +26,8 @@ enum OperationResult {
                                           // protected key
     kResultProtectedFolder = 1021,        // a folder that is or holds a protected folder, or a
                                           // path that is relative or a device's
-    kResultShortcutTargetEmpty = 1022,    // a folder search for shortcuts with no target at all
+    kResultShortcutTargetEmpty = 1022,    // a folder search for shortcuts by a target end that
+                                          // names no file ("", "exe", ".exe")
     // What a run's backup could not save is not removed.
     kResultNotSaved = 1023,
     kResultToolRefused = 1024,            // a tool program from outside the tools folder

@@ -8,6 +8,7 @@
 #include "OwnedHandles.h"
 #include "PathGuard.h"
 #include "PathText.h"
+#include "ShortcutEnds.h"
 
 namespace {
 
@@ -28,17 +29,21 @@ int RemoveMatchingShortcuts(CUninstallOperations &operations, const std::string 
     if (!PathIsDirectoryA(path.c_str()))
         return operations.DelFile(path.c_str());
 
-    // An empty end matches every shortcut there is: a script item that names no target must not
-    // empty a whole start menu.
-    if (target.empty() && exact == 0) {
-        DebugTrace("Refusing to delete every shortcut in %s: no target given", path.c_str());
+    // An end that names no file ("", "exe", ".exe") matches every shortcut there is: a script
+    // item like that must not empty a whole start menu.
+    if (exact == 0 && !EndNamesAFile(target)) {
+        DebugTrace("Refusing to delete every shortcut in %s: %s", path.c_str(),
+                   target.empty() ? "no target given" : "the target's end names no file");
         if (operations.reporting.Watched()) {
             EntryReport entry;
             entry.kind = kTargetShortcut;
             entry.path = path;
             entry.outcome = kOutcomeRefused;
             entry.protectedTarget = path;
-            entry.reason = "no target given: every shortcut there would match";
+            entry.reason = target.empty()
+                               ? "no target given: every shortcut there would match"
+                               : "the target's end names no file: every shortcut to such a "
+                                 "file would match";
             operations.reporting.Entry(entry);
         }
         return kResultShortcutTargetEmpty;

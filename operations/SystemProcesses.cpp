@@ -21,14 +21,6 @@ const ULONG kProcessBreakOnTermination = 29;
 typedef LONG(WINAPI *QueryInformationProcessFn)(HANDLE process, ULONG infoClass, void *info,
                                                 ULONG length, ULONG *returned);
 
-bool IsCoreProcess(const std::string &programFile)
-{
-    for (const char *core : kCoreProcesses)
-        if (programFile == core)
-            return true;
-    return false;
-}
-
 bool IsMarkedCritical(HANDLE process)
 {
     HMODULE ntdll = GetModuleHandleA("ntdll.dll");
@@ -54,9 +46,17 @@ bool LiesIn(const std::string &path, const std::string &folder)
 
 }  // namespace
 
+bool IsCoreProcessName(const std::string &programFile)
+{
+    for (const char *core : kCoreProcesses)
+        if (_stricmp(programFile.c_str(), core) == 0)
+            return true;
+    return false;
+}
+
 PathRefusal SystemProcessRefusal(const ProcessFacts &facts, const std::string &windowsFolder)
 {
-    if (IsCoreProcess(facts.programFile))
+    if (IsCoreProcessName(facts.programFile))
         return PathRefusal{"it is one of Windows' core processes", ""};
     if (facts.critical)
         return PathRefusal{"the system marks it critical", ""};

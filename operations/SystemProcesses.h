@@ -25,6 +25,9 @@ struct ProcessFacts {
 // system's.
 PathRefusal SystemProcessRefusal(const ProcessFacts &facts, const std::string &windowsFolder);
 
+// True for the program file names of Windows' core processes ("LSASS.EXE"), in any case.
+bool IsCoreProcessName(const std::string &programFile);
+
 // The Windows folder every session shares, in canonical form; empty when the system names none.
 std::string CanonicalWindowsFolder();
 

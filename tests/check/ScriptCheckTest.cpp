@@ -1,6 +1,9 @@
 // The script check over a table of faulty scripts: each holds one finding, marked on the line
 // the check must name with a comment that gives its severity and a part of the expected text.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <cstring>
 #include <map>
@@ -11,6 +14,7 @@
 #include "EngineHarness.h"
 #include "NameSuggestion.h"
 #include "ScriptCheck.h"
+#include "Sha256.h"
 #include "TestSupport.h"
 #include "UninstallEngine.h"
 #include "XmlDocument.h"
@@ -122,7 +126,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "install-folder-not-in-code-page.xml", "view-not-32-or-64.xml",
                       "view-misspelt.xml", "keyword-64-misspelt.xml", "absolute-system32.xml",
                       "absolute-program-files.xml", "if-empty-for-older-tools.xml",
-                      "if-empty-neither-yes-nor-no.xml", "if-empty-under-del-file.xml"),
+                      "if-empty-neither-yes-nor-no.xml", "if-empty-under-del-file.xml",
+                      "shortcut-end-names-no-file.xml", "process-core.xml",
+                      "process-in-windows-folder.xml", "tool-sha256-not-digest.xml",
+                      "tool-sha256-mismatch.xml"),
     [](const ::testing::TestParamInfo<const char *> &testInfo) {
         std::string name;
         for (const char *c = testInfo.param; *c != '.'; ++c)
@@ -229,6 +236,50 @@ TEST(CleanScript, ToolsAreLookedForInTheGivenFolder)
 
 // Most scripts mean the 32-bit view wherever they say nothing: one note for them all, at the
 // first such item, and none once every item names its view.
+// A tool that anyone may replace where it lies is refused by a run with administrator rights:
+// the check says so and gives the pin that would let it start. Wine keeps an access list that
+// lets everyone write as the folder's host mode, and reads it back so.
+TEST(CleanScript, AToolOthersCouldPlantGetsANoteWithItsPin)
+{
+    if (GetPlatformId() != VER_PLATFORM_WIN32_NT)
+        GTEST_SKIP() << "the 9x family has no rights to check";
+    std::string path = FixtureFolder() + "clean.xml";
+    CUninstallEngine engine;
+    ASSERT_EQ(engine.LoadScript(path.c_str()), 1);
+    CElementLines lines(path, engine.document);
+    testsupport::ScratchFolder tools("opentools");
+    const std::string tool = tools / "placeholder-tool.exe";
+    ASSERT_TRUE(CopyFileA((FixtureFolder() + "placeholder-tool.exe").c_str(), tool.c_str(), FALSE));
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(
+        "D:P(A;OICI;FA;;;SY)(A;OICI;0x1301bf;;;WD)", SDDL_REVISION_1, &descriptor, nullptr));
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL list = nullptr;
+    GetSecurityDescriptorDacl(descriptor, &present, &list, &defaulted);
+    std::string folder = tools.Path();
+    DWORD set = SetNamedSecurityInfoA(&folder[0], SE_FILE_OBJECT,
+                                      DACL_SECURITY_INFORMATION |
+                                          PROTECTED_DACL_SECURITY_INFORMATION,
+                                      nullptr, nullptr, list, nullptr);
+    LocalFree(descriptor);
+    ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS), set);
+    std::string bytes = testsupport::ReadFile(tool);
+
+    std::vector<ScriptFinding> findings =
+        WithoutViewNote(CheckLoadedScript(engine, lines, tools.Path() + "\\"));
+
+    // The NT branch's tool and the 9x branch's, one note each.
+    ASSERT_EQ(findings.size(), 2u);
+    for (const ScriptFinding &finding : findings) {
+        EXPECT_EQ(kFindingNote, finding.severity) << finding.text;
+        EXPECT_NE(finding.text.find("could have put it in its folder"), std::string::npos)
+            << finding.text;
+        EXPECT_NE(finding.text.find("sha256=\"" + Sha256Hex(bytes.data(), bytes.size()) + "\""),
+                  std::string::npos)
+            << finding.text;
+    }
+}
+
 TEST(CleanScript, RegistryItemsWithoutAViewGetOneNoteForTheNtFamily)
 {
     std::vector<ScriptFinding> findings = Check(FixtureFolder() + "clean.xml");

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ShortcutEnds.h"
 #include "TestSupport.h"
 #include "UninstallOperations.h"
 
@@ -362,6 +363,35 @@ TEST_F(ShortcutRemoval, FolderThatCannotBeListedEndsOnlyItsOwnSearch)
     }
     EXPECT_EQ(2u, failures);
     RemoveDirectoryW(wide.c_str());
+}
+
+// Matched by its end, a target that is an extension alone, or no file at all, would take
+// every program's shortcut with it.
+TEST_F(ShortcutRemoval, AnEndThatNamesNoFileIsRefused)
+{
+    std::string top = Shortcut("App.lnk", appExe_);
+    std::string deep = Shortcut("Corvantis\\Other.lnk", otherExe_);
+    for (const char *end : {"exe", ".exe", "EXE", " .exe", "..exe", "Corvantis\\", "x.", "Corvantis"}) {
+        SCOPED_TRACE(end);
+        TraceCapture trace;
+
+        EXPECT_EQ(kResultShortcutTargetEmpty, operations_.DelShortcut(search_.c_str(), end, 0));
+
+        EXPECT_TRUE(Exists(top));
+        EXPECT_TRUE(Exists(deep));
+        EXPECT_TRUE(trace.Contains("Refusing to delete every shortcut in " + search_ +
+                                   ": the target's end names no file"));
+    }
+}
+
+TEST(ShortcutEnds, AnEndNamesAFileWhenANameComesBeforeItsExtension)
+{
+    for (const char *end : {"Corvantis.exe", "a.b", "Tools\\Cv.hlp", "C:\\x\\App.EXE",
+                            "Cv App.exe", "Cv.Shell.dll", "Program Files\\Corvantis", "\\exe"})
+        EXPECT_TRUE(EndNamesAFile(end)) << end;
+    for (const char *end : {"", "exe", ".exe", " .exe", "..exe", "x.", "Tools\\", "Corvantis",
+                            "Tools\\.exe", "Tools/.exe"})
+        EXPECT_FALSE(EndNamesAFile(end)) << end;
 }
 
 TEST_F(ShortcutRemoval, EmptyTargetWithEndMatchingIsRefused)

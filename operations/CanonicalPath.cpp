@@ -127,8 +127,9 @@ PathForm CanonicalPath(const std::string &path, std::string &canonical)
         // This machine's own share is the local folder it serves: every rule must see that
         // folder, which the system would not name by its drive through the share.
         if (IsThisMachine(names[0])) {
-            std::string local;
-            if (names.size() < 2 || !LocalFolderOfShare(names[1], local))
+            std::string served, local;
+            if (names.size() < 2 || !LocalFolderOfShare(names[1], served) ||
+                CanonicalPath(served, local) != kPathFull)
                 return kPathUnmappedShare;
             canonical = Joined(local, resolved);
             return kPathFull;

@@ -9,13 +9,6 @@
 // DNS or full DNS name, or one of its own addresses.
 bool IsThisMachine(const std::string &server);
 
-// The local folder that the named share of this machine serves, in canonical form; false when
-// the folder cannot be learned.
+// The local folder, a drive path as the system names it, that the named share of this machine
+// serves; false when the folder cannot be learned.
 bool LocalFolderOfShare(const std::string &share, std::string &folder);
-
-// An IPv4 address in the forms the resolver reads (one to four parts, each decimal, octal with
-// a leading 0 or hexadecimal with 0x), first byte first; false for anything else.
-bool ParseIpv4(const std::string &text, unsigned char address[4]);
-// The address of an IPv6 literal as UNC paths write one ("fe80--1s4.ipv6-literal.net": "-"
-// for ":", "s" before the zone); false for anything else.
-bool ParseIpv6Literal(const std::string &text, unsigned char address[16]);

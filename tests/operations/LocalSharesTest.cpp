@@ -7,6 +7,7 @@
 
 #include "CanonicalPath.h"
 #include "LocalShares.h"
+#include "NetworkAddresses.h"
 
 namespace {
 

@@ -146,9 +146,10 @@ std::set<std::string> KeywordsInUse(CUninstallEngine &engine, const std::string 
                         !engine.GetAttribute(item, attribute.name, value, sizeof value) ||
                         value[0] == '\0')
                         continue;
-                    std::string keyword = AsciiLowered(value);
-                    if (keyword != "app_path")
-                        keywords.insert(keyword);
+                    // The installation folder is named once per version, not as a keyword.
+                    const FolderKeyword *row = FindFolderKeyword(value);
+                    if (row == nullptr || row->source != kFromAppPath)
+                        keywords.insert(AsciiLowered(value));
                 }
             }
         }

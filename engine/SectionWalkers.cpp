@@ -1,5 +1,4 @@
 // The section walker: one skeleton for every section, driven by the section table.
-#include "AsciiCase.h"
 #include "DebugTrace.h"
 #include "ScriptBranch.h"
 #include "ScriptQueries.h"
@@ -45,9 +44,6 @@ bool NamesTools(const SectionLayout &layout)
     return false;
 }
 
-// The folder keywords that name one user's own folders.
-const char *const kUserFolderKeywords[] = {"desktop_folder", "start_menu", "start_menu_programs"};
-
 // An item of a user's own: a value of it names the current user's registry or folders.
 bool IsUserScoped(CUninstallEngine &engine, const SectionLayout &layout,
                   const OperationRequest &request)
@@ -57,9 +53,9 @@ bool IsUserScoped(CUninstallEngine &engine, const SectionLayout &layout,
             break;
         const std::string &value = request.*attribute.field;
         if (attribute.use == kUseFolderKeyword) {
-            for (const char *keyword : kUserFolderKeywords)
-                if (AsciiLowered(value) == keyword)
-                    return true;
+            const FolderKeyword *keyword = FindFolderKeyword(value);
+            if (keyword != nullptr && keyword->perUser)
+                return true;
         } else if (attribute.use == kUseRegistryPath) {
             HKEY root = nullptr;
             std::string subKey;

@@ -2,8 +2,8 @@
 #include <cstring>
 #include <vector>
 
-#include "AsciiCase.h"
 #include "DebugTrace.h"
+#include "FolderKeywords.h"
 #include "NativeFolders.h"
 #include "RegistryReader.h"
 #include "SystemLibrary.h"
@@ -12,57 +12,11 @@
 
 namespace {
 
-// kFromNative: the 64-bit twin of another keyword, which it stands for where Windows has a
-// single view.
-enum FolderSource { kFromRegistry, kFromShell, kFromEnvironment, kFromAppPath, kFromNative };
-
-struct FolderKeyword {
-    const char *keyword;
-    FolderSource source;
-    const char *valueName;        // registry: the value under CurrentVersion
-    int csidl;                    // shell: the folder's number
-    bool commonFolder;            // shell: only the NT family has folders shared by all users
-    const char *failureLabel;     // shell and environment: names the failure in its log line
-    bool systemFolder;            // environment: "SYSTEM32" or "SYSTEM" appended
-    bool driversFolder;           // environment: "\drivers" appended after that
-    const char *twin;             // native: the keyword of the same folder for 32-bit programs
-};
-
-// Tested in this order.
-const FolderKeyword kKeywords[] = {
-    {"common_files", kFromRegistry, "CommonFilesDir", 0, false, nullptr, false, false, nullptr},
-    {"program_files", kFromRegistry, "ProgramFilesDir", 0, false, nullptr, false, false,
-     nullptr},
-    {"desktop_folder", kFromShell, nullptr, 0x10, false, nullptr, false, false, nullptr},
-    {"common_desktop", kFromShell, nullptr, 0x19, true, "common desktop", false, false,
-     nullptr},
-    {"common_start_menu", kFromShell, nullptr, 0x16, true, "common start menu", false, false,
-     nullptr},
-    {"common_start_menu_programs", kFromShell, nullptr, 0x17, true, "common start menu programs",
-     false, false, nullptr},
-    {"start_menu", kFromShell, nullptr, 0x0B, false, "start menu", false, false, nullptr},
-    {"start_menu_programs", kFromShell, nullptr, 0x02, false, "start menu programs", false,
-     false, nullptr},
-    {"windows_folder", kFromEnvironment, nullptr, 0, false, "windir", false, false, nullptr},
-    {"windows_system_drivers", kFromEnvironment, nullptr, 0, false, "windir", true, true,
-     nullptr},
-    {"windows_system", kFromEnvironment, nullptr, 0, false, "windir system", true, false,
-     nullptr},
-    {"app_path", kFromAppPath, nullptr, 0, false, nullptr, false, false, nullptr},
-    {"program_files64", kFromNative, nullptr, 0, false, nullptr, false, false, "program_files"},
-    {"common_files64", kFromNative, nullptr, 0, false, nullptr, false, false, "common_files"},
-    {"windows_system64", kFromNative, nullptr, 0, false, nullptr, false, false, "windows_system"},
-    {"windows_system_drivers64", kFromNative, nullptr, 0, false, nullptr, false, false,
-     "windows_system_drivers"},
-};
-
 const char kCurrentVersionKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
 const DWORD kValueBufferSize = 999;
 const DWORD kVariableRoom = 999;
 const int kNtFamily = 2;
 const int kNineXFamily = 1;
-const int kDesktopFolder = 0x10;
-const int kStartMenuFolder = 0x0B;
 
 typedef HRESULT(WINAPI *GetFolderPathFn)(HWND owner, int csidl, HANDLE token, DWORD flags,
                                          LPSTR path);
@@ -102,18 +56,12 @@ GetFolderPathFn FindGetFolderPath()
 int FromShell(const FolderKeyword &entry, const char *keyword, int platformId,
               const UserProfile *user, std::string &folder)
 {
-    if (entry.commonFolder && platformId != kNtFamily) {
-        if (entry.csidl == 0x19)
-            DebugTrace("Get Common desktop run on other OS than NT");
-        else
-            DebugTrace("Get Common start menu run on other OS than NT");
+    if (entry.ntOnly && platformId != kNtFamily) {
+        DebugTrace("Get Common %s run on other OS than NT", entry.commonFolderLabel);
         return kResultShellFolderUnavailable;
     }
-    if (user != nullptr && !entry.commonFolder) {
-        // Another user's folder, as that user's own hive names it.
-        folder = entry.csidl == kDesktopFolder     ? user->desktop
-                 : entry.csidl == kStartMenuFolder ? user->startMenu
-                                                   : user->programs;
+    if (user != nullptr && entry.perUser) {
+        folder = user->*entry.otherUsersFolder;
         return folder.empty() ? kResultShellFolderUnavailable : kResultDone;
     }
     GetFolderPathFn getFolderPath = FindGetFolderPath();
@@ -159,22 +107,14 @@ int FromEnvironment(const FolderKeyword &entry, const char *keyword, int platfor
         return kResultFolderUnavailable;
     }
     folder.assign(value, length);
-    if (entry.systemFolder) {
+    if (entry.below != kNoSubfolder) {
         if (folder[folder.size() - 1] != '\\')
             folder += '\\';
         folder += systemName;
     }
-    if (entry.driversFolder)
+    if (entry.below == kDriversFolder)
         folder += "\\drivers";
     return kResultDone;
-}
-
-const FolderKeyword *FindKeyword(const std::string &lower)
-{
-    for (const FolderKeyword &candidate : kKeywords)
-        if (lower == candidate.keyword)
-            return &candidate;
-    return nullptr;
 }
 
 }  // namespace
@@ -182,14 +122,6 @@ const FolderKeyword *FindKeyword(const std::string &lower)
 void PreloadShellFolderLibrary()
 {
     FindGetFolderPath();
-}
-
-std::vector<std::string> FolderKeywordNames()
-{
-    std::vector<std::string> names;
-    for (const FolderKeyword &entry : kKeywords)
-        names.push_back(entry.keyword);
-    return names;
 }
 
 int CUninstallOperations::GetSpecialFolder(const char *keyword, std::string &path,
@@ -200,13 +132,13 @@ int CUninstallOperations::GetSpecialFolder(const char *keyword, std::string &pat
     path.clear();
     if (needsRedirectionOff != nullptr)
         *needsRedirectionOff = false;
-    const FolderKeyword *entry = FindKeyword(AsciiLowered(asPassed));
+    const FolderKeyword *entry = FindFolderKeyword(asPassed);
     if (entry == nullptr)
         return kResultUnknownCode;
     if (entry->source == kFromNative && !RunsUnderWow64()) {
         // One view of everything: the 64-bit keyword names what its twin names.
-        DebugTrace("%s stands for %s on this Windows", entry->keyword, entry->twin);
-        entry = FindKeyword(entry->twin);
+        DebugTrace("%s stands for %s on this Windows", entry->name, entry->twin);
+        entry = FindFolderKeyword(entry->twin);
     }
 
     std::string folder;
@@ -223,7 +155,7 @@ int CUninstallOperations::GetSpecialFolder(const char *keyword, std::string &pat
         break;
     case kFromNative: {
         bool redirectionOff = false;
-        result = NativeFolder(entry->keyword, folder, redirectionOff);
+        result = NativeFolder(*entry, folder, redirectionOff);
         if (result == kResultDone && needsRedirectionOff != nullptr)
             *needsRedirectionOff = redirectionOff;
         break;

@@ -45,7 +45,7 @@ void CUninstallOperations::SetAppPath(const char *folder, int belowProgramFiles)
         return;
     }
     std::string programFiles;
-    if (GetSpecialFolder("program_files", programFiles) == kResultDone)
+    if (GetSpecialFolder(kProgramFilesKeyword, programFiles) == kResultDone)
         appPath = JoinPath(programFiles, name);
     else
         appPath = kFallbackProgramFiles + name;

@@ -9,25 +9,12 @@
 #include <cstring>
 
 #include "DebugTrace.h"
+#include "FolderKeywords.h"
 #include "OperationResults.h"
 #include "RegistryReader.h"
 #include "Wow64.h"
 
 namespace {
-
-struct NativeKeyword {
-    const char *keyword;
-    const char *variable;       // the environment variable of a 32-bit process
-    const char *valueName;      // the folder's value under CurrentVersion in the 64-bit view
-    const char *systemSubpath;  // below %SystemRoot%'s native System32; null for the others
-};
-
-const NativeKeyword kNativeKeywords[] = {
-    {"program_files64", "ProgramW6432", "ProgramFilesDir", nullptr},
-    {"common_files64", "CommonProgramW6432", "CommonFilesDir", nullptr},
-    {"windows_system64", nullptr, nullptr, ""},
-    {"windows_system_drivers64", nullptr, nullptr, "\\drivers"},
-};
 
 const char kCurrentVersionKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
 const DWORD kRoom = 999;
@@ -53,10 +40,10 @@ bool FromNativeRegistry(const char *valueName, std::string &folder)
     return !folder.empty();
 }
 
-int SystemFolder(const NativeKeyword &entry, std::string &folder, bool &redirectionOff)
+int SystemFolder(const FolderKeyword &entry, std::string &folder, bool &redirectionOff)
 {
     if (!FromVariable("systemroot", folder)) {
-        DebugTrace("<<-- GetSpecialFolder(%s) ERROR systemroot %d", entry.keyword, 0);
+        DebugTrace("<<-- GetSpecialFolder(%s) ERROR systemroot %d", entry.name, 0);
         return kResultFolderUnavailable;
     }
     if (folder[folder.size() - 1] != '\\')
@@ -65,24 +52,22 @@ int SystemFolder(const NativeKeyword &entry, std::string &folder, bool &redirect
     // does the caller have to turn the redirection off around it.
     redirectionOff = !HasSysnativeAlias();
     folder += redirectionOff ? "System32" : "Sysnative";
-    folder += entry.systemSubpath;
+    if (entry.below == kDriversFolder)
+        folder += "\\drivers";
     return kResultDone;
 }
 
 }  // namespace
 
-int NativeFolder(const std::string &keyword, std::string &folder, bool &redirectionOff)
+int NativeFolder(const FolderKeyword &entry, std::string &folder, bool &redirectionOff)
 {
     redirectionOff = false;
-    for (const NativeKeyword &entry : kNativeKeywords) {
-        if (keyword != entry.keyword)
-            continue;
-        if (entry.systemSubpath != nullptr)
-            return SystemFolder(entry, folder, redirectionOff);
-        if (FromVariable(entry.variable, folder) || FromNativeRegistry(entry.valueName, folder))
-            return kResultDone;
-        DebugTrace("<<-- GetSpecialFolder(%s) ERROR %s %d", entry.keyword, entry.variable, 0);
-        return kResultFolderUnavailable;
-    }
-    return kResultUnknownCode;
+    if (entry.source != kFromNative)
+        return kResultUnknownCode;
+    if (entry.below != kNoSubfolder)
+        return SystemFolder(entry, folder, redirectionOff);
+    if (FromVariable(entry.variable, folder) || FromNativeRegistry(entry.valueName, folder))
+        return kResultDone;
+    DebugTrace("<<-- GetSpecialFolder(%s) ERROR %s %d", entry.name, entry.variable, 0);
+    return kResultFolderUnavailable;
 }

@@ -4,12 +4,14 @@
 
 #include <string>
 
-// kResultDone with the folder of program_files64, common_files64, windows_system64 or
-// windows_system_drivers64; kResultUnknownCode for any other keyword. redirectionOff is set
-// where the folder is only reached with the thread's file system redirection turned off (the
-// native System32 on XP and Server 2003 x64, which have no Sysnative alias). Only for a process
-// that runs under WOW64: elsewhere the keywords stand for their 32-bit twins.
-int NativeFolder(const std::string &keyword, std::string &folder, bool &redirectionOff);
+struct FolderKeyword;
+
+// kResultDone with the folder of a native keyword (program_files64, windows_system64, ...);
+// kResultUnknownCode for any other keyword. redirectionOff is set where the folder is only
+// reached with the thread's file system redirection turned off (the native System32 on XP and
+// Server 2003 x64, which have no Sysnative alias). Only for a process that runs under WOW64:
+// elsewhere the keywords stand for their 32-bit twins.
+int NativeFolder(const FolderKeyword &keyword, std::string &folder, bool &redirectionOff);
 
 // Loads the shell folder library now (it is kept), so that a later lookup made while the file
 // system redirection is off does not try the native folder's 64-bit one.

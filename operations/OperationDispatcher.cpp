@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "AdministratorRights.h"
-#include "AsciiCase.h"
 #include "DebugTrace.h"
 #include "NativeFolders.h"
 #include "OwnedHandles.h"
@@ -42,7 +41,7 @@ int ResolvePath(CUninstallOperations &operations, TargetKind kind, const std::st
     }
     // An installation folder that is or holds a protected folder (a registry value naming a
     // profile, say) gives every item below it nothing to remove.
-    if (AsciiLowered(keyword) == "app_path") {
+    if (FindFolderKeyword(keyword)->source == kFromAppPath) {
         PathRefusal refusal = operations.AppPathRefusal();
         if (refusal.Refused()) {
             DebugTrace("Refusing to use the installation folder %s: %s", folder.c_str(),

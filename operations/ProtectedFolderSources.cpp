@@ -13,17 +13,6 @@
 
 namespace {
 
-// The keyword folders a script may name but never remove as a whole.
-const char *const kProtectedKeywords[] = {
-    "common_files",      "program_files",       "desktop_folder",
-    "common_desktop",    "common_start_menu",   "common_start_menu_programs",
-    "start_menu",        "start_menu_programs", "windows_folder",
-    "windows_system_drivers", "windows_system",
-    // The native twins of a 64-bit Windows, as this 32-bit process reaches them.
-    "common_files64",    "program_files64",     "windows_system_drivers64",
-    "windows_system64",
-};
-
 // The shell folders of this user and of all users: documents and media, application data,
 // fonts and templates, the menus and desktops, the profile, Windows and its system folders,
 // and Program Files with its Common Files in the view this process is shown.
@@ -95,11 +84,13 @@ std::string ExpandedText(const COwnedKey &key, const char *name)
 void AddKeywordFolders(CUninstallOperations &operations, std::vector<std::string> &folders)
 {
     bool programFilesKnown = false;
-    for (const char *keyword : kProtectedKeywords) {
+    for (const FolderKeyword &keyword : FolderKeywords()) {
         std::string folder;
-        if (operations.GetSpecialFolder(keyword, folder) != kResultDone || folder.empty())
+        if (!keyword.isProtected ||
+            operations.GetSpecialFolder(keyword.name, folder) != kResultDone || folder.empty())
             continue;
-        programFilesKnown = programFilesKnown || strcmp(keyword, "program_files") == 0;
+        programFilesKnown =
+            programFilesKnown || strcmp(keyword.name, kProgramFilesKeyword) == 0;
         folders.push_back(folder);
     }
     // An installation folder then falls back to the usual Program Files (SetAppPath), which

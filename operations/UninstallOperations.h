@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "FolderKeywords.h"
 #include "ItemObserver.h"
 #include "ItemReporting.h"
 #include "OperationRequest.h"
@@ -24,9 +25,6 @@ int GetPlatformId();
 // Where an installation folder below Program Files is placed when the system cannot tell
 // where Program Files is.
 extern const char kFallbackProgramFiles[];
-
-// Every folder keyword, in lower case, as a script may write it in any case.
-std::vector<std::string> FolderKeywordNames();
 
 class CProtectedFolders;
 class CProtectedKeys;

@@ -24,7 +24,7 @@ void CUninstallOperations::CleanWinIni()
 {
     // Without a Windows folder the name falls back to win.ini in the root of the current drive.
     std::string file;
-    GetSpecialFolder("windows_folder", file);
+    GetSpecialFolder(kWindowsFolderKeyword, file);
     if (file.empty() || file[file.size() - 1] != '\\')
         file += '\\';
     file += "win.ini";

@@ -55,7 +55,7 @@ void CheckItem(CheckContext &context, CXmlElement *item, const SectionLayout &la
         if (attribute.name == nullptr)
             break;
         const std::string &value = request.*attribute.field;
-        switch (attribute.use) {
+        switch (UseOf(layout, attribute)) {
         case kUseFolderKeyword:
             CheckKeyword(context, item, attribute.name, value, ntFamily);
             break;

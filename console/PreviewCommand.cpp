@@ -142,7 +142,8 @@ std::set<std::string> KeywordsInUse(CUninstallEngine &engine, const std::string 
                  item = section->NextChild(item)) {
                 for (const ItemAttribute &attribute : layout.attributes) {
                     char value[ScriptBufferSize];
-                    if (attribute.name == nullptr || attribute.use != kUseFolderKeyword ||
+                    if (attribute.name == nullptr ||
+                        UseOf(layout, attribute) != kUseFolderKeyword ||
                         !engine.GetAttribute(item, attribute.name, value, sizeof value) ||
                         value[0] == '\0')
                         continue;

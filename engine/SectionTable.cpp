@@ -1,4 +1,4 @@
-// The section table, and the op code rules derived from it.
+// The section table, and the op code rules it shares with the op-code table.
 #include "SectionTable.h"
 
 #include <cstring>
@@ -6,72 +6,57 @@
 // Tools and processes come first, so that nothing holds the files that follow.
 const SectionLayout kSections[kSectionCount] = {
     {"exec_tools",
-     "exec_tool",
+     kExecTool,
      "Executing additional tools",
-     {{"tool_name", &OperationRequest::first, true, kUseToolName},
-      {"cmd_line", &OperationRequest::second, true, kUsePlain},
-      {"wait", &OperationRequest::third, true, kUsePlain},
-      {"sha256", &OperationRequest::sha256, false, kUsePlain}}},
+     {{"tool_name", kToolPath, true},
+      {"cmd_line", kCommandLine, true},
+      {"wait", kWaitFlag, true},
+      {"sha256", kToolDigest, false}}},
     {"kill_processes",
-     "kill_process",
+     kKillProcess,
      "Terminating processes",
-     {{"target_name", &OperationRequest::first, true, kUsePlain}, {}, {}, {}}},
+     {{"target_name", kProcessName, true}, {}, {}, {}}},
     {"special_files",
-     "del_file",
+     kDelFile,
      "Delete the application files",
-     {{"name", &OperationRequest::first, true, kUsePlain},
-      {"path", &OperationRequest::second, true, kUseFolderKeyword},
-      {},
-      {}}},
+     {{"name", kFileName, true}, {"path", kFileKeyword, true}, {}, {}}},
     {"special_folders",
-     "del_folder",
+     kDelFolder,
      "Delete the application folders",
-     {{"name", &OperationRequest::first, true, kUsePlain},
-      {"path", &OperationRequest::second, true, kUseFolderKeyword},
-      {"if_empty", &OperationRequest::ifEmpty, false, kUseYesFlag},
+     {{"name", kFileName, true},
+      {"path", kFileKeyword, true},
+      {"if_empty", kIfEmpty, false},
       {}}},
     {"shortcuts",
-     "del_shortcut",
+     kDelShortcut,
      "Deleting shortcuts",
-     {{"path", &OperationRequest::first, false, kUsePlain},
-      {"target_name", &OperationRequest::second, true, kUsePlain},
-      {"rel_shortcut", &OperationRequest::third, false, kUseFolderKeyword},
-      {"rel_target", &OperationRequest::fourth, false, kUseFolderKeyword}}},
+     {{"path", kShortcutName, false},
+      {"target_name", kTargetName, true},
+      {"rel_shortcut", kShortcutKeyword, false},
+      {"rel_target", kTargetKeyword, false}}},
     {"reg_keys",
-     "del_regkey",
+     kDelRegKey,
      "Delete main registry keys",
-     {{"name", &OperationRequest::first, true, kUseRegistryPath},
-      {"view", &OperationRequest::view, false, kUseRegistryView},
-      {"if_empty", &OperationRequest::ifEmpty, false, kUseYesFlag},
-      {}}},
+     {{"name", kKeyPath, true}, {"view", kView, false}, {"if_empty", kIfEmpty, false}, {}}},
     {"reg_values",
-     "del_regvalue",
+     kDelRegValue,
      "Delete remaining registry values",
-     {{"key_path", &OperationRequest::first, true, kUseRegistryPath},
-      {"name", &OperationRequest::second, true, kUsePlain},
-      {"rel_name", &OperationRequest::third, false, kUseFolderKeyword},
-      {"view", &OperationRequest::view, false, kUseRegistryView}}},
+     {{"key_path", kKeyPath, true},
+      {"name", kValueName, true},
+      {"rel_name", kValueKeyword, false},
+      {"view", kView, false}}},
 };
 
 namespace {
 
-std::string OperationRequest::*const kFields[] = {
-    &OperationRequest::first, &OperationRequest::second, &OperationRequest::third,
-    &OperationRequest::fourth};
+const RequestField kFields[] = {&OperationRequest::first, &OperationRequest::second,
+                                &OperationRequest::third, &OperationRequest::fourth};
 
-const ItemAttribute *Filling(const SectionLayout &layout, std::string OperationRequest::*field)
+const ItemAttribute *Filling(const SectionLayout &layout, RequestField field)
 {
     for (const ItemAttribute &attribute : layout.attributes)
         if (attribute.name != nullptr && attribute.field == field)
             return &attribute;
-    return nullptr;
-}
-
-const SectionLayout *WrittenFor(const char *opCode)
-{
-    for (const SectionLayout &layout : kSections)
-        if (strcmp(layout.opCode, opCode) == 0)
-            return &layout;
     return nullptr;
 }
 
@@ -85,22 +70,33 @@ const SectionLayout *FindSectionLayout(const char *name)
     return nullptr;
 }
 
+const OperationKind &OperationOf(const SectionLayout &layout)
+{
+    return *FindOperation(layout.opCode);
+}
+
+AttributeUse UseOf(const SectionLayout &layout, const ItemAttribute &attribute)
+{
+    const AttributeUse *use = FieldUseOf(OperationOf(layout), attribute.field);
+    return use != nullptr ? *use : kUsePlain;
+}
+
 bool IsOpCode(const char *text)
 {
-    return WrittenFor(text) != nullptr;
+    return FindOperation(text) != nullptr;
 }
 
 bool OpCodeFits(const SectionLayout &layout, const char *opCode)
 {
-    const SectionLayout *own = WrittenFor(opCode);
-    if (own == nullptr)
+    const OperationKind *theirs = FindOperation(opCode);
+    if (theirs == nullptr)
         return false;
-    for (std::string OperationRequest::*field : kFields) {
+    for (RequestField field : kFields) {
         const ItemAttribute *ours = Filling(layout, field);
-        const ItemAttribute *theirs = Filling(*own, field);
-        if ((ours == nullptr) != (theirs == nullptr))
+        const AttributeUse *read = FieldUseOf(*theirs, field);
+        if ((ours == nullptr) != (read == nullptr))
             return false;
-        if (ours != nullptr && ours->use != theirs->use)
+        if (ours != nullptr && UseOf(layout, *ours) != *read)
             return false;
     }
     return true;

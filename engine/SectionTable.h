@@ -1,37 +1,30 @@
-// The removal sections as the engine reads them: their names, op codes, phase rows, the
-// attributes of their items and the order a run walks them. Whatever must read a script as a
-// run does (the console's check and preview) reads it from here.
+// The removal sections as the engine reads them: their names, the op code each is written for,
+// phase rows, the attributes of their items and the order a run walks them. What an op code
+// reads and how is its row's (OperationTable.h). Whatever must read a script as a run does (the
+// console's check and preview) reads it from here.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
+#include "OperationTable.h"
 #include "ScriptText.h"
 #include "UninstallOperations.h"
 
 class CUninstallEngine;
 class CXmlElement;
 
-// How a run uses an attribute's value.
-enum AttributeUse {
-    kUsePlain,          // a name, a path or a text handed on as it is
-    kUseFolderKeyword,  // a folder keyword, or empty for none
-    kUseRegistryPath,   // a root name, "\", a subkey path
-    kUseToolName,       // a program in the tools folder, whose path is put in front of it
-    kUseRegistryView,   // "64" for the 64-bit registry view; else the 32-bit one
-    kUseYesFlag,        // "yes" in any case sets it; any other value leaves it unset
-};
-
+// An attribute of an item and the request field it fills; how a run uses its value is what the
+// section's op code reads the field for.
 struct ItemAttribute {
     const char *name;
-    std::string OperationRequest::*field;
+    RequestField field;
     bool required;
-    AttributeUse use;
 };
 
 struct SectionLayout {
     const char *name;
-    // The op code the section's items are written for.
+    // The op code the section's items are written for, one of the op-code table's.
     const char *opCode;
     // The status row of the section's phase.
     const char *rowText;
@@ -45,7 +38,11 @@ extern const SectionLayout kSections[kSectionCount];
 
 // The section of that name, compared exactly as a branch's children are looked up; or null.
 const SectionLayout *FindSectionLayout(const char *name);
-// One of the sections' op codes, compared exactly as the dispatcher compares them.
+// The row of the op code the section is written for.
+const OperationKind &OperationOf(const SectionLayout &layout);
+// How a run uses the attribute's value: as the section's op code reads the field it fills.
+AttributeUse UseOf(const SectionLayout &layout, const ItemAttribute &attribute);
+// One of the op-code table's op codes, compared exactly as the dispatcher compares them.
 bool IsOpCode(const char *text);
 // True when the op code reads the request fields the section's items fill, each for the same
 // use: such an op code carries the items out as the section's own would.

@@ -28,7 +28,7 @@ ItemReading ReadItem(CUninstallEngine &engine, const SectionLayout &layout, CXml
                        ScriptValueFault(fit).c_str());
             return {kItemValueUnfit, attribute.name, fit};
         }
-        if (attribute.use == kUseToolName)
+        if (UseOf(layout, attribute) == kUseToolName)
             field = engine.operations.toolsFolder + field;
     }
     return {kItemRead, nullptr, kValueFits};
@@ -39,7 +39,7 @@ namespace {
 bool NamesTools(const SectionLayout &layout)
 {
     for (const ItemAttribute &attribute : layout.attributes)
-        if (attribute.name != nullptr && attribute.use == kUseToolName)
+        if (attribute.name != nullptr && UseOf(layout, attribute) == kUseToolName)
             return true;
     return false;
 }
@@ -52,11 +52,12 @@ bool IsUserScoped(CUninstallEngine &engine, const SectionLayout &layout,
         if (attribute.name == nullptr)
             break;
         const std::string &value = request.*attribute.field;
-        if (attribute.use == kUseFolderKeyword) {
+        AttributeUse use = UseOf(layout, attribute);
+        if (use == kUseFolderKeyword) {
             const FolderKeyword *keyword = FindFolderKeyword(value);
             if (keyword != nullptr && keyword->perUser)
                 return true;
-        } else if (attribute.use == kUseRegistryPath) {
+        } else if (use == kUseRegistryPath) {
             HKEY root = nullptr;
             std::string subKey;
             if (engine.operations.ParseRegistryPath(value.c_str(), root, subKey) == kResultDone &&

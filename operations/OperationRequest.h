@@ -3,7 +3,8 @@
 
 #include <string>
 
-// The meaning of the fields depends on the op code (see CUninstallOperations::ExecuteOperation).
+// The meaning of the fields depends on the op code: the names below say it, and the op-code
+// table (OperationTable.h) lists the ones each op code reads.
 struct OperationRequest {
     std::string first;
     std::string second;
@@ -19,3 +20,30 @@ struct OperationRequest {
     // must have to be started; empty for none.
     std::string sha256 = std::string();
 };
+
+typedef std::string OperationRequest::*RequestField;
+
+// Files and folders: a name, below the folder of a keyword where one is given.
+inline constexpr RequestField kFileName = &OperationRequest::first;
+inline constexpr RequestField kFileKeyword = &OperationRequest::second;
+// Shortcuts: a shortcut file or a folder searched for them, and the target they must have; each
+// below the folder of a keyword where one is given.
+inline constexpr RequestField kShortcutName = &OperationRequest::first;
+inline constexpr RequestField kTargetName = &OperationRequest::second;
+inline constexpr RequestField kShortcutKeyword = &OperationRequest::third;
+inline constexpr RequestField kTargetKeyword = &OperationRequest::fourth;
+// Registry keys and values: the key's path; a value's name, below the folder of a keyword
+// where one is given.
+inline constexpr RequestField kKeyPath = &OperationRequest::first;
+inline constexpr RequestField kValueName = &OperationRequest::second;
+inline constexpr RequestField kValueKeyword = &OperationRequest::third;
+// Processes: the module name.
+inline constexpr RequestField kProcessName = &OperationRequest::first;
+// Tools: the program, its command line, "yes" (any case) to wait for it, and the digest it must
+// have.
+inline constexpr RequestField kToolPath = &OperationRequest::first;
+inline constexpr RequestField kCommandLine = &OperationRequest::second;
+inline constexpr RequestField kWaitFlag = &OperationRequest::third;
+inline constexpr RequestField kToolDigest = &OperationRequest::sha256;
+inline constexpr RequestField kView = &OperationRequest::view;
+inline constexpr RequestField kIfEmpty = &OperationRequest::ifEmpty;

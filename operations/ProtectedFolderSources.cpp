@@ -1,6 +1,7 @@
 // Where the protected folders come from on the running machine: the keywords, the shell, the
 // environment, both views of 64-bit Windows, and the list of profiles.
 #include <objbase.h>
+#include <shlobj.h>
 
 #include <cstring>
 
@@ -17,16 +18,20 @@ namespace {
 // fonts and templates, the menus and desktops, the profile, Windows and its system folders,
 // and Program Files with its Common Files in the view this process is shown.
 const int kShellFolders[] = {
-    0x28, 0x05, 0x27, 0x0d, 0x0e, 0x06, 0x1f,  // profile, documents, pictures, music, videos,
-                                               // favorites
-    0x1a, 0x1c, 0x23,                          // roaming, local and common application data
-    0x2e, 0x35, 0x36, 0x37,                    // common documents, music, pictures, videos
-    0x14, 0x15, 0x2d,                          // fonts, templates, common templates
-    0x0b, 0x16, 0x02, 0x17, 0x07, 0x18,        // start menus, their programs and start-up folders
-    0x10, 0x19, 0x09, 0x08, 0x13, 0x1b,        // desktops, send-to, recent, network and printers
-    0x20, 0x21, 0x22, 0x30, 0x2f, 0x38,        // web caches, administrative tools, resources
-    0x24, 0x25, 0x29,                          // Windows, system, the 32-bit system folder
-    0x26, 0x2a, 0x2b, 0x2c,                    // Program Files and Common Files, both views
+    CSIDL_PROFILE, CSIDL_PERSONAL, CSIDL_MYPICTURES, CSIDL_MYMUSIC, CSIDL_MYVIDEO,
+    CSIDL_FAVORITES, CSIDL_COMMON_FAVORITES,
+    CSIDL_APPDATA, CSIDL_LOCAL_APPDATA, CSIDL_COMMON_APPDATA,
+    CSIDL_COMMON_DOCUMENTS, CSIDL_COMMON_MUSIC, CSIDL_COMMON_PICTURES, CSIDL_COMMON_VIDEO,
+    CSIDL_FONTS, CSIDL_TEMPLATES, CSIDL_COMMON_TEMPLATES,
+    CSIDL_STARTMENU, CSIDL_COMMON_STARTMENU, CSIDL_PROGRAMS, CSIDL_COMMON_PROGRAMS,
+    CSIDL_STARTUP, CSIDL_COMMON_STARTUP,
+    CSIDL_DESKTOPDIRECTORY, CSIDL_COMMON_DESKTOPDIRECTORY, CSIDL_SENDTO, CSIDL_RECENT,
+    CSIDL_NETHOOD, CSIDL_PRINTHOOD,
+    CSIDL_INTERNET_CACHE, CSIDL_COOKIES, CSIDL_HISTORY, CSIDL_ADMINTOOLS,
+    CSIDL_COMMON_ADMINTOOLS, CSIDL_RESOURCES,
+    CSIDL_WINDOWS, CSIDL_SYSTEM, CSIDL_SYSTEMX86,
+    CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILESX86, CSIDL_PROGRAM_FILES_COMMON,
+    CSIDL_PROGRAM_FILES_COMMONX86,
 };
 
 // Folders the environment names; on 64-bit Windows the W6432 ones are the native views a
@@ -57,7 +62,6 @@ const char *const kProfileListValues[] = {"AllUsersProfile", "DefaultUserProfile
 
 const GUID kDownloadsFolder = {0x374DE290, 0x123F, 0x4565,
                                {0x91, 0x64, 0x39, 0xC4, 0x92, 0x5E, 0x46, 0x7B}};
-const REGSAM kNativeView = 0x0100;  // KEY_WOW64_64KEY
 const DWORD kValueRoom = 1024;
 
 typedef HRESULT(WINAPI *GetFolderPathFn)(HWND owner, int csidl, HANDLE token, DWORD flags,
@@ -173,7 +177,7 @@ void AddSystemFolders(bool wow64, std::vector<std::string> &folders)
 void AddNativeProgramFolders(std::vector<std::string> &folders)
 {
     COwnedKey key;
-    OpenRegistryKey(HKEY_LOCAL_MACHINE, kCurrentVersionKey, KEY_READ | kNativeView, key);
+    OpenRegistryKey(HKEY_LOCAL_MACHINE, kCurrentVersionKey, KEY_READ | KEY_WOW64_64KEY, key);
     for (const char *value : kNativeProgramValues) {
         std::string folder = ExpandedText(key, value);
         if (!folder.empty())
@@ -228,7 +232,7 @@ std::vector<std::string> LookUpProtectedFolders(CUninstallOperations &operations
     AddProfiles(0, folders);
     if (wow64) {
         AddNativeProgramFolders(folders);
-        AddProfiles(kNativeView, folders);
+        AddProfiles(KEY_WOW64_64KEY, folders);
     }
     return folders;
 }

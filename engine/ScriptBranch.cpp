@@ -6,6 +6,8 @@
 const char kInformationElement[] = "uninstall_information";
 const char kNtBranch[] = "win_nt";
 const char kNineXBranch[] = "win_9x";
+const char kAppPathElement[] = "app_path";
+const char kInstallFolderElement[] = "install_folder";
 
 const char *BranchFor(int platformId)
 {

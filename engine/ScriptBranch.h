@@ -7,6 +7,10 @@
 extern const char kInformationElement[];
 extern const char kNtBranch[];
 extern const char kNineXBranch[];
+// The children of a version's element that tell where it was installed: a registry value, or a
+// folder's name below Program Files.
+extern const char kAppPathElement[];
+extern const char kInstallFolderElement[];
 
 // The branch a family reads, by GetPlatformId's value.
 const char *BranchFor(int platformId);

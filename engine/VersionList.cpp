@@ -1,6 +1,7 @@
 // The versions the script lists, and where each of them was installed.
 #include "CanonicalPath.h"
 #include "DebugTrace.h"
+#include "ScriptBranch.h"
 #include "ScriptQueries.h"
 #include "ScriptText.h"
 #include "UninstallEngine.h"
@@ -58,12 +59,12 @@ int CUninstallEngine::FindAppPath()
         return 0;
     std::string keyPath;
     std::string valueName;
-    if (!ReadFolderValue(*this, "app_path", "key", keyPath) ||
-        !ReadFolderValue(*this, "app_path", "name", valueName))
+    if (!ReadFolderValue(*this, kAppPathElement, "key", keyPath) ||
+        !ReadFolderValue(*this, kAppPathElement, "name", valueName))
         return 0;
     // Optional: without it, the view a 32-bit program sees, as always.
     std::string view;
-    ReadFolderValue(*this, "app_path", "view", view);
+    ReadFolderValue(*this, kAppPathElement, "view", view);
     registryAppPath =
         operations.ReadRegistryString(keyPath.c_str(), valueName.c_str(), RegistryViewOf(view));
     // A relative value would name a folder below wherever the tool was started from.
@@ -81,7 +82,7 @@ int CUninstallEngine::FindInstallFolder()
     if (versionKey.empty())
         return 0;
     std::string name;
-    if (!ReadFolderValue(*this, "install_folder", "name", name))
+    if (!ReadFolderValue(*this, kInstallFolderElement, "name", name))
         return 0;
     // An empty name is still a folder: Program Files itself.
     installFolder = name;

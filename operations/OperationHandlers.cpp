@@ -99,6 +99,24 @@ private:
     std::unique_ptr<CFileRedirectionOff> redirection_;
 };
 
+// The removal of a file or folder item, given the path below its keyword's folder (named in the
+// report as it becomes known) while the redirection is as that folder needs it.
+template <typename Removal>
+int RemoveAtItemPath(CUninstallOperations &operations, const OperationKind &kind,
+                     const OperationRequest &request, Removal removal)
+{
+    operations.reporting.SetTarget(kind.target, request.*kFileName);
+    std::string path;
+    bool redirectionOff = false;
+    int resolved = ResolvePath(operations, kind.target, request.*kFileName,
+                               request.*kFileKeyword, path, &redirectionOff);
+    if (resolved != kResultDone)
+        return resolved;
+    operations.reporting.SetTarget(kind.target, path);
+    CNativeFolderItem native(redirectionOff);
+    return removal(path.c_str());
+}
+
 }  // namespace
 
 int DeleteKeyItem(CUninstallOperations &operations, const OperationKind &kind,
@@ -137,40 +155,23 @@ int DeleteValueItem(CUninstallOperations &operations, const OperationKind &kind,
 int DeleteFileItem(CUninstallOperations &operations, const OperationKind &kind,
                    const OperationRequest &request)
 {
-    operations.reporting.SetTarget(kind.target, request.*kFileName);
-    std::string path;
-    bool redirectionOff = false;
-    int resolved = ResolvePath(operations, kind.target, request.*kFileName,
-                               request.*kFileKeyword, path, &redirectionOff);
-    if (resolved != kResultDone)
-        return resolved;
-    operations.reporting.SetTarget(kind.target, path);
-    CNativeFolderItem native(redirectionOff);
-    int result = operations.DelFile(path.c_str());
-    DebugTrace("DelFile %s returned %d", path.c_str(), result);
-    return result;
+    return RemoveAtItemPath(operations, kind, request, [&operations](const char *path) {
+        int result = operations.DelFile(path);
+        DebugTrace("DelFile %s returned %d", path, result);
+        return result;
+    });
 }
 
 int DeleteFolderItem(CUninstallOperations &operations, const OperationKind &kind,
                      const OperationRequest &request)
 {
-    operations.reporting.SetTarget(kind.target, request.*kFileName);
-    std::string path;
-    bool redirectionOff = false;
-    int resolved = ResolvePath(operations, kind.target, request.*kFileName,
-                               request.*kFileKeyword, path, &redirectionOff);
-    if (resolved != kResultDone)
-        return resolved;
-    operations.reporting.SetTarget(kind.target, path);
-    CNativeFolderItem native(redirectionOff);
-    if (OnlyIfEmpty(request)) {
-        int result = operations.DelDirIfEmpty(path.c_str());
-        DebugTrace("DelDirIfEmpty %s returned %d", path.c_str(), result);
+    bool ifEmpty = OnlyIfEmpty(request);
+    return RemoveAtItemPath(operations, kind, request, [&operations, ifEmpty](const char *path) {
+        int result = ifEmpty ? operations.DelDirIfEmpty(path) : operations.DelDir(path);
+        DebugTrace(ifEmpty ? "DelDirIfEmpty %s returned %d" : "DelDir %s returned %d", path,
+                   result);
         return result;
-    }
-    int result = operations.DelDir(path.c_str());
-    DebugTrace("DelDir %s returned %d", path.c_str(), result);
-    return result;
+    });
 }
 
 int DeleteShortcutItem(CUninstallOperations &operations, const OperationKind &kind,

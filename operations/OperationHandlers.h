@@ -3,17 +3,11 @@
 
 #include "OperationTable.h"
 
-int DeleteKeyItem(CUninstallOperations &operations, const OperationKind &kind,
-                  const OperationRequest &request);
-int DeleteValueItem(CUninstallOperations &operations, const OperationKind &kind,
-                    const OperationRequest &request);
-int DeleteFileItem(CUninstallOperations &operations, const OperationKind &kind,
-                   const OperationRequest &request);
-int DeleteFolderItem(CUninstallOperations &operations, const OperationKind &kind,
-                     const OperationRequest &request);
-int DeleteShortcutItem(CUninstallOperations &operations, const OperationKind &kind,
-                       const OperationRequest &request);
-int KillProcessItem(CUninstallOperations &operations, const OperationKind &kind,
-                    const OperationRequest &request);
-int ExecToolItem(CUninstallOperations &operations, const OperationKind &kind,
-                 const OperationRequest &request);
+// Each is declared by the type the table keeps a pointer to, so the table takes no other.
+OperationHandlerType DeleteKeyItem;
+OperationHandlerType DeleteValueItem;
+OperationHandlerType DeleteFileItem;
+OperationHandlerType DeleteFolderItem;
+OperationHandlerType DeleteShortcutItem;
+OperationHandlerType KillProcessItem;
+OperationHandlerType ExecToolItem;

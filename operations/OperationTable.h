@@ -28,8 +28,9 @@ struct FieldUse {
 
 // Carries out one request of the row's op code; the result is one of OperationResults.h or a
 // Win32 error.
-typedef int (*OperationHandler)(CUninstallOperations &operations, const OperationKind &kind,
-                                const OperationRequest &request);
+typedef int OperationHandlerType(CUninstallOperations &operations, const OperationKind &kind,
+                                 const OperationRequest &request);
+typedef OperationHandlerType *OperationHandler;
 
 struct OperationKind {
     const char *opCode;

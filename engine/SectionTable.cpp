@@ -52,15 +52,15 @@ namespace {
 const RequestField kFields[] = {&OperationRequest::first, &OperationRequest::second,
                                 &OperationRequest::third, &OperationRequest::fourth};
 
-const ItemAttribute *Filling(const SectionLayout &layout, RequestField field)
+}  // namespace
+
+const ItemAttribute *AttributeFilling(const SectionLayout &layout, RequestField field)
 {
     for (const ItemAttribute &attribute : layout.attributes)
         if (attribute.name != nullptr && attribute.field == field)
             return &attribute;
     return nullptr;
 }
-
-}  // namespace
 
 const SectionLayout *FindSectionLayout(const char *name)
 {
@@ -92,7 +92,7 @@ bool OpCodeFits(const SectionLayout &layout, const char *opCode)
     if (theirs == nullptr)
         return false;
     for (RequestField field : kFields) {
-        const ItemAttribute *ours = Filling(layout, field);
+        const ItemAttribute *ours = AttributeFilling(layout, field);
         const AttributeUse *read = FieldUseOf(*theirs, field);
         if ((ours == nullptr) != (read == nullptr))
             return false;

@@ -40,6 +40,8 @@ extern const SectionLayout kSections[kSectionCount];
 const SectionLayout *FindSectionLayout(const char *name);
 // The row of the op code the section is written for.
 const OperationKind &OperationOf(const SectionLayout &layout);
+// The section's attribute that fills the field, or null.
+const ItemAttribute *AttributeFilling(const SectionLayout &layout, RequestField field);
 // How a run uses the attribute's value: as the section's op code reads the field it fills.
 AttributeUse UseOf(const SectionLayout &layout, const ItemAttribute &attribute);
 // One of the op-code table's op codes, compared exactly as the dispatcher compares them.

@@ -7,6 +7,7 @@
 #include "NameSuggestion.h"
 #include "ProtectedItemCheck.h"
 #include "RedirectionCheck.h"
+#include "ScriptBranch.h"
 #include "ScriptQueries.h"
 #include "ScriptText.h"
 #include "UninstallEngine.h"
@@ -60,8 +61,8 @@ void CheckInstallElement(CheckContext &context, const std::string &key, const CX
                                   "> with <app_path> or <install_folder>: " + noFolder);
         return;
     }
-    CXmlElement *appPath = install->FindChild("app_path");
-    CXmlElement *installFolder = install->FindChild("install_folder");
+    CXmlElement *appPath = install->FindChild(kAppPathElement);
+    CXmlElement *installFolder = install->FindChild(kInstallFolderElement);
     std::string value;
     if (appPath != nullptr) {
         const char *notAsked = "the registry is not asked";
@@ -102,11 +103,11 @@ void CheckInstallElement(CheckContext &context, const std::string &key, const CX
     for (CXmlElement *child = install->NextChild(nullptr); child != nullptr;
          child = install->NextChild(child)) {
         std::string name = child->Name();
-        if (name == "app_path" || name == "install_folder")
+        if (name == kAppPathElement || name == kInstallFolderElement)
             continue;
         context.Report(child, "element " + Tag(child) + " of <" + key +
                                   "> is ignored: only <app_path> and <install_folder> are read" +
-                                  Suggestion(name, {"app_path", "install_folder"}));
+                                  Suggestion(name, {kAppPathElement, kInstallFolderElement}));
     }
 }
 

@@ -2,7 +2,6 @@
 // refuses, and then each value by its use, its redirection and its protected targets.
 #include "ItemCheck.h"
 
-#include <cstring>
 #include <vector>
 
 #include "AsciiCase.h"
@@ -84,22 +83,17 @@ void CheckItem(CheckContext &context, CXmlElement *item, const SectionLayout &la
     for (const ScriptFinding &finding :
          ProtectedItemFindings(context.engine.operations, layout, opCode, request))
         context.Report(item, finding.text, finding.severity);
-    if (strcmp(layout.name, "shortcuts") == 0 &&
-        RequestValue(layout, request, "target_name").empty() &&
-        RequestValue(layout, request, "rel_target").empty())
-        context.Report(item, "item " + Tag(item) +
-                                 " in <shortcuts> has an empty target_name: a "
-                                 "search of a folder for it is refused");
+    if (OperationOf(layout).target == kTargetShortcut && (request.*kTargetName).empty() &&
+        (request.*kTargetKeyword).empty())
+        context.Report(item, "item " + Tag(item) + " in <" + layout.name + "> has an empty " +
+                                 AttributeName(layout, kTargetName) +
+                                 ": a search of a folder for it is refused");
 }
 
-const std::string &RequestValue(const SectionLayout &layout, const OperationRequest &request,
-                                const char *name)
+std::string AttributeName(const SectionLayout &layout, RequestField field)
 {
-    for (const ItemAttribute &attribute : layout.attributes)
-        if (attribute.name != nullptr && strcmp(attribute.name, name) == 0)
-            return request.*attribute.field;
-    static const std::string none;
-    return none;
+    const ItemAttribute *attribute = AttributeFilling(layout, field);
+    return attribute != nullptr ? attribute->name : "";
 }
 
 }  // namespace scriptcheck

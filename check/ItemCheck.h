@@ -12,8 +12,8 @@ namespace scriptcheck {
 void CheckItem(CheckContext &context, CXmlElement *item, const SectionLayout &layout,
                const std::string &opCode, bool ntFamily);
 
-// The request field the named attribute fills; empty when the section has no such attribute.
-const std::string &RequestValue(const SectionLayout &layout, const OperationRequest &request,
-                                const char *name);
+// The name of the section's attribute that fills the field, as findings name it; empty when
+// the section has none.
+std::string AttributeName(const SectionLayout &layout, RequestField field);
 
 }  // namespace scriptcheck

@@ -3,6 +3,9 @@
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 #include "AsciiCase.h"
 #include "NameSuggestion.h"
 #include "SectionTable.h"
@@ -15,10 +18,6 @@ namespace {
 const char kRootNames[] =
     "HKLM, HKEY_LOCAL_MACHINE, HKCU, HKEY_CURRENT_USER, HKCR, HKEY_CLASSES_ROOT, HKU, "
     "HKEY_USERS, HKCC, HKEY_CURRENT_CONFIG";
-
-// The shell folders shared by all users exist only on the NT family.
-const char *const kNtOnlyKeywords[] = {"common_desktop", "common_start_menu",
-                                       "common_start_menu_programs"};
 
 // Asks the tool's own resolver, so the check accepts exactly what a run accepts.
 bool KeywordKnown(CheckContext &context, const std::string &keyword)
@@ -33,25 +32,42 @@ bool KeywordKnown(CheckContext &context, const std::string &keyword)
     return known;
 }
 
+// The op codes that read the flag, as a finding lists them: "a", "a and b", "a, b and c".
+std::string IfEmptyReaders()
+{
+    std::vector<std::string> readers;
+    for (const OperationKind &kind : OperationKinds())
+        if (kind.readsIfEmpty)
+            readers.push_back(kind.opCode);
+    std::string listed;
+    for (size_t index = 0; index < readers.size(); ++index) {
+        if (index > 0)
+            listed += index + 1 == readers.size() ? " and " : ", ";
+        listed += readers[index];
+    }
+    return listed;
+}
+
 }  // namespace
 
-// Only del_folder and del_regkey know the flag, and only builds that know it honour it.
+// Only the op codes whose rows read the flag know it, and only builds that know it honour it.
 void CheckIfEmpty(CheckContext &context, const CXmlElement *item, const char *attribute,
                   const std::string &value, const std::string &opCode)
 {
     // A section without a usable op code carries out none of its items, and says so.
-    if (!IsOpCode(opCode.c_str()))
+    const OperationKind *kind = FindOperation(opCode.c_str());
+    if (kind == nullptr)
         return;
     std::string flag = AsciiLowered(value);
-    bool folder = opCode == "del_folder";
-    if (!folder && opCode != "del_regkey") {
+    if (!kind->readsIfEmpty) {
         if (flag != "no")
             context.Report(item, std::string(attribute) + " is ignored under op_code " + opCode +
-                                     ": only del_folder and del_regkey read it");
+                                     ": only " + IfEmptyReaders() + " read it");
         return;
     }
-    const char *whole = folder ? "the folder goes with all it holds"
-                               : "the key goes with all its subkeys and values";
+    const char *whole = kind->target == kTargetFolder
+                            ? "the folder goes with all it holds"
+                            : "the key goes with all its subkeys and values";
     if (flag != "yes" && flag != "no")
         context.Report(item, std::string(attribute) + " " + Quoted(value) +
                                  " is neither yes nor no: " + whole);
@@ -74,12 +90,11 @@ void CheckKeyword(CheckContext &context, const CXmlElement *item, const char *at
                                  Suggestion(AsciiLowered(keyword), FolderKeywordNames()));
         return;
     }
-    if (!ntFamily)
-        for (const char *ntOnly : kNtOnlyKeywords)
-            if (AsciiLowered(keyword) == ntOnly)
-                context.Report(item, std::string(attribute) + " names " + keyword +
-                                         ", which Windows 9x and Me do not have: the item removes "
-                                         "nothing there");
+    const FolderKeyword *row = FindFolderKeyword(keyword);
+    if (!ntFamily && row != nullptr && row->ntOnly)
+        context.Report(item, std::string(attribute) + " names " + keyword +
+                                 ", which Windows 9x and Me do not have: the item removes "
+                                 "nothing there");
 }
 
 void CheckRegistryPath(CheckContext &context, const CXmlElement *element, const char *attribute,

@@ -5,11 +5,11 @@
 #include <windows.h>
 
 #include <cstring>
-#include <map>
 
 #include "AsciiCase.h"
 #include "CanonicalPath.h"
 #include "DebugTrace.h"
+#include "ItemCheck.h"
 #include "PathGuard.h"
 #include "ProtectedKeys.h"
 #include "Sha256.h"
@@ -19,6 +19,8 @@
 #include "UninstallOperations.h"
 
 namespace {
+
+using scriptcheck::AttributeName;
 
 const char *const kDevicePrefixes[] = {"\\\\?\\", "\\\\.\\", "\\??\\", "//?/", "//./"};
 const char kBatchCharacters[] = "&|<>^";
@@ -129,7 +131,8 @@ std::string NamedFolder(CUninstallOperations &operations, const std::string &nam
     std::string path = name;
     if (!keyword.empty()) {
         // The installation folder is known only to a run.
-        if (AsciiLowered(keyword) == "app_path")
+        const FolderKeyword *row = FindFolderKeyword(keyword);
+        if (row != nullptr && row->source == kFromAppPath)
             return std::string();
         std::string folder;
         CTraceSilence quiet;
@@ -163,48 +166,55 @@ void CheckNameBelowKeyword(const char *attribute, const std::string &name,
                            keyword + " folder with \"..\"");
 }
 
-void CheckFileOrFolder(CUninstallOperations &operations, const std::string &opCode,
-                       const std::map<std::string, std::string> &values,
+// Whether the op code, as the section gives it, removes a folder with what it holds.
+bool RemovesFolders(const std::string &opCode)
+{
+    const OperationKind *kind = FindOperation(opCode.c_str());
+    return kind != nullptr && kind->target == kTargetFolder;
+}
+
+void CheckFileOrFolder(CUninstallOperations &operations, const SectionLayout &layout,
+                       const std::string &opCode, const OperationRequest &request,
                        std::vector<std::string> &findings)
 {
-    const std::string &name = values.at("name");
-    const std::string &keyword = values.at("path");
+    std::string attribute = AttributeName(layout, kFileName);
+    const std::string &name = request.*kFileName;
+    const std::string &keyword = request.*kFileKeyword;
     if (keyword.empty())
-        CheckForm("name", name, findings);
+        CheckForm(attribute.c_str(), name, findings);
     else
-        CheckNameBelowKeyword("name", name, keyword, findings);
-    if (opCode == "del_folder")
+        CheckNameBelowKeyword(attribute.c_str(), name, keyword, findings);
+    if (RemovesFolders(opCode))
         CheckProtectedFolder(operations, name, keyword, findings);
 }
 
 // Matched by its end, a target that names no file matches every program's shortcut. An empty
 // one the item's own check names.
-void CheckShortcutEnd(const std::map<std::string, std::string> &values,
+void CheckShortcutEnd(const SectionLayout &layout, const OperationRequest &request,
                       std::vector<std::string> &findings)
 {
-    std::map<std::string, std::string>::const_iterator target = values.find("target_name");
-    std::map<std::string, std::string>::const_iterator keyword = values.find("rel_target");
-    if (target == values.end() || target->second.empty() ||
-        (keyword != values.end() && !keyword->second.empty()) || EndNamesAFile(target->second))
+    const std::string &target = request.*kTargetName;
+    if (AttributeFilling(layout, kTargetName) == nullptr || target.empty() ||
+        !(request.*kTargetKeyword).empty() || EndNamesAFile(target))
         return;
-    findings.push_back("target_name " + Quoted(target->second) +
+    findings.push_back(AttributeName(layout, kTargetName) + " " + Quoted(target) +
                        " names no file: matched by the end of a shortcut's target it would "
                        "match every program's shortcut, and a run refuses it; name the program "
                        "(\"Product.exe\") with rel_target=\"app_path\"");
 }
 
-void CheckShortcut(const std::map<std::string, std::string> &values,
+void CheckShortcut(const SectionLayout &layout, const OperationRequest &request,
                    std::vector<std::string> &findings)
 {
-    CheckShortcutEnd(values, findings);
-    std::map<std::string, std::string>::const_iterator path = values.find("path");
-    if (path == values.end())
+    CheckShortcutEnd(layout, request, findings);
+    if (AttributeFilling(layout, kShortcutName) == nullptr)
         return;
-    std::map<std::string, std::string>::const_iterator keyword = values.find("rel_shortcut");
-    if (keyword == values.end() || keyword->second.empty())
-        CheckForm("path", path->second, findings);
+    std::string attribute = AttributeName(layout, kShortcutName);
+    const std::string &keyword = request.*kShortcutKeyword;
+    if (keyword.empty())
+        CheckForm(attribute.c_str(), request.*kShortcutName, findings);
     else
-        CheckNameBelowKeyword("path", path->second, keyword->second, findings);
+        CheckNameBelowKeyword(attribute.c_str(), request.*kShortcutName, keyword, findings);
 }
 
 void CheckKey(CUninstallOperations &operations, const std::string &keyPath,
@@ -224,19 +234,18 @@ void CheckKey(CUninstallOperations &operations, const std::string &keyPath,
 
 // The tool as it lies beside the script now: its pin, and who could have planted it.
 void CheckToolContent(const std::string &program, const std::string &name,
-                      const std::map<std::string, std::string> &values,
-                      std::vector<std::string> &findings, std::vector<std::string> &notes)
+                      const std::string &pin, std::vector<std::string> &findings,
+                      std::vector<std::string> &notes)
 {
-    std::map<std::string, std::string>::const_iterator pin = values.find("sha256");
-    const bool pinned = pin != values.end() && !pin->second.empty();
-    if (pinned && !IsSha256Hex(pin->second)) {
-        findings.push_back("tool " + Quoted(name) + " has sha256 " + Quoted(pin->second) +
+    const bool pinned = !pin.empty();
+    if (pinned && !IsSha256Hex(pin)) {
+        findings.push_back("tool " + Quoted(name) + " has sha256 " + Quoted(pin) +
                            ", which is no SHA-256 digest (64 hexadecimal digits): a run refuses "
                            "the tool");
         return;
     }
     COwnedHandle held;
-    if (pinned && PlantedToolRefusal(program, pin->second, true, held).Refused()) {
+    if (pinned && PlantedToolRefusal(program, pin, true, held).Refused()) {
         findings.push_back("tool " + Quoted(name) + " beside the script does not have the "
                            "content its sha256 names: a run refuses it");
         return;
@@ -251,11 +260,12 @@ void CheckToolContent(const std::string &program, const std::string &name,
                         "sha256=\"" + Sha256OfFile(program) + "\"");
 }
 
-void CheckTool(const std::string &toolsFolder, const std::map<std::string, std::string> &values,
-               std::vector<std::string> &findings, std::vector<std::string> &notes)
+void CheckTool(const std::string &toolsFolder, const SectionLayout &layout,
+               const OperationRequest &request, std::vector<std::string> &findings,
+               std::vector<std::string> &notes)
 {
     // The program as the run's reader joined it to the tools folder.
-    const std::string &program = values.at("tool_name");
+    const std::string &program = request.*kToolPath;
     std::string name = program.substr(toolsFolder.size());
     PathRefusal refusal = ToolRefusal(toolsFolder, program);
     if (refusal.Refused())
@@ -264,14 +274,14 @@ void CheckTool(const std::string &toolsFolder, const std::map<std::string, std::
     std::string lowered = AsciiLowered(name);
     bool batch = lowered.size() > 4 && (lowered.compare(lowered.size() - 4, 4, ".bat") == 0 ||
                                         lowered.compare(lowered.size() - 4, 4, ".cmd") == 0);
-    std::map<std::string, std::string>::const_iterator line = values.find("cmd_line");
-    if (batch && line != values.end() &&
-        line->second.find_first_of(kBatchCharacters) != std::string::npos)
+    const std::string &line = request.*kCommandLine;
+    if (batch && AttributeFilling(layout, kCommandLine) != nullptr &&
+        line.find_first_of(kBatchCharacters) != std::string::npos)
         notes.push_back("tool " + Quoted(name) +
-                           " is a batch file, which the system runs through its command "
-                           "interpreter: that interpreter reads the & | < > ^ of its cmd_line " +
-                           Quoted(line->second) + " itself");
-    CheckToolContent(program, name, values, findings, notes);
+                        " is a batch file, which the system runs through its command "
+                        "interpreter: that interpreter reads the & | < > ^ of its " +
+                        AttributeName(layout, kCommandLine) + " " + Quoted(line) + " itself");
+    CheckToolContent(program, name, request.*kToolDigest, findings, notes);
 }
 
 }  // namespace
@@ -281,24 +291,21 @@ std::vector<ScriptFinding> ProtectedItemFindings(CUninstallOperations &operation
                                                  const std::string &opCode,
                                                  const OperationRequest &request)
 {
-    std::map<std::string, std::string> values;
-    for (const ItemAttribute &attribute : layout.attributes)
-        if (attribute.name != nullptr)
-            values[attribute.name] = request.*attribute.field;
     std::vector<std::string> findings;
     std::vector<std::string> notes;
-    std::string section = layout.name;
-    if ((section == "special_files" || section == "special_folders") && values.count("name") != 0 &&
-        values.count("path") != 0)
-        CheckFileOrFolder(operations, opCode, values, findings);
-    else if (section == "shortcuts")
-        CheckShortcut(values, findings);
-    else if (section == "reg_keys" && values.count("name") != 0)
-        CheckKey(operations, values.at("name"), findings);
-    else if (section == "exec_tools" && values.count("tool_name") != 0)
-        CheckTool(operations.toolsFolder, values, findings, notes);
-    else if (section == "kill_processes" && values.count("target_name") != 0)
-        CheckProcess(values.at("target_name"), findings, notes);
+    TargetKind kind = OperationOf(layout).target;
+    if ((kind == kTargetFile || kind == kTargetFolder) &&
+        AttributeFilling(layout, kFileName) != nullptr &&
+        AttributeFilling(layout, kFileKeyword) != nullptr)
+        CheckFileOrFolder(operations, layout, opCode, request, findings);
+    else if (kind == kTargetShortcut)
+        CheckShortcut(layout, request, findings);
+    else if (kind == kTargetKey && AttributeFilling(layout, kKeyPath) != nullptr)
+        CheckKey(operations, request.*kKeyPath, findings);
+    else if (kind == kTargetTool && AttributeFilling(layout, kToolPath) != nullptr)
+        CheckTool(operations.toolsFolder, layout, request, findings, notes);
+    else if (kind == kTargetProcess && AttributeFilling(layout, kProcessName) != nullptr)
+        CheckProcess(request.*kProcessName, findings, notes);
     std::vector<ScriptFinding> all;
     for (const std::string &text : findings)
         all.push_back({0, text, kFindingError});
@@ -319,7 +326,7 @@ std::vector<std::string> InstallFolderFindings(CUninstallOperations &operations,
     std::string folder;
     {
         CTraceSilence quiet;
-        if (operations.GetSpecialFolder("program_files", folder) != kResultDone)
+        if (operations.GetSpecialFolder(kProgramFilesKeyword, folder) != kResultDone)
             folder = kFallbackProgramFiles;
     }
     std::string programFiles;

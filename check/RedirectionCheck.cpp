@@ -53,18 +53,18 @@ void CheckView(CheckContext &context, const CXmlElement *element, const std::str
 void CheckRedirection(CheckContext &context, const CXmlElement *item, const SectionLayout &layout,
                       const OperationRequest &request)
 {
-    std::string name = layout.name;
-    bool viewed = !request.view.empty();
-    if (name == "special_files" || name == "special_folders") {
-        if (RequestValue(layout, request, "path").empty())
-            CheckAbsolutePath(context, item, "name", RequestValue(layout, request, "name"));
-    } else if (name == "shortcuts") {
-        if (RequestValue(layout, request, "rel_shortcut").empty())
-            CheckAbsolutePath(context, item, "path", RequestValue(layout, request, "path"));
-    } else if (name == "reg_keys") {
-        CountUnviewedSoftware(context, item, RequestValue(layout, request, "name"), viewed);
-    } else if (name == "reg_values") {
-        CountUnviewedSoftware(context, item, RequestValue(layout, request, "key_path"), viewed);
+    TargetKind kind = OperationOf(layout).target;
+    bool viewed = !(request.*kView).empty();
+    if (kind == kTargetFile || kind == kTargetFolder) {
+        if ((request.*kFileKeyword).empty())
+            CheckAbsolutePath(context, item, AttributeName(layout, kFileName).c_str(),
+                              request.*kFileName);
+    } else if (kind == kTargetShortcut) {
+        if ((request.*kShortcutKeyword).empty())
+            CheckAbsolutePath(context, item, AttributeName(layout, kShortcutName).c_str(),
+                              request.*kShortcutName);
+    } else if (kind == kTargetKey || kind == kTargetValue) {
+        CountUnviewedSoftware(context, item, request.*kKeyPath, viewed);
     }
 }
 

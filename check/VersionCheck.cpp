@@ -17,8 +17,17 @@ namespace scriptcheck {
 
 namespace {
 
-// The findings below speak of the phases and op codes in words.
+// The findings below speak of the phases in words.
 static_assert(kSectionCount == 7, "the findings say \"seven\"");
+
+// A count as the findings write it.
+std::string CountInWords(size_t count)
+{
+    static const char *const kWords[] = {"no",    "one",  "two",   "three",  "four",
+                                         "five",  "six",  "seven", "eight",  "nine",
+                                         "ten",   "eleven", "twelve"};
+    return count < sizeof kWords / sizeof kWords[0] ? kWords[count] : std::to_string(count);
+}
 
 std::vector<std::string> SectionNames()
 {
@@ -31,8 +40,8 @@ std::vector<std::string> SectionNames()
 std::vector<std::string> OpCodes()
 {
     std::vector<std::string> opCodes;
-    for (const SectionLayout &layout : kSections)
-        opCodes.push_back(layout.opCode);
+    for (const OperationKind &kind : OperationKinds())
+        opCodes.push_back(kind.opCode);
     return opCodes;
 }
 
@@ -45,7 +54,9 @@ void CheckSection(CheckContext &context, CXmlElement *section, const SectionLayo
                                     " and none of its items is carried out");
     } else if (!IsOpCode(opCode.c_str())) {
         context.Report(section, "op_code " + Quoted(opCode) + " of " + Tag(section) +
-                                    " is not one of the seven op codes (compared exactly): every "
+                                    " is not one of the " +
+                                    CountInWords(OperationKinds().size()) +
+                                    " op codes (compared exactly): every "
                                     "item does nothing while the phase reads " +
                                     RowStatusText(1) + Suggestion(opCode, OpCodes()));
     } else if (!OpCodeFits(layout, opCode.c_str())) {
@@ -115,7 +126,7 @@ void CheckVersion(CheckContext &context, const std::string &key, const CXmlEleme
     for (CXmlElement *child = version->NextChild(nullptr); child != nullptr;
          child = version->NextChild(child)) {
         std::string name = child->Name();
-        if ((name == "app_path" || name == "install_folder") &&
+        if ((name == kAppPathElement || name == kInstallFolderElement) &&
             version == context.engine.FindTopElement(key.c_str()))
             continue;
         if (name != kNtBranch && name != kNineXBranch) {

@@ -3,6 +3,7 @@
 
 #include <shlwapi.h>
 
+#include "OpenEntryCalls.h"
 #include "OwnedHandles.h"
 #include "RegistryViewDeletion.h"
 #include "WininitFile.h"
@@ -33,13 +34,17 @@ FinalPathFn FindFinalPathCall()
 
 const SystemCalls &RealSystemCalls()
 {
-    static const SystemCalls calls = {
-        DeleteFileA,   RemoveDirectoryA, SetFileAttributesA, MoveFileExA,    EditWininitAddDelete,
-        SHDeleteKeyA,  DeleteKeyTreeInView, RegDeleteValueA, TerminateProcess, CreateProcessA,
-        WritePrivateProfileStringA,      FindFirstFileA,     FindNextFileA,  CountKeyContent,
-        FindFinalPathCall(),
-        CreateDirectoryA, CreateFileA, WriteFile, SetFileTime, SetEndOfFile, RegCreateKeyExA,
-        RegSetValueExA,
-    };
+    static const SystemCalls calls = [] {
+        SystemCalls real = {
+            DeleteFileA,  RemoveDirectoryA,    SetFileAttributesA, MoveFileExA,
+            EditWininitAddDelete, SHDeleteKeyA, DeleteKeyTreeInView, RegDeleteValueA,
+            TerminateProcess, CreateProcessA, WritePrivateProfileStringA, FindFirstFileA,
+            FindNextFileA, CountKeyContent, FindFinalPathCall(),
+            CreateDirectoryA, CreateFileA, WriteFile, SetFileTime, SetEndOfFile, RegCreateKeyExA,
+            RegSetValueExA,
+        };
+        AddOpenEntryCalls(real);
+        return real;
+    }();
     return calls;
 }

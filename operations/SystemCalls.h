@@ -8,6 +8,18 @@
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
+// One entry of a folder listed through its handle: the exact name, the short name where the
+// system made one, the attributes and, for a reparse point, its tag (0 where none was given).
+struct OpenFolderEntry {
+    std::wstring name;
+    std::wstring shortName;
+    DWORD attributes;
+    DWORD reparseTag;
+};
+
 struct SystemCalls {
     BOOL(WINAPI *deleteFile)(LPCSTR path);
     BOOL(WINAPI *removeDirectory)(LPCSTR path);
@@ -52,6 +64,25 @@ struct SystemCalls {
                                  PHKEY key, LPDWORD disposition);
     LONG(WINAPI *regSetValueEx)(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type,
                                 const BYTE *data, DWORD size);
+
+    // Removal through handles, on the NT family; all NULL on the 9x family, which has no links
+    // to follow and where the name calls above serve. Each path given beside a handle names
+    // the same object for a preview, which records by name; the real calls act on the handle.
+    // Opens a file or folder, and a link at the end as itself, for attributes, deletion and,
+    // when folder is set, listing: name relative to the open folder parent, or with parent
+    // NULL a whole path in the "\\?\" form. INVALID_HANDLE_VALUE with the error set.
+    HANDLE (*openEntry)(HANDLE parent, const wchar_t *name, BOOL folder);
+    // The attributes and the reparse tag (0 for none) of what the handle opened.
+    BOOL (*openEntryAttributes)(HANDLE entry, DWORD *attributes, DWORD *reparseTag);
+    // Every entry of the open folder but "." and "..".
+    BOOL (*listOpenFolder)(HANDLE folder, const wchar_t *path,
+                           std::vector<OpenFolderEntry> *entries);
+    // Resets the attributes of what the handle opened to none of its own.
+    BOOL (*clearOpenAttributes)(HANDLE entry, const wchar_t *path);
+    // Marks what the handle opened for deletion; it goes once its last handle is closed.
+    BOOL (*deleteOpen)(HANDLE entry, const wchar_t *path, BOOL folder);
+    // GetFinalPathNameByHandleW, or NULL where the system lacks it.
+    DWORD(WINAPI *getFinalPathNameW)(HANDLE file, LPWSTR path, DWORD size, DWORD flags);
 };
 
 // The table of the real Win32 calls.

@@ -6,6 +6,7 @@
 
 #include "DebugTrace.h"
 #include "ListedFile.h"
+#include "OpenedEntries.h"
 #include "PathErrors.h"
 #include "PathGuard.h"
 #include "RestartQueuePath.h"
@@ -53,6 +54,87 @@ int PrepareMarkedPath(std::string &path, size_t marker)
 const DWORD kAttributesInTheWay =
     FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
+// Queues a file the deletion could not take now, as DelFile always did.
+int QueueRefused(CUninstallOperations &operations, const std::string &file, DWORD refused,
+                 RestartCause cause)
+{
+    CItemReporting &reporting = operations.reporting;
+    DebugTrace("Will delete %s the hard way after restart", file.c_str());
+    DWORD queueError = 0;
+    int queued = operations.ScheduleRemovalAtRestart(file.c_str(), &queueError);
+    if (queued == kResultScheduledAtRestart) {
+        reporting.Entry(kTargetFile, file, kOutcomeAtRestart, refused, cause);
+    } else if (reporting.Watched()) {
+        EntryReport entry;
+        entry.path = file;
+        entry.outcome = kOutcomeFailed;
+        entry.error = queueError;
+        if (queued == kResultUnknownPlatform)
+            entry.reason = "no restart-time removal on an unknown Windows family";
+        reporting.Entry(entry);
+    }
+    return queued;
+}
+
+// The deletion of a file the caller holds open and has judged: what was opened is what goes.
+// listed is false for a script's own item, whose attributes are always reset first.
+int RemoveOpenedFile(CUninstallOperations &operations, OpenedEntry &opened, bool listed)
+{
+    CItemReporting &reporting = operations.reporting;
+    const std::string &file = opened.path;
+    const SystemCalls &calls = operations.systemCalls;
+    bool clear = !listed || (opened.attributes & kAttributesInTheWay) != 0;
+    if (clear && !calls.clearOpenAttributes(opened.handle.Get(), opened.widePath.c_str())) {
+        DWORD error = GetLastError();
+        if (IsMissingOrInvalidPath(error)) {
+            reporting.Entry(kTargetFile, file, kOutcomeNotFound, error);
+            return kResultNotFound;
+        }
+    }
+    BOOL deleted = calls.deleteOpen(opened.handle.Get(), opened.widePath.c_str(), FALSE);
+    DWORD refused = deleted ? 0 : GetLastError();
+    // The file goes as its last handle closes.
+    opened.handle.Close();
+    if (deleted) {
+        operations.shortcutTargets.Forget(file);
+        DebugTrace("Succeeded deleting %s", file.c_str());
+        reporting.Entry(kTargetFile, file, kOutcomeRemoved);
+        return kResultDone;
+    }
+    if (IsMissingOrInvalidPath(refused)) {
+        reporting.Entry(kTargetFile, file, kOutcomeNotFound, refused);
+        return kResultNotFound;
+    }
+    return QueueRefusedByName(operations, opened, refused);
+}
+
+// A script's file item, opened as itself (a link at the end not followed) and deleted through
+// that handle.
+int RemoveFileItemByHandle(CUninstallOperations &operations, const std::string &file)
+{
+    OpenedEntry opened;
+    DWORD error = 0;
+    if (!OpenPath(operations.systemCalls, file, false, opened, error)) {
+        if (IsMissingOrInvalidPath(error)) {
+            operations.reporting.Entry(kTargetFile, file, kOutcomeNotFound, error);
+            return kResultNotFound;
+        }
+        return QueueRefused(operations, file, error, kRestartInUse);
+    }
+    opened.path = file;
+    if ((opened.attributes & FILE_ATTRIBUTE_DIRECTORY) && !IsOpenedLink(opened)) {
+        if (operations.reporting.Watched()) {
+            EntryReport entry;
+            entry.path = file;
+            entry.outcome = kOutcomeFailed;
+            entry.reason = "a folder, not a file";
+            operations.reporting.Entry(entry);
+        }
+        return kResultIsAFolder;
+    }
+    return RemoveOpenedFile(operations, opened, false);
+}
+
 // DelFile's steps; a file from a listing comes with its attributes, else it is looked at here.
 int RemoveFile(CUninstallOperations &operations, const char *path, const DWORD *listedAttributes)
 {
@@ -93,6 +175,9 @@ int RemoveFile(CUninstallOperations &operations, const char *path, const DWORD *
         }
         if (!reporting.AboutToRemove(kTargetFile, file))
             return kResultNotSaved;
+        if (listedAttributes == nullptr && RemovesByHandle(operations.systemCalls) &&
+            file.size() < MAX_PATH)
+            return RemoveFileItemByHandle(operations, file);
         // Clearing costs as much as the deletion itself, so a listed file with none of those
         // attributes is spared it; a missing one then fails the deletion the same way.
         bool clear = listedAttributes == nullptr || (*listedAttributes & kAttributesInTheWay) != 0;
@@ -116,24 +201,49 @@ int RemoveFile(CUninstallOperations &operations, const char *path, const DWORD *
             return kResultNotFound;
         }
     }
-    DebugTrace("Will delete %s the hard way after restart", file.c_str());
-    DWORD queueError = 0;
-    int queued = operations.ScheduleRemovalAtRestart(file.c_str(), &queueError);
-    if (queued == kResultScheduledAtRestart) {
-        reporting.Entry(kTargetFile, file, kOutcomeAtRestart, refused, cause);
-    } else if (reporting.Watched()) {
-        EntryReport entry;
-        entry.path = file;
-        entry.outcome = kOutcomeFailed;
-        entry.error = queueError;
-        if (queued == kResultUnknownPlatform)
-            entry.reason = "no restart-time removal on an unknown Windows family";
-        reporting.Entry(entry);
-    }
-    return queued;
+    return QueueRefused(operations, file, refused, cause);
 }
 
 }  // namespace
+
+int QueueRefusedByName(CUninstallOperations &operations, const OpenedEntry &opened,
+                       DWORD refused)
+{
+    if (opened.nameExact)
+        return QueueRefused(operations, opened.path, refused, kRestartInUse);
+    // The restart finds files by name only, and this one has none in the code page.
+    DebugTrace("Cannot queue %s for the restart: its name has no form in the code page",
+               opened.path.c_str());
+    if (operations.reporting.Watched()) {
+        EntryReport entry;
+        entry.path = opened.path;
+        entry.outcome = kOutcomeFailed;
+        entry.error = refused;
+        entry.reason = "its name has no form in the code page, so the restart cannot name it";
+        operations.reporting.Entry(entry);
+    }
+    return kResultScheduleFailed;
+}
+
+int DelUnopenedFile(CUninstallOperations &operations, const OpenedEntry &opened, DWORD error)
+{
+    DebugTrace("Trying file %s", opened.path.c_str());
+    if (!operations.reporting.AboutToRemove(kTargetFile, opened.path))
+        return kResultNotSaved;
+    if (IsMissingOrInvalidPath(error)) {
+        operations.reporting.Entry(kTargetFile, opened.path, kOutcomeNotFound, error);
+        return kResultNotFound;
+    }
+    return QueueRefusedByName(operations, opened, error);
+}
+
+int DelOpenedFile(CUninstallOperations &operations, OpenedEntry &opened)
+{
+    DebugTrace("Trying file %s", opened.path.c_str());
+    if (!operations.reporting.AboutToRemove(kTargetFile, opened.path))
+        return kResultNotSaved;
+    return RemoveOpenedFile(operations, opened, true);
+}
 
 int CUninstallOperations::DelFile(const char *path)
 {

@@ -9,6 +9,7 @@
 #include "DebugTrace.h"
 #include "LinkEntries.h"
 #include "ListedFile.h"
+#include "OpenedEntries.h"
 #include "OwnedHandles.h"
 #include "PathErrors.h"
 #include "PathGuard.h"
@@ -49,15 +50,26 @@ void ReportNotAFolder(CUninstallOperations &operations, const std::string &path)
     operations.reporting.Entry(entry);
 }
 
-// A junction or symbolic link goes as a link: what it points to lies outside the tree.
-void RemoveLink(CUninstallOperations &operations, const std::string &path, bool isFolder)
+// A junction or symbolic link goes as a link: what it points to lies outside the tree. Through
+// the handle when one holds the link itself, else by name.
+void RemoveLink(CUninstallOperations &operations, const std::string &path, bool isFolder,
+                OpenedEntry *opened = nullptr)
 {
     DebugTrace("Removing link %s without following it", path.c_str());
     if (!operations.reporting.AboutToRemove(kTargetLink, path))
         return;
-    BOOL removed = isFolder ? operations.systemCalls.removeDirectory(path.c_str())
-                            : operations.systemCalls.deleteFile(path.c_str());
+    const SystemCalls &calls = operations.systemCalls;
+    BOOL removed = FALSE;
+    if (opened != nullptr) {
+        removed = calls.deleteOpen(opened->handle.Get(), opened->widePath.c_str(),
+                                   isFolder ? TRUE : FALSE);
+    } else {
+        removed = isFolder ? calls.removeDirectory(path.c_str()) : calls.deleteFile(path.c_str());
+    }
     DWORD error = removed ? 0 : GetLastError();
+    // The link goes as its last handle closes.
+    if (opened != nullptr)
+        opened->handle.Close();
     if (removed)
         operations.shortcutTargets.Forget(path);
     else
@@ -125,6 +137,205 @@ bool RemoveFolderTree(CUninstallOperations &operations, const std::string &path,
     }
     operations.DelEmptyDir(folder.c_str());
     return false;
+}
+
+// The longest folder the name calls can list: its pattern ("\\*.*" added) fits the path size.
+bool NameCallsList(const std::string &folder)
+{
+    return WithoutTrailingSeparators(folder).size() + 4 < MAX_PATH;
+}
+
+std::string LastName(const std::string &path)
+{
+    size_t separator = path.rfind('\\');
+    return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+PathRefusal BecameLink(const OpenedEntry &opened)
+{
+    PathRefusal refusal;
+    std::string where = FinalPathText(opened);
+    refusal.reason = "it was swapped for a link" + (where.empty() ? std::string() : " to " + where) +
+                     " while the removal ran";
+    return refusal;
+}
+
+// An entry whose path the name calls cannot reach: left to them, as it always was.
+bool RemoveEntryByName(CUninstallOperations &operations, const std::string &child,
+                       const std::string &childCanonical, const OpenFolderEntry &listed)
+{
+    bool isFolder = (listed.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    bool isLink = (listed.attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+                  (listed.reparseTag == 0 || IsReparseTagNameSurrogate(listed.reparseTag));
+    if (isLink) {
+        PathRefusal refusal = isFolder ? FolderRefusal(operations, child) : PathRefusal();
+        if (!refusal.Refused()) {
+            RemoveLink(operations, child, isFolder);
+            return false;
+        }
+        Refuse(operations, kTargetLink, child, refusal);
+        return true;
+    }
+    if (!isFolder) {
+        DelListedFile(operations, child.c_str(), listed.attributes);
+        return false;
+    }
+    DebugTrace("Trying dir %s", child.c_str());
+    PathRefusal refusal = FolderInTreeRefusal(operations, childCanonical);
+    if (refusal.Refused()) {
+        Refuse(operations, kTargetFolder, child, refusal);
+        return true;
+    }
+    int ignored = kResultDone;
+    return RemoveFolderTree(operations, child, childCanonical, ignored);
+}
+
+int RemoveEmptyFolder(CUninstallOperations &operations, const std::string &path,
+                      OpenedEntry *opened);
+
+bool RemoveOpenedTree(CUninstallOperations &operations, OpenedEntry &folder,
+                      const std::string &canonical, int &result);
+
+// One entry of a folder the walk holds open; true when a refusal kept something in place.
+bool RemoveOpenedEntry(CUninstallOperations &operations, const OpenedEntry &folder,
+                       const OpenFolderEntry &listed, const std::string &canonical)
+{
+    bool exact = true;
+    std::string child = ChildPath(folder.path, listed, exact);
+    std::string childCanonical = JoinPath(canonical, LastName(child));
+    bool isFolder = (listed.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (exact && (child.size() >= MAX_PATH || (isFolder && !NameCallsList(child))))
+        return RemoveEntryByName(operations, child, childCanonical, listed);
+    bool listedLink = (listed.attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+                      (listed.reparseTag == 0 || IsReparseTagNameSurrogate(listed.reparseTag));
+
+    const SystemCalls &calls = operations.systemCalls;
+    OpenedEntry opened;
+    DWORD error = 0;
+    if (!OpenChild(calls, folder, listed, isFolder && !listedLink, opened, error)) {
+        if (listedLink)
+            return RemoveEntryByName(operations, child, childCanonical, listed);
+        if (isFolder) {
+            DebugTrace("Trying dir %s", child.c_str());
+            DebugTrace("Error listing directory %s\\", child.c_str());
+            operations.reporting.Entry(kTargetFolder, child, kOutcomeFailed, error);
+            return false;
+        }
+        opened.handle.Close();
+        return DelUnopenedFile(operations, opened, error) == kResultProtectedFolder;
+    }
+    bool openedFolder = (opened.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    bool openedLink = IsOpenedLink(opened);
+    // A link as the listing gave it, which the open followed all the same: by name, as ever.
+    if (listedLink && !openedLink) {
+        opened.handle.Close();
+        return RemoveEntryByName(operations, child, childCanonical, listed);
+    }
+    if (!openedLink && ReachedElsewhere(folder, opened, listed)) {
+        // The handle holds what a link put in the entry's place leads to: nothing of it goes.
+        PathRefusal refusal = BecameLink(opened);
+        Refuse(operations, kTargetLink, child, refusal);
+        return true;
+    }
+    if (listedLink || openedLink) {
+        PathRefusal refusal =
+            isFolder || openedFolder ? FolderRefusal(operations, child) : PathRefusal();
+        if (refusal.Refused()) {
+            Refuse(operations, kTargetLink, child, refusal);
+            return true;
+        }
+        RemoveLink(operations, child, isFolder || openedFolder, openedLink ? &opened : nullptr);
+        return false;
+    }
+    if (!openedFolder)
+        return DelOpenedFile(operations, opened) == kResultProtectedFolder;
+
+    DebugTrace("Trying dir %s", child.c_str());
+    PathRefusal refusal = FolderInTreeRefusal(operations, childCanonical);
+    if (refusal.Refused()) {
+        Refuse(operations, kTargetFolder, child, refusal);
+        return true;
+    }
+    if (!isFolder) {
+        // A file when listed, a folder now: opened again with the right to list it.
+        opened.handle.Close();
+        if (!OpenChild(calls, folder, listed, true, opened, error) ||
+            !(opened.attributes & FILE_ATTRIBUTE_DIRECTORY) || IsOpenedLink(opened) ||
+            ReachedElsewhere(folder, opened, listed)) {
+            Refuse(operations, kTargetFolder, child, BecameLink(opened));
+            return true;
+        }
+    }
+    int ignored = kResultDone;
+    return RemoveOpenedTree(operations, opened, childCanonical, ignored);
+}
+
+// The walk below a folder the caller holds open and has judged, each entry opened through the
+// folder's handle and judged by its own; the same results as the walk by name.
+bool RemoveOpenedTree(CUninstallOperations &operations, OpenedEntry &folder,
+                      const std::string &canonical, int &result)
+{
+    std::string folderPath = folder.path;
+    if (!EndsWith(folderPath, "\\"))
+        folderPath += '\\';
+    std::vector<OpenFolderEntry> entries;
+    if (!operations.systemCalls.listOpenFolder(folder.handle.Get(), folder.widePath.c_str(),
+                                               &entries)) {
+        DWORD error = GetLastError();
+        DebugTrace("Error listing directory %s", folderPath.c_str());
+        operations.reporting.Entry(kTargetFolder, WithoutTrailingSeparators(folderPath),
+                                   kOutcomeFailed, error);
+        result = kResultCannotListFolder;
+        return false;
+    }
+    bool kept = false;
+    for (const OpenFolderEntry &listed : entries)
+        if (RemoveOpenedEntry(operations, folder, listed, canonical))
+            kept = true;
+    if (kept) {
+        DebugTrace("Leaving %s in place: a refused folder inside it stays", folderPath.c_str());
+        return true;
+    }
+    RemoveEmptyFolder(operations, folderPath, &folder);
+    return false;
+}
+
+// The tree's top through a handle; false when it cannot be opened, for the walk by name to
+// report as it always did.
+bool RemoveTreeByHandle(CUninstallOperations &operations, const std::string &path,
+                        const std::string &canonical, int &result)
+{
+    std::string named = WithoutTrailingSeparators(path);
+    if (!RemovesByHandle(operations.systemCalls) || !NameCallsList(named))
+        return false;
+    OpenedEntry top;
+    DWORD error = 0;
+    if (!OpenPath(operations.systemCalls, named, true, top, error))
+        return false;
+    top.path = path;
+    // What was judged by name may have been swapped since; the handle holds what is there now.
+    if (IsOpenedLink(top)) {
+        RemoveLink(operations, named, true, &top);
+        result = kResultDone;
+        return true;
+    }
+    if (!(top.attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        top.handle.Close();
+        ReportNotAFolder(operations, path);
+        result = kResultNotAFolder;
+        return true;
+    }
+    std::string finalPath = FinalPathText(top);
+    PathRefusal refusal;
+    if (!finalPath.empty())
+        refusal = FolderInTreeRefusal(operations, finalPath);
+    if (refusal.Refused()) {
+        Refuse(operations, kTargetFolder, path, refusal);
+        result = kResultProtectedFolder;
+        return true;
+    }
+    RemoveOpenedTree(operations, top, canonical, result);
+    return true;
 }
 
 // A folder item's target that is a junction or symbolic link goes as a link, whatever it points
@@ -222,7 +433,8 @@ int CUninstallOperations::DelDir(const char *path)
     std::string canonical;
     CanonicalPath(folder, canonical);
     int result = kResultDone;
-    RemoveFolderTree(*this, folder, canonical, result);
+    if (!RemoveTreeByHandle(*this, folder, canonical, result))
+        RemoveFolderTree(*this, folder, canonical, result);
     return result;
 }
 
@@ -275,20 +487,44 @@ int CUninstallOperations::DelDirIfEmpty(const char *path)
 
 int CUninstallOperations::DelEmptyDir(const char *path)
 {
+    return RemoveEmptyFolder(*this, path, nullptr);
+}
+
+namespace {
+
+// DelEmptyDir, through the folder's handle where the walk holds one (it is closed here).
+int RemoveEmptyFolder(CUninstallOperations &operations, const std::string &path,
+                      OpenedEntry *opened)
+{
+    CItemReporting &reporting = operations.reporting;
+    const SystemCalls &systemCalls = operations.systemCalls;
     std::string folder = path;
     DebugTrace("Trying empty dir %s", folder.c_str());
     std::string reported = WithoutTrailingSeparators(folder);
     if (!reporting.AboutToRemove(kTargetFolder, reported))
         return kResultNotSaved;
 
-    if (!systemCalls.setFileAttributes(folder.c_str(), FILE_ATTRIBUTE_NORMAL) &&
-        IsMissingOrInvalidPath(GetLastError())) {
+    BOOL cleared = opened != nullptr
+                       ? systemCalls.clearOpenAttributes(opened->handle.Get(),
+                                                         opened->widePath.c_str())
+                       : systemCalls.setFileAttributes(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!cleared && IsMissingOrInvalidPath(GetLastError())) {
         DWORD error = GetLastError();
         DebugTrace("Failed in %s because of attributes", folder.c_str());
         reporting.Entry(kTargetFolder, reported, kOutcomeNotFound, error);
         return kResultNotFound;
     }
-    if (systemCalls.removeDirectory(folder.c_str())) {
+    BOOL removed = FALSE;
+    if (opened != nullptr) {
+        removed = systemCalls.deleteOpen(opened->handle.Get(), opened->widePath.c_str(), TRUE);
+        DWORD failure = removed ? 0 : GetLastError();
+        // The folder goes as its last handle closes.
+        opened->handle.Close();
+        SetLastError(failure);
+    } else {
+        removed = systemCalls.removeDirectory(folder.c_str());
+    }
+    if (removed) {
         DebugTrace("Succeded deleting empty dir %s", folder.c_str());
         reporting.Entry(kTargetFolder, reported, kOutcomeRemoved);
         return kResultDone;
@@ -303,9 +539,23 @@ int CUninstallOperations::DelEmptyDir(const char *path)
     // Not empty (something inside waits for the restart), in use, or refused: the folder
     // follows its content at the next restart.
     DWORD queueError = 0;
-    switch (platformId) {
+    if (opened != nullptr && !opened->nameExact) {
+        DebugTrace("Cannot queue %s for the restart: its name has no form in the code page",
+                   folder.c_str());
+        if (reporting.Watched()) {
+            EntryReport entry;
+            entry.kind = kTargetFolder;
+            entry.path = reported;
+            entry.outcome = kOutcomeFailed;
+            entry.error = error;
+            entry.reason = "its name has no form in the code page, so the restart cannot name it";
+            reporting.Entry(entry);
+        }
+        return kResultScheduleFailed;
+    }
+    switch (operations.platformId) {
     case VER_PLATFORM_WIN32_WINDOWS:
-        queueError = AddWininitDelete(folder.c_str());
+        queueError = operations.AddWininitDelete(folder.c_str());
         if (queueError != 0) {
             reporting.Entry(kTargetFolder, reported, kOutcomeFailed, queueError);
             return kResultScheduleFailed;
@@ -329,10 +579,12 @@ int CUninstallOperations::DelEmptyDir(const char *path)
         reporting.Entry(kTargetFolder, reported, kOutcomeFailed);
         return kResultUnknownPlatform;
     }
-    restartNeeded = 1;
-    queuedForRestart.Add(folder);
+    operations.restartNeeded = 1;
+    operations.queuedForRestart.Add(folder);
     DebugTrace("Will delete empty dir %s after restart", folder.c_str());
     reporting.Entry(kTargetFolder, reported, kOutcomeAtRestart, error,
                     error == ERROR_DIR_NOT_EMPTY ? kRestartForContent : kRestartInUse);
     return kResultScheduledAtRestart;
 }
+
+}  // namespace

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "AnsiText.h"
 #include "ComparablePaths.h"
 #include "LoadingProcesses.h"
 #include "OwnedHandles.h"
@@ -43,6 +44,18 @@ DWORD FindProgram(const std::string &program)
             return 0;
     }
     return error;
+}
+
+// The path as the recorder keeps it: in the code page, a stand-in for what it cannot hold.
+std::string Narrowed(const wchar_t *path)
+{
+    std::string text;
+    WideToCodePage(path != nullptr ? path : L"", CP_ACP, VER_PLATFORM_WIN32_NT, text);
+    if (text.compare(0, 8, "\\\\?\\UNC\\") == 0)
+        return "\\\\" + text.substr(8);
+    if (text.compare(0, 4, "\\\\?\\") == 0)
+        return text.substr(4);
+    return text;
 }
 
 }  // namespace
@@ -389,4 +402,70 @@ LONG CChangeRecorder::CountKeyContentCall(HKEY root, const char *subKey, REGSAM 
             ++*values;
     }
     return ERROR_SUCCESS;
+}
+
+BOOL CChangeRecorder::ListOpenFolderCall(HANDLE folder, const wchar_t *path,
+                                         std::vector<OpenFolderEntry> *entries)
+{
+    std::string named = WithoutTrailingSeparators(Narrowed(path));
+    if (IsRemoved(ComparablePath(named))) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    std::vector<OpenFolderEntry> listed;
+    if (!RealSystemCalls().listOpenFolder(folder, path, &listed))
+        return FALSE;
+    for (const OpenFolderEntry &entry : listed) {
+        std::string name;
+        WideToCodePage(entry.name, CP_ACP, VER_PLATFORM_WIN32_NT, name);
+        if (!IsRemoved(ComparablePath(named + "\\" + name)))
+            entries->push_back(entry);
+    }
+    return TRUE;
+}
+
+BOOL CChangeRecorder::ClearOpenAttributesCall(HANDLE, const wchar_t *path)
+{
+    if (IsRemoved(ComparablePath(Narrowed(path)))) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CChangeRecorder::DeleteOpenCall(HANDLE entry, const wchar_t *path, BOOL folder)
+{
+    std::string named = WithoutTrailingSeparators(Narrowed(path));
+    std::string comparable = ComparablePath(named);
+    if (IsRemoved(comparable)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    DWORD attributes = 0;
+    DWORD tag = 0;
+    if (!RealSystemCalls().openEntryAttributes(entry, &attributes, &tag))
+        return FALSE;
+    // The handle was opened for deletion beside whoever holds the entry, so only what holds a
+    // deletion back after the open is left to ask: content still there, or a loaded program.
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        removed_.insert(comparable);
+        return TRUE;
+    }
+    if (folder) {
+        std::vector<OpenFolderEntry> content;
+        if (!ListOpenFolderCall(entry, path, &content))
+            return FALSE;
+        if (!content.empty()) {
+            SetLastError(ERROR_DIR_NOT_EMPTY);
+            return FALSE;
+        }
+    } else {
+        DWORD blocked = LoadedByRunningProgram(named, comparable, attributes);
+        if (blocked != 0) {
+            SetLastError(blocked);
+            return FALSE;
+        }
+    }
+    removed_.insert(comparable);
+    return TRUE;
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "UninstallOperations.h"
 
@@ -37,6 +38,11 @@ public:
     BOOL FindNextFileCall(HANDLE listing, LPWIN32_FIND_DATAA entry);
     LONG CountKeyContentCall(HKEY root, const char *subKey, REGSAM view, DWORD *subKeys,
                              DWORD *values);
+    // The same through handles: the path names what the handle opened.
+    BOOL ListOpenFolderCall(HANDLE folder, const wchar_t *path,
+                            std::vector<OpenFolderEntry> *entries);
+    BOOL ClearOpenAttributesCall(HANDLE entry, const wchar_t *path);
+    BOOL DeleteOpenCall(HANDLE entry, const wchar_t *path, BOOL folder);
 
     void OnAboutToRemove(const RemovalTarget &target) override;
     void OnProcessStopped(const std::string &moduleName, DWORD processId) override;

@@ -172,7 +172,36 @@ LONG WINAPI RefuseSetValue(HKEY, LPCSTR, DWORD, DWORD, const BYTE *, DWORD)
     return ERROR_INVALID_FUNCTION;
 }
 
-// The final-path lookup only reads: a preview follows links as a run does.
+BOOL RecordListOpenFolder(HANDLE folder, const wchar_t *path,
+                          std::vector<OpenFolderEntry> *entries)
+{
+    if (ActiveRecorder() == nullptr) {
+        SetLastError(ERROR_INVALID_FUNCTION);
+        return FALSE;
+    }
+    return ActiveRecorder()->ListOpenFolderCall(folder, path, entries);
+}
+
+BOOL RecordClearOpenAttributes(HANDLE entry, const wchar_t *path)
+{
+    if (ActiveRecorder() == nullptr) {
+        SetLastError(ERROR_INVALID_FUNCTION);
+        return FALSE;
+    }
+    return ActiveRecorder()->ClearOpenAttributesCall(entry, path);
+}
+
+BOOL RecordDeleteOpen(HANDLE entry, const wchar_t *path, BOOL folder)
+{
+    if (ActiveRecorder() == nullptr) {
+        SetLastError(ERROR_INVALID_FUNCTION);
+        return FALSE;
+    }
+    return ActiveRecorder()->DeleteOpenCall(entry, path, folder);
+}
+
+// The final-path lookup and the opening of entries only read: a preview follows links as a
+// run does. Where the system removes by name only, so does the preview.
 SystemCalls MakeRecordingCalls()
 {
     SystemCalls calls = {
@@ -185,6 +214,14 @@ SystemCalls MakeRecordingCalls()
         RefuseSetFileTime,      RefuseSetEndOfFile,       RefuseCreateKey,
         RefuseSetValue,
     };
+    const SystemCalls &real = RealSystemCalls();
+    bool byHandle = real.openEntry != nullptr;
+    calls.openEntry = real.openEntry;
+    calls.openEntryAttributes = real.openEntryAttributes;
+    calls.listOpenFolder = byHandle ? RecordListOpenFolder : nullptr;
+    calls.clearOpenAttributes = byHandle ? RecordClearOpenAttributes : nullptr;
+    calls.deleteOpen = byHandle ? RecordDeleteOpen : nullptr;
+    calls.getFinalPathNameW = real.getFinalPathNameW;
     return calls;
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "CanonicalPath.h"
+#include "DeviceNames.h"
 #include "FinalPath.h"
 #include "ProtectedFolders.h"
 #include "UninstallOperations.h"
@@ -39,6 +40,16 @@ std::string MetInAnyForm(const CProtectedFolders &folders, const std::string &ca
     return met;
 }
 
+// The system reads such a name as the device in every folder, so the name calls would reach
+// the device and never a file of that name.
+PathRefusal DeviceRefusal(const std::string &path)
+{
+    std::string device = DeviceNameIn(path);
+    if (device.empty())
+        return PathRefusal();
+    return Because("it holds " + device + ", which the system reads as a device, not a file");
+}
+
 }  // namespace
 
 void ReportRefusal(CItemReporting &reporting, TargetKind kind, const std::string &path,
@@ -64,6 +75,9 @@ PathRefusal FolderRefusal(CUninstallOperations &operations, const std::string &p
     PathForm form = CanonicalPath(path, canonical);
     if (form != kPathFull)
         return Because(PathFormProblem(form));
+    PathRefusal device = DeviceRefusal(path);
+    if (device.Refused())
+        return device;
     // An item acting for another user reaches that user's desktop and start menu, which the
     // set, looked up for the account the program runs as, does not hold.
     const CProtectedFolders &folders = operations.ProtectedFolders();
@@ -111,7 +125,8 @@ PathRefusal FileRefusal(const std::string &path)
     if (path.empty())
         return PathRefusal();
     std::string canonical;
-    return Because(PathFormProblem(CanonicalPath(path, canonical)));
+    PathForm form = CanonicalPath(path, canonical);
+    return form != kPathFull ? Because(PathFormProblem(form)) : DeviceRefusal(path);
 }
 
 PathRefusal ToolRefusal(const std::string &toolsFolder, const std::string &program)

@@ -232,6 +232,23 @@ BOOL WINAPI TaggedFindNext(HANDLE listing, LPWIN32_FIND_DATAA entry)
     return more;
 }
 
+// The same tags in the listing the NT family's walk reads through the folder's handle.
+BOOL TaggedListOpen(HANDLE folder, const wchar_t *path, std::vector<OpenFolderEntry> *entries)
+{
+    if (!RealSystemCalls().listOpenFolder(folder, path, entries))
+        return FALSE;
+    for (OpenFolderEntry &entry : *entries) {
+        WIN32_FIND_DATAA record = {};
+        WideCharToMultiByte(CP_ACP, 0, entry.name.c_str(), -1, record.cFileName, MAX_PATH,
+                            nullptr, nullptr);
+        record.dwFileAttributes = entry.attributes;
+        Tag(record);
+        entry.attributes = record.dwFileAttributes;
+        entry.reparseTag = record.dwReserved0;
+    }
+    return TRUE;
+}
+
 TEST(FolderLinks, ReparsePointsThatAreNoLinksAreRemovedLikeAnyOther)
 {
     ScratchFolder scratch("links");
@@ -253,6 +270,8 @@ TEST(FolderLinks, ReparsePointsThatAreNoLinksAreRemovedLikeAnyOther)
     Guard(operations, scratch.Path());
     operations.systemCalls.findFirstFile = TaggedFindFirst;
     operations.systemCalls.findNextFile = TaggedFindNext;
+    if (operations.systemCalls.listOpenFolder != nullptr)
+        operations.systemCalls.listOpenFolder = TaggedListOpen;
     TraceCapture trace;
     EXPECT_EQ(kResultDone, operations.DelDir(tree.c_str()));
 

@@ -151,10 +151,10 @@ std::string LastName(const std::string &path)
     return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
-PathRefusal BecameLink(const OpenedEntry &opened)
+PathRefusal BecameLink(const SystemCalls &calls, const OpenedEntry &opened)
 {
     PathRefusal refusal;
-    std::string where = FinalPathText(opened);
+    std::string where = FinalPathText(calls, opened);
     refusal.reason = "it was swapped for a link" + (where.empty() ? std::string() : " to " + where) +
                      " while the removal ran";
     return refusal;
@@ -231,9 +231,9 @@ bool RemoveOpenedEntry(CUninstallOperations &operations, const OpenedEntry &fold
         opened.handle.Close();
         return RemoveEntryByName(operations, child, childCanonical, listed);
     }
-    if (!openedLink && ReachedElsewhere(folder, opened, listed)) {
+    if (!openedLink && ReachedElsewhere(opened, listed)) {
         // The handle holds what a link put in the entry's place leads to: nothing of it goes.
-        PathRefusal refusal = BecameLink(opened);
+        PathRefusal refusal = BecameLink(calls, opened);
         Refuse(operations, kTargetLink, child, refusal);
         return true;
     }
@@ -261,8 +261,8 @@ bool RemoveOpenedEntry(CUninstallOperations &operations, const OpenedEntry &fold
         opened.handle.Close();
         if (!OpenChild(calls, folder, listed, true, opened, error) ||
             !(opened.attributes & FILE_ATTRIBUTE_DIRECTORY) || IsOpenedLink(opened) ||
-            ReachedElsewhere(folder, opened, listed)) {
-            Refuse(operations, kTargetFolder, child, BecameLink(opened));
+            ReachedElsewhere(opened, listed)) {
+            Refuse(operations, kTargetFolder, child, BecameLink(calls, opened));
             return true;
         }
     }
@@ -325,7 +325,7 @@ bool RemoveTreeByHandle(CUninstallOperations &operations, const std::string &pat
         result = kResultNotAFolder;
         return true;
     }
-    std::string finalPath = FinalPathText(top);
+    std::string finalPath = FinalPathText(operations.systemCalls, top);
     PathRefusal refusal;
     if (!finalPath.empty())
         refusal = FolderInTreeRefusal(operations, finalPath);

@@ -13,6 +13,7 @@ namespace {
 // The information classes and flags of the native calls, as the system's documentation gives
 // them; the records they fill have the layout of kernel32's by-handle records.
 const int kNtBasicInformation = 4;
+const int kNtInternalInformation = 6;
 const int kNtDispositionInformation = 13;
 const int kNtAttributeTagInformation = 35;
 const int kNtIdBothDirectoryInformation = 37;
@@ -25,7 +26,6 @@ const ULONG kCaseInsensitive = 0x40;
 // kernel32's classes for the same records.
 const int kBasicInfo = 0;
 const int kDispositionInfo = 4;
-const int kAttributeTagInfo = 9;
 const int kIdBothDirectoryInfo = 10;
 const int kIdBothDirectoryRestartInfo = 11;
 
@@ -157,22 +157,25 @@ HANDLE OpenEntry(HANDLE parent, const wchar_t *name, BOOL folder)
     return opened;
 }
 
-BOOL OpenEntryAttributes(HANDLE entry, DWORD *attributes, DWORD *reparseTag)
+BOOL OpenEntryAttributes(HANDLE entry, DWORD *attributes, DWORD *reparseTag, ULONGLONG *fileId)
 {
-    AttributeTagRecord info;
-    memset(&info, 0, sizeof info);
+    // The native classes that read only the file's own record: kernel32's whole-file query
+    // asks for its name and volume too, which cost Wine ten times the deletion itself.
     const HandleFunctions &f = Functions();
-    if (f.getByHandle != nullptr) {
-        if (!f.getByHandle(entry, kAttributeTagInfo, &info, sizeof info))
-            return FALSE;
-    } else {
-        IO_STATUS_BLOCK io;
-        NTSTATUS status = f.query(entry, &io, &info, sizeof info, kNtAttributeTagInformation);
-        if (status != 0)
-            return Failed(status);
-    }
-    *attributes = info.attributes;
-    *reparseTag = (info.attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? info.reparseTag : 0;
+    AttributeTagRecord tag;
+    memset(&tag, 0, sizeof tag);
+    IO_STATUS_BLOCK io;
+    NTSTATUS status = f.query(entry, &io, &tag, sizeof tag, kNtAttributeTagInformation);
+    if (status != 0)
+        return Failed(status);
+    LARGE_INTEGER number;
+    number.QuadPart = 0;
+    status = f.query(entry, &io, &number, sizeof number, kNtInternalInformation);
+    if (status != 0)
+        return Failed(status);
+    *attributes = tag.attributes;
+    *reparseTag = (tag.attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? tag.reparseTag : 0;
+    *fileId = static_cast<ULONGLONG>(number.QuadPart);
     return TRUE;
 }
 
@@ -216,6 +219,7 @@ BOOL ListOpenFolder(HANDLE folder, const wchar_t *, std::vector<OpenFolderEntry>
                 entry.reparseTag = (record->attributes & FILE_ATTRIBUTE_REPARSE_POINT)
                                        ? record->extendedAttributes
                                        : 0;
+                entry.fileId = static_cast<ULONGLONG>(record->id.QuadPart);
                 entries->push_back(entry);
             }
             if (record->nextOffset == 0)

@@ -37,21 +37,13 @@ std::wstring FinalPathOf(const SystemCalls &calls, HANDLE handle)
 
 bool Described(const SystemCalls &calls, OpenedEntry &entry, DWORD &error)
 {
-    if (!calls.openEntryAttributes(entry.handle.Get(), &entry.attributes, &entry.reparseTag)) {
+    if (!calls.openEntryAttributes(entry.handle.Get(), &entry.attributes, &entry.reparseTag,
+                                   &entry.fileId)) {
         error = GetLastError();
         entry.handle.Close();
         return false;
     }
-    entry.finalPath = FinalPathOf(calls, entry.handle.Get());
     return true;
-}
-
-bool SameIgnoringCase(const std::wstring &one, const std::wstring &other)
-{
-    return one.size() == other.size() &&
-           CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, one.data(),
-                          static_cast<int>(one.size()), other.data(),
-                          static_cast<int>(other.size())) == CSTR_EQUAL;
 }
 
 }  // namespace
@@ -91,7 +83,10 @@ bool OpenPath(const SystemCalls &calls, const std::string &path, bool folder, Op
         error = GetLastError();
         return false;
     }
-    return Described(calls, entry, error);
+    if (!Described(calls, entry, error))
+        return false;
+    entry.finalPath = FinalPathOf(calls, entry.handle.Get());
+    return true;
 }
 
 std::string ChildPath(const std::string &folderPath, const OpenFolderEntry &listed, bool &exact)
@@ -134,23 +129,20 @@ bool IsOpenedLink(const OpenedEntry &entry)
     return entry.reparseTag == 0 || IsReparseTagNameSurrogate(entry.reparseTag);
 }
 
-bool ReachedElsewhere(const OpenedEntry &parent, const OpenedEntry &child,
-                      const OpenFolderEntry &listed)
+bool ReachedElsewhere(const OpenedEntry &child, const OpenFolderEntry &listed)
 {
-    if (parent.finalPath.empty() || child.finalPath.empty())
-        return false;
-    std::wstring expected = parent.finalPath;
-    if (expected[expected.size() - 1] != L'\\')
-        expected += L'\\';
-    return !SameIgnoringCase(child.finalPath, expected + listed.name);
+    return listed.fileId != 0 && child.fileId != 0 && listed.fileId != child.fileId;
 }
 
-std::string FinalPathText(const OpenedEntry &entry)
+std::string FinalPathText(const SystemCalls &calls, const OpenedEntry &entry)
 {
     std::string text;
-    if (entry.finalPath.empty())
+    std::wstring finalPath = entry.finalPath;
+    if (finalPath.empty() && entry.handle.Valid())
+        finalPath = FinalPathOf(calls, entry.handle.Get());
+    if (finalPath.empty())
         return text;
-    WideToCodePage(entry.finalPath, CP_ACP, VER_PLATFORM_WIN32_NT, text);
+    WideToCodePage(finalPath, CP_ACP, VER_PLATFORM_WIN32_NT, text);
     std::string canonical;
     return CanonicalPath(text, canonical) == kPathFull ? canonical : std::string();
 }

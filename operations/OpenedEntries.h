@@ -20,7 +20,9 @@ struct OpenedEntry {
     std::wstring widePath;
     DWORD attributes = 0;
     DWORD reparseTag = 0;
-    // Where the handle really is, in the "\\?\" form; empty where the system cannot say.
+    ULONGLONG fileId = 0;
+    // Where the handle really is, in the "\\?\" form; empty where the system cannot say. Asked
+    // for a tree's top only: inside, the file's number tells a swap at a fraction of the cost.
     std::wstring finalPath;
 };
 
@@ -42,10 +44,10 @@ std::string ChildPath(const std::string &folderPath, const OpenFolderEntry &list
 // A junction or symbolic link, judged by what the handle opened.
 bool IsOpenedLink(const OpenedEntry &entry);
 
-// True when the child's handle is not where the parent's handle and the name lead: something
-// on the way was swapped for a link after the listing, and the system followed it.
-bool ReachedElsewhere(const OpenedEntry &parent, const OpenedEntry &child,
-                      const OpenFolderEntry &listed);
+// True when the child's handle holds another file than the listing gave under that name: it was
+// swapped (for a link the system followed, or anything else) after the listing.
+bool ReachedElsewhere(const OpenedEntry &child, const OpenFolderEntry &listed);
 
-// The final path in the form the path rules compare; empty where there is none.
-std::string FinalPathText(const OpenedEntry &entry);
+// The final path in the form the path rules compare; empty where there is none. Asked of the
+// system here when the entry was opened without it.
+std::string FinalPathText(const SystemCalls &calls, const OpenedEntry &entry);

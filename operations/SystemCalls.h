@@ -12,12 +12,14 @@
 #include <vector>
 
 // One entry of a folder listed through its handle: the exact name, the short name where the
-// system made one, the attributes and, for a reparse point, its tag (0 where none was given).
+// system made one, the attributes, for a reparse point its tag (0 where none was given), and
+// the file system's number for the file (0 where it gives none).
 struct OpenFolderEntry {
     std::wstring name;
     std::wstring shortName;
     DWORD attributes;
     DWORD reparseTag;
+    ULONGLONG fileId;
 };
 
 struct SystemCalls {
@@ -72,8 +74,10 @@ struct SystemCalls {
     // when folder is set, listing: name relative to the open folder parent, or with parent
     // NULL a whole path in the "\\?\" form. INVALID_HANDLE_VALUE with the error set.
     HANDLE (*openEntry)(HANDLE parent, const wchar_t *name, BOOL folder);
-    // The attributes and the reparse tag (0 for none) of what the handle opened.
-    BOOL (*openEntryAttributes)(HANDLE entry, DWORD *attributes, DWORD *reparseTag);
+    // The attributes, the reparse tag (0 for none) and the file's number (0 where the file
+    // system gives none) of what the handle opened.
+    BOOL (*openEntryAttributes)(HANDLE entry, DWORD *attributes, DWORD *reparseTag,
+                                ULONGLONG *fileId);
     // Every entry of the open folder but "." and "..".
     BOOL (*listOpenFolder)(HANDLE folder, const wchar_t *path,
                            std::vector<OpenFolderEntry> *entries);

@@ -443,7 +443,8 @@ BOOL CChangeRecorder::DeleteOpenCall(HANDLE entry, const wchar_t *path, BOOL fol
     }
     DWORD attributes = 0;
     DWORD tag = 0;
-    if (!RealSystemCalls().openEntryAttributes(entry, &attributes, &tag))
+    ULONGLONG fileId = 0;
+    if (!RealSystemCalls().openEntryAttributes(entry, &attributes, &tag, &fileId))
         return FALSE;
     // The handle was opened for deletion beside whoever holds the entry, so only what holds a
     // deletion back after the open is left to ask: content still there, or a loaded program.

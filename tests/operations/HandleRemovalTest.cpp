@@ -40,7 +40,9 @@ bool SwapFromHost(const std::string &folder, const std::string &target)
 std::string Documents(int folderId)
 {
     char path[MAX_PATH] = {};
-    return SUCCEEDED(SHGetFolderPathA(nullptr, folderId, nullptr, 0, path)) ? path : "";
+    return SUCCEEDED(SHGetFolderPathA(nullptr, folderId | CSIDL_FLAG_CREATE, nullptr, 0, path))
+               ? path
+               : "";
 }
 
 // Swaps the sibling not yet walked for a link as soon as the walk is about to remove the first

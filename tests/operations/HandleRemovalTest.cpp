@@ -7,10 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "EngineHarness.h"
 #include "TestSupport.h"
 #include "UninstallOperations.h"
+#include "UserProfileFixture.h"
+#include "UserProfiles.h"
 
+using enginetest::CRecordingEngine;
+using testsupport::CTestUser;
 using testsupport::Exists;
+using testsupport::HiveContent;
 using testsupport::MakeFolder;
 using testsupport::ScratchFolder;
 using testsupport::WriteFile;
@@ -137,6 +143,49 @@ TEST(LinkSwap, AFolderSwappedForALinkWhileASiblingIsEmptiedIsNeverFollowed)
         DeleteFileA(decoys[1].c_str());
         RemoveDirectoryA((c.target + "\\decoy folder").c_str());
     }
+}
+
+// The attack as another user can arm it: his own start menu's product folder, where he may
+// put a link, and an administrator's run for every user that then walks it.
+TEST(LinkSwap, ARunForEveryUserNeverFollowsALinkArmedInAnotherUsersStartMenu)
+{
+    ASSERT_TRUE(Exists(kSwapFolder)) << "run through link-swapper.sh";
+    CTestUser user(HiveContent(), CTestUser::kHiveLoadedByTest);
+    ASSERT_TRUE(user.Ready());
+    const std::string documents = Documents(CSIDL_PERSONAL);
+    ASSERT_FALSE(documents.empty());
+    const std::string decoy = documents + "\\kept by the administrator.txt";
+    WriteFile(decoy, "not the product's");
+    ASSERT_TRUE(Exists(decoy)) << decoy;
+    const std::string product = testsupport::UniqueName("SwapProduct");
+    const std::string tree = user.Folder() +
+                             "\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\" +
+                             product;
+    ASSERT_EQ(ERROR_SUCCESS, SHCreateDirectoryExA(nullptr, tree.c_str(), nullptr));
+    FillFolder(tree + "\\one", 1500);
+    FillFolder(tree + "\\two", 1500);
+
+    CUserProfiles profiles;
+    profiles.Open();
+    CRecordingEngine run;
+    ASSERT_EQ(1, run.Load(testsupport::OneVersionScript(testsupport::Sections(
+                     {{"special_folders", testsupport::Element("folder", {{"name", product},
+                                                                          {"path", "start_menu_programs"}})}}))))
+        << run.engine.GetErrorText();
+    run.engine.otherUsers = &profiles.Profiles();
+    CSwapMidWalk swap(tree + "\\one", tree + "\\two", documents);
+    run.engine.operations.AddObserver(&swap);
+    run.RunAndUnload();
+    run.engine.operations.RemoveObserver(&swap);
+    ASSERT_TRUE(swap.Made()) << "the host made no swap";
+
+    EXPECT_TRUE(Exists(decoy));
+    EXPECT_TRUE(Exists(documents));
+    std::string walked = swap.Swapped() == tree + "\\one" ? tree + "\\two" : tree + "\\one";
+    EXPECT_FALSE(Exists(walked));
+    EXPECT_TRUE(SwapFromHost(swap.Swapped(), ""));
+    testsupport::RemoveTree(tree);
+    DeleteFileA(decoy.c_str());
 }
 
 // Names outside code page 1252: the file and the folder are found by the walk and go, however

@@ -155,7 +155,8 @@ PathRefusal BecameLink(const SystemCalls &calls, const OpenedEntry &opened)
 {
     PathRefusal refusal;
     std::string where = FinalPathText(calls, opened);
-    refusal.reason = "it was swapped for a link" + (where.empty() ? std::string() : " to " + where) +
+    refusal.reason = "it was swapped for a link" +
+                     (where.empty() ? std::string() : " to " + where) +
                      " while the removal ran";
     return refusal;
 }

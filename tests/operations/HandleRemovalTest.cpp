@@ -103,7 +103,8 @@ TEST(LinkSwap, AFolderSwappedForALinkWhileASiblingIsEmptiedIsNeverFollowed)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_FALSE(c.target.empty());
-        const std::string decoys[] = {c.target + "\\decoy.txt", c.target + "\\decoy folder\\deep.txt"};
+        const std::string decoys[] = {c.target + "\\decoy.txt",
+                                      c.target + "\\decoy folder\\deep.txt"};
         MakeFolder(c.target + "\\decoy folder");
         for (const std::string &decoy : decoys)
             WriteFile(decoy, "not the product's");
@@ -168,9 +169,10 @@ TEST(LinkSwap, ARunForEveryUserNeverFollowsALinkArmedInAnotherUsersStartMenu)
     CUserProfiles profiles;
     profiles.Open();
     CRecordingEngine run;
-    ASSERT_EQ(1, run.Load(testsupport::OneVersionScript(testsupport::Sections(
-                     {{"special_folders", testsupport::Element("folder", {{"name", product},
-                                                                          {"path", "start_menu_programs"}})}}))))
+    std::string item =
+        testsupport::Element("folder", {{"name", product}, {"path", "start_menu_programs"}});
+    ASSERT_EQ(1, run.Load(testsupport::OneVersionScript(
+                     testsupport::Sections({{"special_folders", item}}))))
         << run.engine.GetErrorText();
     run.engine.otherUsers = &profiles.Profiles();
     CSwapMidWalk swap(tree + "\\one", tree + "\\two", documents);

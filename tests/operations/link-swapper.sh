@@ -12,8 +12,8 @@ shift 3
 export WINEPREFIX=$prefix
 {
   printf 'REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Wine\\Ports]\n'
-  for port in COM1 COM2 COM3 COM4 COM5 COM6 COM7 COM8 COM9 LPT1 LPT2 LPT3 LPT4 LPT5 LPT6 LPT7 LPT8 LPT9; do
-    printf '"%s"=""\n' "$port"
+  for kind in COM LPT; do
+    for n in 1 2 3 4 5 6 7 8 9; do printf '"%s%s"=""\n' "$kind" "$n"; done
   done
 } > "$prefix/drive_c/no-ports.reg"
 wine regedit /s 'C:\no-ports.reg' >/dev/null 2>&1

@@ -42,6 +42,7 @@ const SystemCalls &RealSystemCalls()
             FindNextFileA, CountKeyContent, FindFinalPathCall(),
             CreateDirectoryA, CreateFileA, WriteFile, SetFileTime, SetEndOfFile, RegCreateKeyExA,
             RegSetValueExA,
+            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
         };
         AddOpenEntryCalls(real);
         return real;

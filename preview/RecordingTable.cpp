@@ -213,6 +213,8 @@ SystemCalls MakeRecordingCalls()
         RefuseCreateDirectory,  RefuseCreateFile,         RefuseWriteFile,
         RefuseSetFileTime,      RefuseSetEndOfFile,       RefuseCreateKey,
         RefuseSetValue,
+        nullptr,                nullptr,                  nullptr,
+        nullptr,                nullptr,                  nullptr,
     };
     const SystemCalls &real = RealSystemCalls();
     bool byHandle = real.openEntry != nullptr;

@@ -10,8 +10,8 @@
 #include "CanonicalPath.h"
 #include "DebugTrace.h"
 #include "ItemCheck.h"
+#include "KeyRules.h"
 #include "PathGuard.h"
-#include "ProtectedKeys.h"
 #include "Sha256.h"
 #include "ShortcutEnds.h"
 #include "SystemProcesses.h"
@@ -226,10 +226,15 @@ void CheckKey(CUninstallOperations &operations, const std::string &keyPath,
     if (operations.ParseRegistryPath(keyPath.c_str(), root, subKey) != kResultDone ||
         subKey.find_first_not_of('\\') == std::string::npos)
         return;
-    std::string met = operations.ProtectedKeys().Met(root, subKey);
-    if (!met.empty())
-        findings.push_back("key " + Quoted(keyPath) + " is or holds the protected key " + met +
-                           ": a run refuses it");
+    PathRefusal refusal = KeyRefusal(operations, root, subKey, 0);
+    if (!refusal.Refused())
+        return;
+    // The protected table's refusal keeps the words it always had.
+    bool held = refusal.reason == "it is or holds the protected key";
+    findings.push_back("key " + Quoted(keyPath) +
+                       (held ? " is or holds the protected key " + refusal.met
+                             : " is refused: " + refusal.Text()) +
+                       ": a run refuses it");
 }
 
 // The tool as it lies beside the script now: its pin, and who could have planted it.

@@ -3,6 +3,7 @@
 
 #include "AsciiCase.h"
 #include "OwnedHandles.h"
+#include "SystemKeyPlaces.h"
 #include "UninstallOperations.h"
 
 namespace {
@@ -71,22 +72,6 @@ const char *const kSystemKeys[] = {
 // count as well.
 const char kAnyHive[] = "<hive>";
 
-// The names of a key path, "\\" and "/" both separating them, runs of them as one.
-std::vector<std::string> Names(const std::string &key)
-{
-    std::vector<std::string> names;
-    size_t start = 0;
-    while (start <= key.size()) {
-        size_t end = key.find_first_of("\\/", start);
-        if (end == std::string::npos)
-            end = key.size();
-        if (end > start)
-            names.push_back(key.substr(start, end - start));
-        start = end + 1;
-    }
-    return names;
-}
-
 std::vector<std::string> Lowered(std::vector<std::string> names)
 {
     for (std::string &name : names)
@@ -143,7 +128,7 @@ CProtectedKeys::CProtectedKeys()
 
 void CProtectedKeys::Add(const std::string &key)
 {
-    std::vector<std::string> names = Names(key);
+    std::vector<std::string> names = KeyNames(key);
     keys_.push_back({names, Lowered(names)});
 }
 
@@ -157,7 +142,7 @@ std::string CProtectedKeys::Met(HKEY root, const std::string &subKey) const
 {
     // The script's spelling of its own names, the table's for what lies below them.
     std::vector<std::string> names =
-        Names(std::string(RegistryRootLabel(root)) + "\\" + subKey);
+        KeyNames(std::string(RegistryRootLabel(root)) + "\\" + subKey);
     std::vector<std::string> key = Lowered(names);
     // A name below HKEY_USERS is a hive only while one of that name is loaded.
     bool hiveLoaded = false;

@@ -7,7 +7,7 @@
 #include "DebugTrace.h"
 #include "OwnedHandles.h"
 #include "PathGuard.h"
-#include "ProtectedKeys.h"
+#include "KeyRules.h"
 #include "UninstallOperations.h"
 #include "Wow64.h"
 
@@ -110,10 +110,17 @@ std::string Counted(DWORD count, const char *one, const char *many)
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// The view the rules read the key in: the one the removal acts on, found without the log line
+// the removal itself writes.
+REGSAM RuleView(RegistryView view)
+{
+    return view == kRegistryView64 && RunsUnderWow64() ? KEY_WOW64_64KEY : 0;
+}
+
 // Whether the path names a key that may be removed: parsed, and not a whole root. What keeps it
 // from being one is logged and reported here.
-int CheckKeyPath(CUninstallOperations &operations, const char *keyPath, HKEY &root,
-                 std::string &subKey)
+int CheckKeyPath(CUninstallOperations &operations, const char *keyPath, REGSAM access,
+                 HKEY &root, std::string &subKey)
 {
     int parsed = operations.ParseRegistryPath(keyPath, root, subKey);
     if (parsed == kResultRegPathWithoutSeparator) {
@@ -132,15 +139,10 @@ int CheckKeyPath(CUninstallOperations &operations, const char *keyPath, HKEY &ro
         ReportPathProblem(operations, kTargetKey, keyPath, nullptr, kResultRegPathIsRoot);
         return kResultRegPathIsRoot;
     }
-    // For another user, HKCU stands for that user's hive, which the table knows as HKCU.
-    const UserProfile *user = operations.userProfile;
-    bool usersHive = user != nullptr && root == user->hive;
-    std::string met = operations.ProtectedKeys().Met(usersHive ? HKEY_CURRENT_USER : root, subKey);
-    if (!met.empty()) {
-        DebugTrace("Refused to delete %s: it is or holds the protected key %s", keyPath,
-                   met.c_str());
-        ReportRefusal(operations.reporting, kTargetKey, keyPath,
-                      PathRefusal{"it is or holds the protected key", met});
+    PathRefusal refusal = KeyRefusal(operations, root, subKey, access);
+    if (refusal.Refused()) {
+        DebugTrace("Refused to delete %s: %s", keyPath, refusal.Text().c_str());
+        ReportRefusal(operations.reporting, kTargetKey, keyPath, refusal);
         return kResultRegPathIsRoot;
     }
     return kResultDone;
@@ -223,7 +225,7 @@ int CUninstallOperations::DelRegKey(const char *keyPath, RegistryView view)
 {
     HKEY root = nullptr;
     std::string subKey;
-    int checked = CheckKeyPath(*this, keyPath, root, subKey);
+    int checked = CheckKeyPath(*this, keyPath, RuleView(view), root, subKey);
     if (checked != kResultDone)
         return checked;
     return RemoveKey(*this, keyPath, root, subKey, ViewAccess(view));
@@ -233,7 +235,7 @@ int CUninstallOperations::DelRegKeyIfEmpty(const char *keyPath, RegistryView vie
 {
     HKEY root = nullptr;
     std::string subKey;
-    int checked = CheckKeyPath(*this, keyPath, root, subKey);
+    int checked = CheckKeyPath(*this, keyPath, RuleView(view), root, subKey);
     if (checked != kResultDone)
         return checked;
     REGSAM access = ViewAccess(view);
@@ -283,6 +285,22 @@ int CUninstallOperations::DelRegValue(const char *keyPath, const char *valueName
         return kResultRegPathIsRoot;
     }
     const char *name = valueName != nullptr ? valueName : "";
+    PathRefusal refusal = ValueRefusal(*this, root, subKey, name, RuleView(view));
+    if (refusal.Refused()) {
+        DebugTrace("Refused to delete the value %s of %s: %s", name, keyPath,
+                   refusal.Text().c_str());
+        if (reporting.Watched()) {
+            EntryReport entry;
+            entry.kind = kTargetValue;
+            entry.path = keyPath;
+            entry.name = name;
+            entry.outcome = kOutcomeRefused;
+            entry.protectedTarget = refusal.met;
+            entry.reason = refusal.reason;
+            reporting.Entry(entry);
+        }
+        return kResultRegPathIsRoot;
+    }
     COwnedKey key;
     REGSAM access = ViewAccess(view);
     if (access != 0)

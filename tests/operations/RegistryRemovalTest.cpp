@@ -114,8 +114,9 @@ TEST(DelRegKey, DeletesTheKeyWithEverythingBelowItUnderEveryRootName)
         {HKEY_LOCAL_MACHINE, "Software\\", "HKEY_LOCAL_MACHINE/Software\\"},
         {HKEY_USERS, ".DEFAULT\\Software\\", "HKU\\.DEFAULT\\Software\\"},
         {HKEY_USERS, ".DEFAULT\\Software\\", "HKEY_USERS\\.DEFAULT\\Software\\"},
-        {HKEY_CLASSES_ROOT, "", "HKCR\\"},
-        {HKEY_CLASSES_ROOT, "", "HKEY_CLASSES_ROOT\\"},
+        // Below the classes root a product's file type goes: one of the dotted ProgID form.
+        {HKEY_CLASSES_ROOT, "Corvantis.", "HKCR\\Corvantis."},
+        {HKEY_CLASSES_ROOT, "Corvantis.", "HKEY_CLASSES_ROOT\\Corvantis."},
         {HKEY_CURRENT_CONFIG, "Software\\", "HKCC\\Software\\"},
         {HKEY_CURRENT_CONFIG, "Software\\", "HKEY_CURRENT_CONFIG\\Software\\"},
     };

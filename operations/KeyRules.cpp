@@ -1,0 +1,210 @@
+// Default deny below the system's own subtrees: a key there goes only where products register
+// their own keys, and only when what it names says it is a product's.
+#include "KeyRules.h"
+
+#include <cstring>
+
+#include "ProtectedKeys.h"
+#include "RegistrationPoints.h"
+#include "SystemKeyPlaces.h"
+#include "UninstallOperations.h"
+
+namespace {
+
+enum PointTell {
+    kAnyEntry,          // nothing but the product writes such a key
+    kServiceTell,       // by the image the service manager starts
+    kEventSourceTell,   // by the message files the event viewer loads
+    kAppPathTell,       // by the program the shell starts
+    kNotifyTell,        // by the library Winlogon loads
+    kClassByNameTell,   // by the COM class the key is named by
+    kClassByValueTell,  // by the COM class the key names as its value
+};
+
+// The places below the system's subtrees where products put keys of their own. The last name
+// of each is the product's key; everything below it is the product's as well.
+struct RegistrationPoint {
+    SystemSubtree subtree;
+    const char *pattern;  // lower case, "*" for any name
+    PointTell tell;
+};
+
+const RegistrationPoint kPoints[] = {
+    // Each product's entry in the list of installed programs.
+    {kInMicrosoftKeys, "windows\\currentversion\\uninstall\\*", kAnyEntry},
+    // How the shell finds a program by its bare name.
+    {kInMicrosoftKeys, "windows\\currentversion\\app paths\\*", kAppPathTell},
+    // Add-ons of Internet Explorer and the shell's icon overlays and namespaces.
+    {kInMicrosoftKeys, "windows\\currentversion\\explorer\\browser helper objects\\*",
+     kClassByNameTell},
+    {kInMicrosoftKeys, "windows\\currentversion\\explorer\\shelliconoverlayidentifiers\\*",
+     kClassByValueTell},
+    {kInMicrosoftKeys, "windows\\currentversion\\explorer\\desktop\\namespace\\*",
+     kClassByNameTell},
+    {kInMicrosoftKeys, "windows\\currentversion\\explorer\\mycomputer\\namespace\\*",
+     kClassByNameTell},
+    // Log-on notification packages of the NT family before Vista.
+    {kInMicrosoftKeys, "windows nt\\currentversion\\winlogon\\notify\\*", kNotifyTell},
+    // Services and drivers, and the sources each event log names its entries by.
+    {kInControlSet, "services\\*", kServiceTell},
+    {kInControlSet, "services\\eventlog\\*\\*", kEventSourceTell},
+};
+
+// Below the classes root, the lists whose entries name no file a product could be told by.
+const char *const kClassLists[] = {"typelib", "interface", "appid"};
+
+Registration System(const std::string &why)
+{
+    Registration registration;
+    registration.why = why;
+    return registration;
+}
+
+// The deepest registration point the key lies at or below, and how many names it takes.
+const RegistrationPoint *PointOf(const KeyPlace &place, size_t &length)
+{
+    const RegistrationPoint *best = nullptr;
+    length = 0;
+    for (const RegistrationPoint &point : kPoints) {
+        if (point.subtree != place.subtree)
+            continue;
+        std::vector<std::string> pattern = KeyNames(point.pattern);
+        if (pattern.size() > place.lowered.size() || pattern.size() <= length)
+            continue;
+        bool matches = true;
+        for (size_t i = 0; i < pattern.size() && matches; ++i)
+            matches = pattern[i] == "*" || pattern[i] == place.lowered[i];
+        if (matches) {
+            best = &point;
+            length = pattern.size();
+        }
+    }
+    return best;
+}
+
+// Where the classes of the same hive and view lie, for a key of its Microsoft subtree.
+std::string ClassesBeside(const KeyPlace &place)
+{
+    const size_t microsoft = strlen("Microsoft\\");
+    return place.readPrefix.substr(0, place.readPrefix.size() - microsoft) + "Classes\\";
+}
+
+Registration AtPoint(const KeyPlace &place, REGSAM view)
+{
+    size_t length = 0;
+    const RegistrationPoint *point = PointOf(place, length);
+    if (point == nullptr)
+        return System("");
+    CRegistrationReader reader(place.readRoot, view);
+    std::string key = place.Below(length);
+    const std::string &name = place.names[length - 1];
+    switch (point->tell) {
+    case kAnyEntry:
+        break;
+    case kServiceTell:
+        return reader.Service(key, name);
+    case kEventSourceTell:
+        return reader.EventSource(key);
+    case kAppPathTell:
+        return reader.AppPath(key);
+    case kNotifyTell:
+        return reader.Notification(key);
+    case kClassByNameTell:
+        return reader.Class(ClassesBeside(place), name);
+    case kClassByValueTell:
+        return reader.Handler(ClassesBeside(place), key, name);
+    }
+    Registration registration;
+    registration.product = true;
+    return registration;
+}
+
+bool IsClassList(const std::string &lowered)
+{
+    for (const char *list : kClassLists)
+        if (lowered == list)
+            return true;
+    return false;
+}
+
+// A class, file type or extension is judged as a whole; where it is the system's, a shell
+// extension or verb a product added to it is judged by itself.
+Registration InClasses(const KeyPlace &place, REGSAM view)
+{
+    const std::vector<std::string> &names = place.names;
+    const std::vector<std::string> &lowered = place.lowered;
+    if (names.empty())
+        return System("");
+    CRegistrationReader reader(place.readRoot, view);
+    const std::string &base = place.readPrefix;
+    if (lowered[0] == "clsid")
+        return names.size() < 2 ? System("") : reader.Class(base, names[1]);
+    Registration own = IsClassList(lowered[0])  ? System("")
+                       : names[0][0] == '.'     ? reader.Extension(base, names[0])
+                                                : reader.ProgId(base, names[0]);
+    if (own.product)
+        return own;
+    for (size_t i = 1; i < names.size(); ++i) {
+        if (lowered[i] == "shellex" && i + 2 < names.size())
+            return reader.Handler(base, place.Below(i + 3), names[i + 2]);
+        if (lowered[i] == "shell" && i + 1 < names.size())
+            return reader.Verb(place.Below(i + 2));
+    }
+    return own;
+}
+
+Registration Judged(const KeyPlace &place, REGSAM view)
+{
+    switch (place.subtree) {
+    case kOutsideSystemKeys: {
+        Registration outside;
+        outside.product = true;
+        return outside;
+    }
+    case kInSystemOnly:
+        return System("");
+    case kInClasses:
+        return InClasses(place, view);
+    case kInMicrosoftKeys:
+    case kInControlSet:
+        break;
+    }
+    return AtPoint(place, view);
+}
+
+// The root as the tables name it: another user's hive is that user's HKCU.
+HKEY LabelOf(CUninstallOperations &operations, HKEY root)
+{
+    const UserProfile *user = operations.userProfile;
+    return user != nullptr && root == user->hive ? HKEY_CURRENT_USER : root;
+}
+
+}  // namespace
+
+PathRefusal KeyRefusal(CUninstallOperations &operations, HKEY root, const std::string &subKey,
+                       REGSAM view)
+{
+    HKEY label = LabelOf(operations, root);
+    std::string met = operations.ProtectedKeys().Met(label, subKey);
+    if (!met.empty())
+        return PathRefusal{"it is or holds the protected key", met};
+    KeyPlace place = LocateKey(label, root, subKey);
+    Registration registration = Judged(place, view);
+    if (registration.product)
+        return PathRefusal();
+    PathRefusal refusal;
+    refusal.met = place.shown;
+    refusal.reason = registration.why.empty()
+                         ? "no product registers a key of its own there, below the system's key"
+                         : registration.why + ", so it is the system's own, below the key";
+    return refusal;
+}
+
+PathRefusal ValueRefusal(CUninstallOperations &operations, HKEY root, const std::string &subKey,
+                         const std::string &value, REGSAM view)
+{
+    KeyPlace place = LocateKey(LabelOf(operations, root), root, subKey);
+    if (Judged(place, view).product)
+        return PathRefusal();
+    return SystemValueRefusal(place, value, view);
+}

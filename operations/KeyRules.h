@@ -1,0 +1,20 @@
+// Whether a key or value may be removed: the protected keys, and below the system's own subtrees
+// only what a product registered there. A run and the script check ask the same questions.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "PathGuard.h"
+
+class CUninstallOperations;
+
+// Why the key (below the root as ParseRegistryPath gave it) may not be removed in the view of
+// the access bit; nothing when it may.
+PathRefusal KeyRefusal(CUninstallOperations &operations, HKEY root, const std::string &subKey,
+                       REGSAM view);
+
+// The same for one of its values ("" for the default value).
+PathRefusal ValueRefusal(CUninstallOperations &operations, HKEY root, const std::string &subKey,
+                         const std::string &value, REGSAM view);

@@ -1,0 +1,285 @@
+// Below the system's own subtrees only a product's registration goes: keys of the system that
+// no table names are refused with no deletion attempted, naming the subtree and why, and a
+// product's own key at a registration point beside each still goes. Values likewise: the
+// system's own are refused, a product's in the same keys go.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "UninstallOperations.h"
+
+using testsupport::ScratchKey;
+using testsupport::TraceCapture;
+using testsupport::UniqueName;
+
+namespace {
+
+int deletionAttempts = 0;
+
+DWORD WINAPI CountedDeleteKey(HKEY, LPCSTR)
+{
+    ++deletionAttempts;
+    return ERROR_ACCESS_DENIED;
+}
+
+LONG WINAPI CountedDeleteValue(HKEY, LPCSTR)
+{
+    ++deletionAttempts;
+    return ERROR_ACCESS_DENIED;
+}
+
+const char kProduct[] = "C:\\Program Files\\Corvantis\\";
+const char kWindowsVersion[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\";
+
+std::string ProductFile(const std::string &name)
+{
+    return kProduct + name;
+}
+
+// A product's own key at one of the places products register keys, made for one case.
+enum Neighbour {
+    kProductService,
+    kEventSource,
+    kProductFileType,
+    kProductClass,
+    kUninstallEntry,
+    kAppPath,
+    kNotification,
+    kUserAppPath,
+    kUserExtension,
+};
+
+struct Made {
+    HKEY root;
+    std::string rootName;
+    std::string subKey;
+};
+
+Made MakeNeighbour(Neighbour neighbour, std::vector<std::unique_ptr<ScratchKey>> &keys)
+{
+    const std::string name = UniqueName("Corvantis");
+    Made made = {HKEY_LOCAL_MACHINE, "HKLM", ""};
+    auto key = [&](HKEY root, const std::string &subKey) -> const ScratchKey & {
+        keys.emplace_back(new ScratchKey(root, subKey));
+        return *keys.back();
+    };
+    switch (neighbour) {
+    case kProductService: {
+        made.subKey = "SYSTEM\\CurrentControlSet\\Services\\" + name;
+        const ScratchKey &service = key(made.root, made.subKey);
+        DWORD ownProcess = 0x10;
+        service.SetValue("Type", REG_DWORD,
+                         std::string(reinterpret_cast<const char *>(&ownProcess), 4));
+        service.SetString("ImagePath", "\"" + ProductFile("CvAgent.exe") + "\" -service");
+        break;
+    }
+    case kEventSource:
+        made.subKey = "SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\" + name;
+        key(made.root, made.subKey).SetString("EventMessageFile", ProductFile("CvAgent.exe"));
+        break;
+    case kProductFileType: {
+        made = {HKEY_CLASSES_ROOT, "HKCR", "cvfile" + name};
+        const ScratchKey &type = key(made.root, made.subKey);
+        type.SetString("", "\"" + ProductFile("Corvantis.exe") + "\" \"%1\"", "shell\\open\\command");
+        type.SetString("", ProductFile("Corvantis.exe") + ",1", "DefaultIcon");
+        break;
+    }
+    case kProductClass:
+        made = {HKEY_CLASSES_ROOT, "HKCR", ""};
+        made.subKey = "CLSID\\{6B1C0E2A-" + std::to_string(GetCurrentProcessId() % 10000 + 1000) +
+                      "-4C1D-9E3A-5F2B7C8D9E01}";
+        key(made.root, made.subKey).SetString("", ProductFile("CvShell.dll"), "InprocServer32");
+        break;
+    case kUninstallEntry:
+        made.subKey = kWindowsVersion + std::string("Uninstall\\") + name;
+        key(made.root, made.subKey).SetString("DisplayName", "Corvantis");
+        break;
+    case kAppPath:
+        made.subKey = kWindowsVersion + std::string("App Paths\\") + name + ".exe";
+        key(made.root, made.subKey).SetString("", ProductFile("Corvantis.exe"));
+        break;
+    case kNotification:
+        made.subKey = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon\\Notify\\" + name;
+        key(made.root, made.subKey).SetString("DLLName", ProductFile("CvNotify.dll"));
+        break;
+    case kUserAppPath:
+        made = {HKEY_CURRENT_USER, "HKCU",
+                "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\" + name + ".exe"};
+        key(made.root, made.subKey).SetString("", ProductFile("Corvantis.exe"));
+        break;
+    case kUserExtension: {
+        made = {HKEY_CURRENT_USER, "HKCU", "Software\\Classes\\.cv" + name};
+        key(made.root, made.subKey).SetString("", "Corvantis.Document." + name);
+        key(HKEY_CURRENT_USER, "Software\\Classes\\Corvantis.Document." + name)
+            .SetString("", "Corvantis document");
+        break;
+    }
+    }
+    return made;
+}
+
+struct SystemKeyCase {
+    std::string key;
+    std::string met;  // the system's subtree the refusal names
+    std::string why;  // what the reason tells of the key, where it was judged by its content
+    Neighbour neighbour;
+};
+
+const std::string kControlSet = "HKLM\\SYSTEM\\CurrentControlSet";
+const std::string kMicrosoft = "HKLM\\SOFTWARE\\Microsoft";
+
+std::vector<SystemKeyCase> SystemKeyCases()
+{
+    return {
+        {"HKLM\\SYSTEM\\Select", "HKLM\\SYSTEM", "", kProductService},
+        {"HKLM\\SYSTEM\\MountedDevices", "HKLM\\SYSTEM", "", kEventSource},
+        {kControlSet + "\\Control\\Session Manager", kControlSet, "", kProductService},
+        {kControlSet + "\\Control\\Lsa", kControlSet, "", kProductService},
+        {kControlSet + "\\Services\\RpcSs", kControlSet, "rpcss.exe", kProductService},
+        {kControlSet + "\\Services\\RpcSs\\Security", kControlSet, "rpcss.exe", kProductService},
+        {kControlSet + "\\Services\\EventLog\\Application", kControlSet, "svchost.exe",
+         kEventSource},
+        {"HKCR\\exefile", "HKCR", "%1", kProductFileType},
+        {"HKCR\\txtfile\\shell\\open", "HKCR", "notepad.exe", kProductFileType},
+        {"HKEY_CLASSES_ROOT\\CLSID\\{00021401-0000-0000-C000-000000000046}", "HKCR",
+         "shell32.dll", kProductClass},
+        {kMicrosoft + "\\Cryptography", kMicrosoft, "", kUninstallEntry},
+        {"HKLM\\SOFTWARE\\Wow6432Node\\Microsoft\\Cryptography",
+         "HKLM\\SOFTWARE\\Wow6432Node\\Microsoft", "", kUninstallEntry},
+        {kMicrosoft + "\\Windows NT\\CurrentVersion\\Fonts", kMicrosoft, "", kNotification},
+        {kMicrosoft + "\\Windows NT\\CurrentVersion\\Winlogon", kMicrosoft, "", kNotification},
+        {kMicrosoft + "\\Windows NT\\CurrentVersion\\ProfileList", kMicrosoft, "", kNotification},
+        {kMicrosoft + "\\Windows\\CurrentVersion\\Installer", kMicrosoft, "", kAppPath},
+        {"HKCU\\Control Panel", "HKCU\\Control Panel", "", kUserAppPath},
+        {"HKCU\\Control Panel\\Desktop", "HKCU\\Control Panel", "", kUserAppPath},
+        {"HKCU\\Environment", "HKCU\\Environment", "", kUserExtension},
+        {"HKU\\.DEFAULT\\Control Panel\\International", "HKU\\.DEFAULT\\Control Panel", "",
+         kUserExtension},
+        {"HKCC\\System", "HKCC", "", kProductClass},
+    };
+}
+
+TEST(SystemKeys, KeysOfTheSystemAreRefusedAndTheProductsOwnBesideThemGo)
+{
+    for (const SystemKeyCase &c : SystemKeyCases()) {
+        SCOPED_TRACE(c.key);
+        CUninstallOperations guarded;
+        guarded.systemCalls.shDeleteKey = CountedDeleteKey;
+        deletionAttempts = 0;
+        TraceCapture trace;
+        EXPECT_EQ(kResultRegPathIsRoot, guarded.DelRegKey(c.key.c_str()));
+        EXPECT_EQ(0, deletionAttempts);
+        std::vector<std::string> lines = trace.Lines();
+        ASSERT_EQ(1u, lines.size());
+        const std::string opening = "Refused to delete " + c.key + ": ";
+        EXPECT_EQ(opening, lines[0].substr(0, opening.size()));
+        EXPECT_EQ(" " + c.met, lines[0].substr(lines[0].size() - c.met.size() - 1));
+        if (!c.why.empty()) {
+            EXPECT_NE(std::string::npos, lines[0].find(c.why)) << lines[0];
+        }
+
+        std::vector<std::unique_ptr<ScratchKey>> keys;
+        Made product = MakeNeighbour(c.neighbour, keys);
+        ASSERT_TRUE(keys.front()->Exists());
+        CUninstallOperations operations;
+        EXPECT_EQ(kResultDone,
+                  operations.DelRegKey((product.rootName + "\\" + product.subKey).c_str()))
+            << product.subKey;
+        EXPECT_FALSE(keys.front()->Exists()) << product.subKey;
+    }
+}
+
+struct SystemValueCase {
+    HKEY root;
+    std::string rootName;
+    std::string key;
+    std::string refused;  // the system's own value there, or any value of a key products leave
+    std::string productKey;  // where a product's value goes beside it
+};
+
+std::vector<SystemValueCase> SystemValueCases()
+{
+    const std::string winlogon = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
+    const std::string sessionManager = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+    const std::string run = kWindowsVersion + std::string("Run");
+    return {
+        {HKEY_LOCAL_MACHINE, "HKLM", winlogon, "Shell", run},
+        {HKEY_LOCAL_MACHINE, "HKLM", winlogon, "Userinit", winlogon},
+        {HKEY_LOCAL_MACHINE, "HKLM", "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Windows",
+         "AppInit_DLLs", kWindowsVersion + std::string("SharedDLLs")},
+        {HKEY_LOCAL_MACHINE, "HKLM", sessionManager, "BootExecute", run},
+        {HKEY_LOCAL_MACHINE, "HKLM", sessionManager, "PendingFileRenameOperations", run},
+        {HKEY_LOCAL_MACHINE, "HKLM", sessionManager + "\\Environment", "Path",
+         sessionManager + "\\Environment"},
+        {HKEY_CURRENT_USER, "HKCU", "Environment", "TEMP", "Environment"},
+        {HKEY_LOCAL_MACHINE, "HKLM", "SYSTEM\\Select", "Current", run},
+        {HKEY_LOCAL_MACHINE, "HKLM", "SOFTWARE\\Microsoft\\Cryptography", "MachineGuid", run},
+        {HKEY_CURRENT_USER, "HKCU", "Control Panel\\Desktop", "Wallpaper",
+         "Software\\Microsoft\\Windows\\CurrentVersion\\Run"},
+    };
+}
+
+// The value in an existing key of the system, taken out again at the end.
+class CProductValue {
+public:
+    CProductValue(HKEY root, const std::string &key) : name_(UniqueName("Corvantis"))
+    {
+        made_ = RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                &key_, nullptr) == ERROR_SUCCESS &&
+                RegSetValueExA(key_, name_.c_str(), 0, REG_SZ,
+                               reinterpret_cast<const BYTE *>("x"), 2) == ERROR_SUCCESS;
+    }
+    ~CProductValue()
+    {
+        if (key_ == nullptr)
+            return;
+        RegDeleteValueA(key_, name_.c_str());
+        RegCloseKey(key_);
+    }
+    CProductValue(const CProductValue &) = delete;
+    CProductValue &operator=(const CProductValue &) = delete;
+    bool Made() const { return made_; }
+    bool Exists() const
+    {
+        return RegQueryValueExA(key_, name_.c_str(), nullptr, nullptr, nullptr, nullptr) ==
+               ERROR_SUCCESS;
+    }
+    const std::string &Name() const { return name_; }
+
+private:
+    std::string name_;
+    HKEY key_ = nullptr;
+    bool made_ = false;
+};
+
+TEST(SystemKeys, TheSystemsOwnValuesAreRefusedAndAProductsInTheSameKeysGo)
+{
+    for (const SystemValueCase &c : SystemValueCases()) {
+        const std::string keyPath = c.rootName + "\\" + c.key;
+        SCOPED_TRACE(keyPath + " " + c.refused);
+        CUninstallOperations guarded;
+        guarded.systemCalls.regDeleteValue = CountedDeleteValue;
+        deletionAttempts = 0;
+        TraceCapture trace;
+        EXPECT_EQ(kResultRegPathIsRoot, guarded.DelRegValue(keyPath.c_str(), c.refused.c_str()));
+        EXPECT_EQ(0, deletionAttempts);
+        std::vector<std::string> lines = trace.Lines();
+        ASSERT_EQ(1u, lines.size());
+        const std::string opening = "Refused to delete the value " + c.refused + " of " + keyPath;
+        EXPECT_EQ(opening + ": ", lines[0].substr(0, opening.size() + 2));
+        EXPECT_EQ(" " + keyPath, lines[0].substr(lines[0].size() - keyPath.size() - 1));
+
+        CProductValue product(c.root, c.productKey);
+        ASSERT_TRUE(product.Made());
+        CUninstallOperations operations;
+        EXPECT_EQ(kResultDone,
+                  operations.DelRegValue((c.rootName + "\\" + c.productKey).c_str(),
+                                         product.Name().c_str()));
+        EXPECT_FALSE(product.Exists());
+    }
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include "DeviceNames.h"
 #include "FinalPath.h"
 #include "ProtectedFolders.h"
+#include "SystemFolders.h"
 #include "UninstallOperations.h"
 
 namespace {
@@ -50,6 +51,18 @@ PathRefusal DeviceRefusal(const std::string &path)
     return Because("it holds " + device + ", which the system reads as a device, not a file");
 }
 
+// What Windows installs, TrustedInstaller owns: a folder of the system wherever it lies.
+PathRefusal OwnerRefusal(const std::string &folder)
+{
+    if (!OwnedByTrustedInstaller(folder))
+        return PathRefusal();
+    PathRefusal refusal;
+    refusal.met = folder;
+    refusal.reason = "TrustedInstaller owns it, as it owns what Windows installs: it is the "
+                     "system's folder";
+    return refusal;
+}
+
 }  // namespace
 
 void ReportRefusal(CItemReporting &reporting, TargetKind kind, const std::string &path,
@@ -86,9 +99,14 @@ PathRefusal FolderRefusal(CUninstallOperations &operations, const std::string &p
         const UserProfile &user = *operations.userProfile;
         userFolders.reset(new CProtectedFolders({user.desktop, user.startMenu, user.programs}));
     }
+    const CSystemFolders &system = operations.SystemFolders();
     auto metInEither = [&](const std::string &candidate) {
         std::string found = MetInAnyForm(folders, candidate);
-        return found.empty() && userFolders ? MetInAnyForm(*userFolders, candidate) : found;
+        if (found.empty() && userFolders)
+            found = MetInAnyForm(*userFolders, candidate);
+        if (found.empty())
+            found = system.Met(candidate);
+        return found.empty() ? system.Met(LongFormOf(candidate)) : found;
     };
     std::string met = metInEither(canonical);
     if (!met.empty())
@@ -100,7 +118,7 @@ PathRefusal FolderRefusal(CUninstallOperations &operations, const std::string &p
     if (FinalPathOf(operations.systemCalls, path, finalPath)) {
         met = metInEither(finalPath);
         if (met.empty())
-            return PathRefusal();
+            return OwnerRefusal(finalPath);
         PathRefusal refusal = Met(met);
         refusal.reason = "it leads to " + finalPath + ", where " + refusal.reason;
         return refusal;
@@ -111,12 +129,14 @@ PathRefusal FolderRefusal(CUninstallOperations &operations, const std::string &p
     if (!link.empty())
         return Because("it passes through the link " + link +
                        ", and the system cannot tell where it leads");
-    return PathRefusal();
+    return OwnerRefusal(canonical);
 }
 
 PathRefusal FolderInTreeRefusal(CUninstallOperations &operations, const std::string &canonical)
 {
     std::string met = operations.ProtectedFolders().Met(canonical);
+    if (met.empty())
+        met = operations.SystemFolders().Met(canonical);
     return met.empty() ? PathRefusal() : Met(met);
 }
 

@@ -1,10 +1,11 @@
-// Where the protected folders come from on the running machine: the keywords, the shell, the
-// environment, both views of 64-bit Windows, and the list of profiles.
+// Where the protected folders come from on the running machine: the keywords, the shell and its
+// known folders, the environment, both views of 64-bit Windows, and every listed profile.
 #include <objbase.h>
 #include <shlobj.h>
 
 #include <cstring>
 
+#include "CanonicalPath.h"
 #include "DebugTrace.h"
 #include "OwnedHandles.h"
 #include "RegistryReader.h"
@@ -60,8 +61,26 @@ const char *const kProfileListKeys[] = {
 const char *const kProfileListValues[] = {"AllUsersProfile", "DefaultUserProfile", "Default",
                                           "Public", "ProgramData"};
 
-const GUID kDownloadsFolder = {0x374DE290, 0x123F, 0x4565,
-                               {0x91, 0x64, 0x39, 0xC4, 0x92, 0x5E, 0x46, 0x7B}};
+// The known folders of Vista and later that have no CSIDL: downloads, contacts, links, saved
+// games, searches, the low-integrity application data, the profiles root, the public folders,
+// per-user programs, 3D objects, screenshots, the camera roll, OneDrive and playlists.
+const GUID kKnownFolders[] = {
+    {0x374DE290, 0x123F, 0x4565, {0x91, 0x64, 0x39, 0xC4, 0x92, 0x5E, 0x46, 0x7B}},
+    {0x56784854, 0xC6CB, 0x462B, {0x81, 0x69, 0x88, 0xE3, 0x50, 0xAC, 0xB8, 0x82}},
+    {0xBFB9D5E0, 0xC6A9, 0x404C, {0xB2, 0xB2, 0xAE, 0x6D, 0xB6, 0xAF, 0x49, 0x68}},
+    {0x4C5C32FF, 0xBB9D, 0x43B0, {0xB5, 0xB4, 0x2D, 0x72, 0xE5, 0x4E, 0xAA, 0xA4}},
+    {0x7D1D3A04, 0xDEBB, 0x4115, {0x95, 0xCF, 0x2F, 0x29, 0xDA, 0x29, 0x20, 0xDA}},
+    {0xA520A1A4, 0x1780, 0x4FF6, {0xBD, 0x18, 0x16, 0x73, 0x43, 0xC5, 0xAF, 0x16}},
+    {0x0762D272, 0xC50A, 0x4BB0, {0xA3, 0x82, 0x69, 0x7D, 0xCD, 0x72, 0x9B, 0x80}},
+    {0xDFDF76A2, 0xC82A, 0x4D63, {0x90, 0x6A, 0x56, 0x44, 0xAC, 0x45, 0x73, 0x85}},
+    {0x3D644C9B, 0x1FB8, 0x4F30, {0x9B, 0x45, 0xF6, 0x70, 0x23, 0x5F, 0x79, 0xC0}},
+    {0x5CD7AEE2, 0x2219, 0x4A67, {0xB8, 0x5D, 0x6C, 0x9C, 0xE1, 0x56, 0x60, 0xCB}},
+    {0x31C0DD25, 0x9439, 0x4F12, {0xBF, 0x41, 0x7F, 0xF4, 0xED, 0xA3, 0x87, 0x22}},
+    {0xB7BEDE81, 0xDF94, 0x4682, {0xA7, 0xD8, 0x57, 0xA5, 0x26, 0x20, 0xB8, 0x6F}},
+    {0xAB5FB87B, 0x7CE2, 0x4F83, {0x91, 0x5D, 0x55, 0x08, 0x46, 0xC9, 0x53, 0x7B}},
+    {0xA52BBA46, 0xE9E1, 0x435F, {0xB3, 0xD9, 0x28, 0xDA, 0xA6, 0x48, 0xC0, 0xF6}},
+    {0xDE92C1C7, 0x837F, 0x4F69, {0xA3, 0xBB, 0x86, 0xE6, 0x31, 0x20, 0x4A, 0x23}},
+};
 const DWORD kValueRoom = 1024;
 
 typedef HRESULT(WINAPI *GetFolderPathFn)(HWND owner, int csidl, HANDLE token, DWORD flags,
@@ -121,8 +140,8 @@ void AddShellFolders(std::vector<std::string> &folders)
     }
 }
 
-// Downloads has no CSIDL: only the known-folder call of Vista and later names it.
-void AddDownloads(std::vector<std::string> &folders)
+// Looked up by name: only Vista and later have the call.
+void AddKnownFolders(std::vector<std::string> &folders)
 {
     CLoadedLibrary library("shell32.dll");
     GetKnownFolderPathFn getKnownFolderPath =
@@ -131,13 +150,15 @@ void AddDownloads(std::vector<std::string> &folders)
             : nullptr;
     if (getKnownFolderPath == nullptr)
         return;
-    PWSTR wide = nullptr;
-    if (SUCCEEDED(getKnownFolderPath(kDownloadsFolder, 0, nullptr, &wide)) && wide != nullptr) {
-        char path[MAX_PATH];
-        if (WideCharToMultiByte(CP_ACP, 0, wide, -1, path, MAX_PATH, nullptr, nullptr) > 0)
-            folders.push_back(path);
+    for (const GUID &known : kKnownFolders) {
+        PWSTR wide = nullptr;
+        if (SUCCEEDED(getKnownFolderPath(known, 0, nullptr, &wide)) && wide != nullptr) {
+            char path[MAX_PATH];
+            if (WideCharToMultiByte(CP_ACP, 0, wide, -1, path, MAX_PATH, nullptr, nullptr) > 0)
+                folders.push_back(path);
+        }
+        CoTaskMemFree(wide);
     }
-    CoTaskMemFree(wide);
 }
 
 void AddEnvironmentFolders(std::vector<std::string> &folders)
@@ -185,7 +206,8 @@ void AddNativeProgramFolders(std::vector<std::string> &folders)
     }
 }
 
-void AddProfiles(REGSAM view, std::vector<std::string> &folders)
+void AddProfiles(REGSAM view, std::vector<std::string> &folders,
+                 std::vector<std::string> &profiles)
 {
     for (const char *listKey : kProfileListKeys) {
         COwnedKey list;
@@ -209,9 +231,38 @@ void AddProfiles(REGSAM view, std::vector<std::string> &folders)
             COwnedKey profile;
             OpenRegistryKey(list.Get(), name.c_str(), KEY_READ | view, profile);
             std::string folder = ExpandedText(profile, "ProfileImagePath");
-            if (!folder.empty())
+            if (!folder.empty()) {
                 folders.push_back(folder);
+                profiles.push_back(folder);
+            }
         }
+    }
+}
+
+// Every profile has the folders the running account's has in its own profile, at the same
+// place below it: another user's Documents or AppData is as much that user's as ours is ours.
+void AddEveryProfilesFolders(const std::vector<std::string> &profiles,
+                             std::vector<std::string> &folders)
+{
+    char value[kValueRoom];
+    DWORD length = GetEnvironmentVariableA("USERPROFILE", value, kValueRoom);
+    std::string own;
+    if (length == 0 || length >= kValueRoom ||
+        CanonicalPath(std::string(value, length), own) != kPathFull)
+        return;
+    std::vector<std::string> below;
+    for (const std::string &folder : folders) {
+        std::string canonical;
+        if (CanonicalPath(folder, canonical) == kPathFull && canonical.size() > own.size() &&
+            IsPathAtOrBelow(canonical, own))
+            below.push_back(canonical.substr(own.size() + 1));
+    }
+    for (const std::string &profile : profiles) {
+        std::string canonical;
+        if (CanonicalPath(profile, canonical) != kPathFull || IsPathAtOrBelow(canonical, own))
+            continue;
+        for (const std::string &relative : below)
+            folders.push_back(canonical + "\\" + relative);
     }
 }
 
@@ -224,15 +275,17 @@ std::vector<std::string> LookUpProtectedFolders(CUninstallOperations &operations
     CTraceSilence quiet;
     std::vector<std::string> folders;
     bool wow64 = RunsUnderWow64();
+    std::vector<std::string> profiles;
     AddKeywordFolders(operations, folders);
     AddShellFolders(folders);
-    AddDownloads(folders);
+    AddKnownFolders(folders);
     AddEnvironmentFolders(folders);
     AddSystemFolders(wow64, folders);
-    AddProfiles(0, folders);
+    AddProfiles(0, folders, profiles);
     if (wow64) {
         AddNativeProgramFolders(folders);
-        AddProfiles(KEY_WOW64_64KEY, folders);
+        AddProfiles(KEY_WOW64_64KEY, folders, profiles);
     }
+    AddEveryProfilesFolders(profiles, folders);
     return folders;
 }

@@ -3,6 +3,7 @@
 
 #include "ProtectedFolders.h"
 #include "ProtectedKeys.h"
+#include "SystemFolders.h"
 
 int GetPlatformId()
 {
@@ -41,6 +42,7 @@ void CUninstallOperations::StartRun()
 {
     protectedFolders_.reset();
     protectedKeys_.reset();
+    systemFolders_.reset();
     appPathChecked_ = false;
 }
 
@@ -61,6 +63,13 @@ const CProtectedKeys &CUninstallOperations::ProtectedKeys()
     if (!protectedKeys_)
         protectedKeys_ = std::make_shared<CProtectedKeys>();
     return *protectedKeys_;
+}
+
+const CSystemFolders &CUninstallOperations::SystemFolders()
+{
+    if (!systemFolders_)
+        systemFolders_ = std::make_shared<CSystemFolders>();
+    return *systemFolders_;
 }
 
 const PathRefusal &CUninstallOperations::AppPathRefusal()

@@ -28,6 +28,7 @@ extern const char kFallbackProgramFiles[];
 
 class CProtectedFolders;
 class CProtectedKeys;
+class CSystemFolders;
 
 // The short name a script writes for a predefined registry root ("HKLM"), or "?".
 const char *RegistryRootLabel(HKEY root);
@@ -103,6 +104,7 @@ public:
     void StartRun();
     const CProtectedFolders &ProtectedFolders();
     const CProtectedKeys &ProtectedKeys();
+    const CSystemFolders &SystemFolders();
     // Why app_path items may not use the installation folder, empty when they may; asked once
     // for each folder a run uses, not for each item.
     const PathRefusal &AppPathRefusal();
@@ -129,6 +131,7 @@ public:
 private:
     std::shared_ptr<const CProtectedFolders> protectedFolders_;
     std::shared_ptr<const CProtectedKeys> protectedKeys_;
+    std::shared_ptr<const CSystemFolders> systemFolders_;
     bool appPathChecked_ = false;
     std::string checkedAppPath_;
     PathRefusal appPathRefusal_;

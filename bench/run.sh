@@ -2,7 +2,7 @@
 # Benchmarks under Wine, each against a baseline measured in the same run on the same data:
 # folder removal, script loading, a whole run over many items, and the console's whole run on a
 # machine full of other programs' shortcuts. Not part of ./test.sh.
-# Usage: bench/run.sh [removal] [loading] [run] [shortcuts]   (no names: all of them;
+# Usage: bench/run.sh [removal] [loading] [run] [shortcuts] [protected]   (no names: all of them;
 #        UNINSTALL_BUILD_DIR picks the build folder, as for tools/build.sh)
 set -euo pipefail
 sections=" $* "
@@ -20,7 +20,7 @@ configure_tree "$tree" "$root" -DEXPAT_SOURCE_DIR="$expat" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-win32.cmake" -DUNINSTALL_BUILD_BENCH=ON \
   -DUNINSTALL_BIN_DIR="$bin"
 cmake --build "$tree" -j "$(nproc)" --target BenchDelDir BenchBareRemoval BenchScriptLoad BenchRun \
-  BenchShortcuts UninstallConsole \
+  BenchShortcuts BenchProtectedSet UninstallConsole \
   -- --no-print-directory >/dev/null
 
 export WINEPREFIX=$build/wine/bench WINEDEBUG=-all
@@ -150,6 +150,11 @@ if want shortcuts; then
   # The other programs' shortcuts go with the bench's folder, their targets here.
   shortcuts hide >/dev/null
   rm -rf "$WINEPREFIX/drive_c/Program Files/Bench Vendor "*
+fi
+
+if want protected; then
+  echo "== the protected folders and keys a run sets up before its first item (goal < 30 ms) =="
+  wine "$bin/BenchProtectedSet.exe" 20 | tr -d '\r' | sed 's/^/  /'
 fi
 
 rm -rf "$data"

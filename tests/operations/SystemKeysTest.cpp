@@ -162,33 +162,43 @@ std::vector<SystemKeyCase> SystemKeyCases()
     };
 }
 
+// Each check returns on its own failure only, so every case of the table is seen.
+void ExpectKeyRefused(const SystemKeyCase &c)
+{
+    CUninstallOperations guarded;
+    guarded.systemCalls.shDeleteKey = CountedDeleteKey;
+    deletionAttempts = 0;
+    TraceCapture trace;
+    EXPECT_EQ(kResultRegPathIsRoot, guarded.DelRegKey(c.key.c_str()));
+    EXPECT_EQ(0, deletionAttempts);
+    std::vector<std::string> lines = trace.Lines();
+    ASSERT_EQ(1u, lines.size());
+    const std::string opening = "Refused to delete " + c.key + ": ";
+    EXPECT_EQ(opening, lines[0].substr(0, opening.size()));
+    EXPECT_EQ(" " + c.met, lines[0].substr(lines[0].size() - c.met.size() - 1));
+    if (!c.why.empty()) {
+        EXPECT_NE(std::string::npos, lines[0].find(c.why)) << lines[0];
+    }
+}
+
+void ExpectKeyRemoved(Neighbour neighbour)
+{
+    std::vector<std::unique_ptr<ScratchKey>> keys;
+    Made product = MakeNeighbour(neighbour, keys);
+    ASSERT_TRUE(keys.front()->Exists());
+    CUninstallOperations operations;
+    EXPECT_EQ(kResultDone,
+              operations.DelRegKey((product.rootName + "\\" + product.subKey).c_str()))
+        << product.subKey;
+    EXPECT_FALSE(keys.front()->Exists()) << product.subKey;
+}
+
 TEST(SystemKeys, KeysOfTheSystemAreRefusedAndTheProductsOwnBesideThemGo)
 {
     for (const SystemKeyCase &c : SystemKeyCases()) {
         SCOPED_TRACE(c.key);
-        CUninstallOperations guarded;
-        guarded.systemCalls.shDeleteKey = CountedDeleteKey;
-        deletionAttempts = 0;
-        TraceCapture trace;
-        EXPECT_EQ(kResultRegPathIsRoot, guarded.DelRegKey(c.key.c_str()));
-        EXPECT_EQ(0, deletionAttempts);
-        std::vector<std::string> lines = trace.Lines();
-        ASSERT_EQ(1u, lines.size());
-        const std::string opening = "Refused to delete " + c.key + ": ";
-        EXPECT_EQ(opening, lines[0].substr(0, opening.size()));
-        EXPECT_EQ(" " + c.met, lines[0].substr(lines[0].size() - c.met.size() - 1));
-        if (!c.why.empty()) {
-            EXPECT_NE(std::string::npos, lines[0].find(c.why)) << lines[0];
-        }
-
-        std::vector<std::unique_ptr<ScratchKey>> keys;
-        Made product = MakeNeighbour(c.neighbour, keys);
-        ASSERT_TRUE(keys.front()->Exists());
-        CUninstallOperations operations;
-        EXPECT_EQ(kResultDone,
-                  operations.DelRegKey((product.rootName + "\\" + product.subKey).c_str()))
-            << product.subKey;
-        EXPECT_FALSE(keys.front()->Exists()) << product.subKey;
+        ExpectKeyRefused(c);
+        ExpectKeyRemoved(c.neighbour);
     }
 }
 
@@ -255,30 +265,38 @@ private:
     bool made_ = false;
 };
 
+void ExpectValueRefused(const SystemValueCase &c)
+{
+    const std::string keyPath = c.rootName + "\\" + c.key;
+    CUninstallOperations guarded;
+    guarded.systemCalls.regDeleteValue = CountedDeleteValue;
+    deletionAttempts = 0;
+    TraceCapture trace;
+    EXPECT_EQ(kResultRegPathIsRoot, guarded.DelRegValue(keyPath.c_str(), c.refused.c_str()));
+    EXPECT_EQ(0, deletionAttempts);
+    std::vector<std::string> lines = trace.Lines();
+    ASSERT_EQ(1u, lines.size());
+    const std::string opening = "Refused to delete the value " + c.refused + " of " + keyPath;
+    EXPECT_EQ(opening + ": ", lines[0].substr(0, opening.size() + 2));
+    EXPECT_EQ(" " + keyPath, lines[0].substr(lines[0].size() - keyPath.size() - 1));
+}
+
+void ExpectValueRemoved(const SystemValueCase &c)
+{
+    CProductValue product(c.root, c.productKey);
+    ASSERT_TRUE(product.Made());
+    CUninstallOperations operations;
+    EXPECT_EQ(kResultDone, operations.DelRegValue((c.rootName + "\\" + c.productKey).c_str(),
+                                                  product.Name().c_str()));
+    EXPECT_FALSE(product.Exists());
+}
+
 TEST(SystemKeys, TheSystemsOwnValuesAreRefusedAndAProductsInTheSameKeysGo)
 {
     for (const SystemValueCase &c : SystemValueCases()) {
-        const std::string keyPath = c.rootName + "\\" + c.key;
-        SCOPED_TRACE(keyPath + " " + c.refused);
-        CUninstallOperations guarded;
-        guarded.systemCalls.regDeleteValue = CountedDeleteValue;
-        deletionAttempts = 0;
-        TraceCapture trace;
-        EXPECT_EQ(kResultRegPathIsRoot, guarded.DelRegValue(keyPath.c_str(), c.refused.c_str()));
-        EXPECT_EQ(0, deletionAttempts);
-        std::vector<std::string> lines = trace.Lines();
-        ASSERT_EQ(1u, lines.size());
-        const std::string opening = "Refused to delete the value " + c.refused + " of " + keyPath;
-        EXPECT_EQ(opening + ": ", lines[0].substr(0, opening.size() + 2));
-        EXPECT_EQ(" " + keyPath, lines[0].substr(lines[0].size() - keyPath.size() - 1));
-
-        CProductValue product(c.root, c.productKey);
-        ASSERT_TRUE(product.Made());
-        CUninstallOperations operations;
-        EXPECT_EQ(kResultDone,
-                  operations.DelRegValue((c.rootName + "\\" + c.productKey).c_str(),
-                                         product.Name().c_str()));
-        EXPECT_FALSE(product.Exists());
+        SCOPED_TRACE(c.rootName + "\\" + c.key + " " + c.refused);
+        ExpectValueRefused(c);
+        ExpectValueRemoved(c);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "OwnedHandles.h"
 #include "PathErrors.h"
 #include "PathGuard.h"
+#include "ProfileFolders.h"
 #include "ToolTrust.h"
 #include "UninstallOperations.h"
 #include "Wow64.h"
@@ -40,6 +41,14 @@ int ResolvePath(CUninstallOperations &operations, TargetKind kind, const std::st
             operations.reporting.Entry(entry);
         }
         return result;
+    }
+    // A user's own folder only where it is that user's.
+    PathRefusal foreign = PerUserFolderRefusal(operations, keyword, folder);
+    if (foreign.Refused()) {
+        DebugTrace("Refusing to use %s for %s: %s", folder.c_str(), keyword.c_str(),
+                   foreign.Text().c_str());
+        ReportRefusal(operations.reporting, kind, JoinPath(folder, name), foreign);
+        return kResultProtectedFolder;
     }
     // An installation folder that is or holds a protected folder (a registry value naming a
     // profile, say) gives every item below it nothing to remove.

@@ -4,7 +4,10 @@
 #include <cstring>
 
 #include "AsciiCase.h"
+#include "CanonicalPath.h"
+#include "ProtectedFolders.h"
 #include "RegistryReader.h"
+#include "UninstallOperations.h"
 #include "UserProfiles.h"
 
 namespace {
@@ -16,6 +19,8 @@ const char kShellFolders[] =
 const char kProfileVariable[] = "%userprofile%";
 const DWORD kValueRoom = 1024;
 const DWORD kFirstVersionWithAppData = 6;
+// The keywords whose folder is each user's own, read from that user's shell folders.
+const char *const kPerUserKeywords[] = {"desktop_folder", "start_menu", "start_menu_programs"};
 
 std::string ReadFolderValue(HKEY hive, const char *keyPath, const char *valueName)
 {
@@ -74,4 +79,52 @@ void ReadProfileFolders(UserProfile &profile)
     profile.programs = ShellFolder(profile, "Programs");
     if (profile.programs.empty())
         profile.programs = profile.startMenu + "\\Programs";
+}
+
+PathRefusal PerUserFolderRefusal(CUninstallOperations &operations, const std::string &keyword,
+                                 const std::string &folder)
+{
+    std::string lowered = AsciiLowered(keyword);
+    bool perUser = false;
+    for (const char *candidate : kPerUserKeywords)
+        perUser = perUser || lowered == candidate;
+    const UserProfile *user = operations.userProfile;
+    std::string profile;
+    if (user != nullptr) {
+        profile = user->folder;
+    } else {
+        char value[kValueRoom];
+        DWORD length = GetEnvironmentVariableA("USERPROFILE", value, kValueRoom);
+        if (length > 0 && length < kValueRoom)
+            profile.assign(value, length);
+    }
+    std::string ownProfile;
+    std::string canonical;
+    // Without profiles (the 9x family) the Windows folder holds the one user's folders; a
+    // folder of no full form the folder rules refuse by themselves.
+    if (!perUser || CanonicalPath(profile, ownProfile) != kPathFull ||
+        CanonicalPath(folder, canonical) != kPathFull)
+        return PathRefusal();
+    if (canonical.size() > ownProfile.size() && IsPathAtOrBelow(canonical, ownProfile))
+        return PathRefusal();
+    PathRefusal refusal;
+    refusal.reason = "the folder " + folder + " the user's shell folders name for " + keyword +
+                     " lies outside the profile " + ownProfile +
+                     ", and a folder a policy redirects must lie outside every profile and "
+                     "every folder of the machine, while this one";
+    if (IsRootPath(canonical)) {
+        refusal.reason += " is the root of a drive or share";
+        return refusal;
+    }
+    for (const std::string &machine : LookUpMachineFolders()) {
+        std::string other;
+        if (CanonicalPath(machine, other) != kPathFull)
+            continue;
+        if (IsPathAtOrBelow(canonical, other) || IsPathAtOrBelow(other, canonical)) {
+            refusal.reason += " meets";
+            refusal.met = other;
+            return refusal;
+        }
+    }
+    return PathRefusal();
 }

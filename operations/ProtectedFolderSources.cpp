@@ -266,7 +266,38 @@ void AddEveryProfilesFolders(const std::vector<std::string> &profiles,
     }
 }
 
+// The folders of all users and of the machine the shell names.
+const int kMachineShellFolders[] = {0x23, 0x2e, 0x19, 0x16, 0x17, 0x24, 0x25, 0x29,
+                                    0x26, 0x2a, 0x2b, 0x2c};
+
 }  // namespace
+
+std::vector<std::string> LookUpMachineFolders()
+{
+    CTraceSilence quiet;
+    std::vector<std::string> folders;
+    std::vector<std::string> profiles;
+    CLoadedLibrary library("SHFolder.dll");
+    GetFolderPathFn getFolderPath =
+        library.Get() != nullptr
+            ? LookupFunction<GetFolderPathFn>(library.Get(), "SHGetFolderPathA")
+            : nullptr;
+    for (int csidl : kMachineShellFolders) {
+        char path[MAX_PATH + 1] = {};
+        if (getFolderPath != nullptr && getFolderPath(nullptr, csidl, nullptr, 0, path) == S_OK &&
+            path[0] != '\0')
+            folders.push_back(path);
+    }
+    bool wow64 = RunsUnderWow64();
+    AddEnvironmentFolders(folders);
+    AddSystemFolders(wow64, folders);
+    AddProfiles(0, folders, profiles);
+    if (wow64) {
+        AddNativeProgramFolders(folders);
+        AddProfiles(kNativeView, folders, profiles);
+    }
+    return folders;
+}
 
 std::vector<std::string> LookUpProtectedFolders(CUninstallOperations &operations)
 {

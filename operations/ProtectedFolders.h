@@ -11,6 +11,11 @@ class CUninstallOperations;
 // products keep their files in. Raw, as the system gives them.
 std::vector<std::string> LookUpProtectedFolders(CUninstallOperations &operations);
 
+// The machine's own folders, no user's: Windows and its system folders, Program Files and
+// Common Files in both views, the data and documents of all users, the profiles root and
+// every listed profile.
+std::vector<std::string> LookUpMachineFolders();
+
 class CProtectedFolders {
 public:
     // The folders as given, each kept in its canonical, long and short forms.

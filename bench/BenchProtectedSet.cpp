@@ -19,6 +19,7 @@ int main(int argc, char **argv)
         double start = NowMilliseconds();
         operations.ProtectedFolders();
         operations.ProtectedKeys();
+        operations.SystemFolders();
         times.push_back(NowMilliseconds() - start);
     }
     std::sort(times.begin(), times.end());

@@ -145,8 +145,8 @@ Registration CRegistrationReader::FromFiles(const std::string &what,
 {
     for (const std::string &file : files)
         if (InWindowsFolder(file))
-            return System(what + " names " + file + ", which the system finds in the Windows "
-                                                     "folder");
+            return System(what + " names " + file +
+                          ", which is no file outside the Windows folder");
     if (files.empty() && !noneIsProduct)
         return System(what + " names no file of a product");
     return Product();

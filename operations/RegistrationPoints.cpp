@@ -31,6 +31,12 @@ std::string Joined(const std::string &key, const char *below)
     return key.empty() ? below : key + "\\" + below;
 }
 
+// One file, or none for an empty text.
+std::vector<std::string> Named(const std::string &file)
+{
+    return file.empty() ? std::vector<std::string>() : std::vector<std::string>{file};
+}
+
 std::vector<std::string> SplitList(const std::string &text)
 {
     std::vector<std::string> parts;
@@ -196,9 +202,7 @@ Registration CRegistrationReader::AppPath(const std::string &key) const
     if (!Exists(key))
         return Product();
     std::string program = Text(key, nullptr);
-    return FromFiles("the App Paths entry",
-                     program.empty() ? std::vector<std::string>() : std::vector<std::string>{program},
-                     false);
+    return FromFiles("the App Paths entry", Named(program), false);
 }
 
 Registration CRegistrationReader::Notification(const std::string &key) const
@@ -206,9 +210,7 @@ Registration CRegistrationReader::Notification(const std::string &key) const
     if (!Exists(key))
         return Product();
     std::string library = Text(key, "DLLName");
-    return FromFiles("the notification package",
-                     library.empty() ? std::vector<std::string>() : std::vector<std::string>{library},
-                     false);
+    return FromFiles("the notification package", Named(library), false);
 }
 
 Registration CRegistrationReader::Class(const std::string &classesBase,
@@ -303,7 +305,5 @@ Registration CRegistrationReader::Verb(const std::string &key) const
     if (!Exists(key))
         return Product();
     std::string command = Text(key + "\\command", nullptr);
-    return FromFiles("the verb's command",
-                     command.empty() ? std::vector<std::string>() : std::vector<std::string>{command},
-                     false);
+    return FromFiles("the verb's command", Named(command), false);
 }

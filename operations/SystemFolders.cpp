@@ -26,9 +26,9 @@ const char *const kWindowsNames[] = {
     "rescache", "schemas", "SystemApps", "SystemResources", "TAPI", "tracing", "Vss", "WaaS",
     "Speech", "Containers", "Sysbckup", "Options", "Start Menu", "Desktop", "Favorites", "SendTo",
     "Recent", "NetHood", "PrintHood", "Profiles", "Application Data", "All Users", "History",
-    "Temporary Internet Files", "Cookies", "Spool", "msagent",
-    "Microsoft.NET\\Framework", "Microsoft.NET\\Framework64", "WinSxS\\Manifests",
-    "Help\\Windows", "Resources\\Themes", "Web\\Wallpaper", "inf\\other",
+    "Temporary Internet Files", "Cookies", "Spool", "msagent", "Microsoft.NET\\Framework",
+    "Microsoft.NET\\Framework64", "WinSxS\\Manifests", "Help\\Windows", "Resources\\Themes",
+    "Web\\Wallpaper", "inf\\other",
 };
 
 // Below each system folder (System32, its 32-bit twin, the 9x family's System).
@@ -40,18 +40,20 @@ const char *const kSystemNames[] = {
     "Tasks", "LogFiles", "GroupPolicy", "GroupPolicyUsers", "WindowsPowerShell", "oobe",
     "dllcache", "Microsoft", "en-US", "ras", "Setup", "Com", "inetsrv", "Sysprep", "winevt",
     "winevt\\Logs", "IME", "Restore", "iosubsys", "vmm32", "ShellExt",
-    "catroot\\{F750E6C3-38EE-11D1-85E5-00C04FC295EE}", "mui", "wins", "dhcp", "icsxml", "npp", "migration", "downlevel", "Speech", "WinMetadata",
+    "catroot\\{F750E6C3-38EE-11D1-85E5-00C04FC295EE}", "mui", "wins", "dhcp", "icsxml", "npp",
+    "migration", "downlevel", "Speech", "WinMetadata",
 };
 
 // Below each Program Files folder: what Windows itself installs there.
 const char *const kProgramNames[] = {
-    "Common Files", "Internet Explorer", "Windows Defender", "Windows Mail", "Windows Media Player",
-    "Windows NT", "Windows Photo Viewer", "Windows Portable Devices", "Windows Sidebar",
-    "Windows Journal", "Windows Security", "WindowsApps", "WindowsPowerShell", "Microsoft.NET",
-    "Reference Assemblies", "MSBuild", "Uninstall Information", "Windows Multimedia Platform",
-    "Windows Defender Advanced Threat Protection", "ModifiableWindowsApps", "Movie Maker",
-    "Outlook Express", "NetMeeting", "Online Services", "Messenger", "ComPlus Applications",
-    "Windows Update", "Windows NT\\Accessories", "Windows Mail\\Stationery",
+    "Common Files", "Internet Explorer", "Windows Defender", "Windows Mail",
+    "Windows Media Player", "Windows NT", "Windows Photo Viewer", "Windows Portable Devices",
+    "Windows Sidebar", "Windows Journal", "Windows Security", "WindowsApps", "WindowsPowerShell",
+    "Microsoft.NET", "Reference Assemblies", "MSBuild", "Uninstall Information",
+    "Windows Multimedia Platform", "Windows Defender Advanced Threat Protection",
+    "ModifiableWindowsApps", "Movie Maker", "Outlook Express", "NetMeeting", "Online Services",
+    "Messenger", "ComPlus Applications", "Windows Update", "Windows NT\\Accessories",
+    "Windows Mail\\Stationery",
 };
 
 // Below each Common Files folder: the system's shared components.

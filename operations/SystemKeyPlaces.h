@@ -9,10 +9,10 @@
 
 enum SystemSubtree {
     kOutsideSystemKeys,  // a product's own keys, or the roots the protected table looks after
-    kInSystemOnly,         // HKLM\SYSTEM outside the control sets, HKCC, HKCU\Control Panel...
-    kInMicrosoftKeys,      // SOFTWARE\Microsoft of the machine and of each user, both views
-    kInControlSet,     // a control set of HKLM\SYSTEM
-    kInClasses,        // HKCR, and the classes of the machine and of each user, both views
+    kInSystemOnly,       // HKLM\SYSTEM outside the control sets, HKCC, HKCU\Control Panel...
+    kInMicrosoftKeys,    // SOFTWARE\Microsoft of the machine and of each user, both views
+    kInControlSet,       // a control set of HKLM\SYSTEM
+    kInClasses,          // HKCR, and the classes of the machine and of each user, both views
 };
 
 struct KeyPlace {

@@ -9,9 +9,9 @@
 namespace {
 
 enum ValueTell {
-    kNamedValues,     // the system's values are the ones the table names
-    kNamedByClass,    // each value is named by a COM class: the system's classes are its own
-    kNamingAClass,    // each value names a COM class as its data
+    kNamedValues,   // the system's values are the ones the table names
+    kNamedByClass,  // each value is named by a COM class: the system's classes are its own
+    kNamingAClass,  // each value names a COM class as its data
 };
 
 struct ValueKey {
@@ -25,39 +25,43 @@ struct ValueKey {
 
 // Programs the system starts at log-on itself: Windows Security's tray and Defender, and on the
 // 9x family the tray, the registry check, the task monitor and the power profiles.
-const char *const kRunValues[] = {"SecurityHealth", "WindowsDefender", "Windows Defender",
-                                  "SystemTray",     "ScanRegistry",    "TaskMonitor",
-                                  "LoadPowerProfile"};
+const char *const kRunValues[] = {
+    "SecurityHealth", "WindowsDefender", "Windows Defender", "SystemTray", "ScanRegistry",
+    "TaskMonitor", "LoadPowerProfile",
+};
 // The shell and what starts it at every log-on, the log-on screen and its helpers.
-const char *const kWinlogonValues[] = {"Shell",  "Userinit", "System", "Taskman", "VmApplet",
-                                       "GinaDLL", "UIHost",   "AppSetup"};
+const char *const kWinlogonValues[] = {
+    "Shell", "Userinit", "System", "Taskman", "VmApplet", "GinaDLL", "UIHost", "AppSetup",
+};
 // Libraries loaded into every program, and the limits every program runs with.
 const char *const kWindowsValues[] = {
-    "AppInit_DLLs",          "LoadAppInit_DLLs",       "RequireSignedAppInit_DLLs",
-    "Load",                  "Run",                    "Spooler",
-    "IconServiceLib",        "NaturalInputHandler",    "DdeSendTimeout",
-    "GDIProcessHandleQuota", "USERProcessHandleQuota", "USERNestedWindowLimit",
-    "USERPostMessageLimit",  "DesktopHeapLogging",     "ShutdownWarningDialogTimeout",
-    "DeviceNotSelectedTimeout", "TransmissionRetryTimeout"};
+    "AppInit_DLLs", "LoadAppInit_DLLs", "RequireSignedAppInit_DLLs", "Load", "Run", "Spooler",
+    "IconServiceLib", "NaturalInputHandler", "DdeSendTimeout", "GDIProcessHandleQuota",
+    "USERProcessHandleQuota", "USERNestedWindowLimit", "USERPostMessageLimit",
+    "DesktopHeapLogging", "ShutdownWarningDialogTimeout", "DeviceNotSelectedTimeout",
+    "TransmissionRetryTimeout",
+};
 // What the session manager runs and renames before anything else starts, the known libraries
 // it leaves out, and the settings it starts the system with.
 const char *const kSessionManagerValues[] = {
-    "BootExecute",        "SetupExecute",          "Execute",
-    "PendingFileRenameOperations", "PendingFileRenameOperations2", "ExcludeFromKnownDlls",
-    "ObjectDirectories",  "AllowProtectedRenames", "SafeDllSearchMode",
-    "SafeProcessSearchMode", "CWDIllegalInDllSearch", "ProtectionMode",
-    "CriticalSectionTimeout", "GlobalFlag",         "RegisteredProcessors",
-    "LicensedProcessors", "NumberOfInitialSessions", "ResourceTimeoutCount",
-    "EnableMCA",          "EnableMCE",             "HeapSegmentReserve",
-    "HeapSegmentCommit",  "HeapDeCommitTotalFreeThreshold", "HeapDeCommitFreeBlockThreshold",
-    "AutoChkTimeout",     "BootShell"};
+    "BootExecute", "SetupExecute", "Execute", "PendingFileRenameOperations",
+    "PendingFileRenameOperations2", "ExcludeFromKnownDlls", "ObjectDirectories",
+    "AllowProtectedRenames", "SafeDllSearchMode", "SafeProcessSearchMode", "CWDIllegalInDllSearch",
+    "ProtectionMode", "CriticalSectionTimeout", "GlobalFlag", "RegisteredProcessors",
+    "LicensedProcessors", "NumberOfInitialSessions", "ResourceTimeoutCount", "EnableMCA",
+    "EnableMCE", "HeapSegmentReserve", "HeapSegmentCommit", "HeapDeCommitTotalFreeThreshold",
+    "HeapDeCommitFreeBlockThreshold", "AutoChkTimeout", "BootShell",
+};
 // The variables every process of the machine is given.
 const char *const kMachineVariables[] = {
-    "ComSpec",  "Path",  "PATHEXT", "windir", "OS", "TEMP", "TMP", "NUMBER_OF_PROCESSORS",
+    "ComSpec", "Path", "PATHEXT", "windir", "OS", "TEMP", "TMP", "NUMBER_OF_PROCESSORS",
     "PROCESSOR_ARCHITECTURE", "PROCESSOR_IDENTIFIER", "PROCESSOR_LEVEL", "PROCESSOR_REVISION",
-    "PSModulePath", "DriverData", "USERNAME"};
+    "PSModulePath", "DriverData", "USERNAME",
+};
 // The user's own temporary folders and search path, which hold more than any one product's.
-const char *const kUserVariables[] = {"TEMP", "TMP", "Path"};
+const char *const kUserVariables[] = {
+    "TEMP", "TMP", "Path",
+};
 
 template <size_t N>
 size_t Count(const char *const (&)[N])

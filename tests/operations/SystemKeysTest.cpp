@@ -83,7 +83,8 @@ Made MakeNeighbour(Neighbour neighbour, std::vector<std::unique_ptr<ScratchKey>>
     case kProductFileType: {
         made = {HKEY_CLASSES_ROOT, "HKCR", "cvfile" + name};
         const ScratchKey &type = key(made.root, made.subKey);
-        type.SetString("", "\"" + ProductFile("Corvantis.exe") + "\" \"%1\"", "shell\\open\\command");
+        type.SetString("", "\"" + ProductFile("Corvantis.exe") + "\" \"%1\"",
+                       "shell\\open\\command");
         type.SetString("", ProductFile("Corvantis.exe") + ",1", "DefaultIcon");
         break;
     }

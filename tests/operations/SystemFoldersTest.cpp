@@ -3,6 +3,7 @@
 // refused with nothing attempted, naming the folder it is; a product's folder beside or below
 // it still goes. Runs in the 32-bit and in the 64-bit prefix.
 #include <gtest/gtest.h>
+#include <aclapi.h>
 #include <objbase.h>
 #include <shlobj.h>
 
@@ -10,12 +11,14 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "TokenPrivilege.h"
 #include "UninstallOperations.h"
 #include "UserProfileFixture.h"
 
 using testsupport::CTestUser;
 using testsupport::Exists;
 using testsupport::HiveContent;
+using testsupport::ScratchFolder;
 using testsupport::TraceCapture;
 using testsupport::UniqueName;
 using testsupport::WriteFile;
@@ -207,6 +210,54 @@ TEST(SystemFolders, TheSystemsFoldersAreRefusedAndAProductsBesideThemGo)
         ExpectRemoved(c.neighbour, made);
         EXPECT_TRUE(Exists(c.folder));
     }
+}
+
+// Gives the folder to TrustedInstaller, as Windows does what it installs; false where the
+// prefix keeps no owner of its own for a file.
+bool GiveToTrustedInstaller(const std::string &folder)
+{
+    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+    PSID owner = nullptr;
+    if (!AllocateAndInitializeSid(&nt, 6, 80, 956008885, 3418522649u, 1831038044, 1853292631,
+                                  2271478464u, 0, 0, &owner))
+        return false;
+    CTokenPrivilege("SeRestorePrivilege").Enable();
+    std::vector<char> path(folder.begin(), folder.end());
+    path.push_back('\0');
+    bool given = SetNamedSecurityInfoA(path.data(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION,
+                                       owner, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    PSID read = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    given = given && GetNamedSecurityInfoA(path.data(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION,
+                                           &read, nullptr, nullptr, nullptr,
+                                           &descriptor) == ERROR_SUCCESS &&
+            read != nullptr && EqualSid(read, owner);
+    LocalFree(descriptor);
+    FreeSid(owner);
+    return given;
+}
+
+// Wherever it lies, a folder TrustedInstaller owns is the system's; its unowned sibling goes.
+TEST(SystemFolders, AFolderTrustedInstallerOwnsIsRefused)
+{
+    ScratchFolder scratch("serviced");
+    const std::string serviced = scratch / "Serviced";
+    const std::string product = scratch / "Product";
+    CreateDirectoryA(serviced.c_str(), nullptr);
+    CreateDirectoryA(product.c_str(), nullptr);
+    if (!GiveToTrustedInstaller(serviced))
+        GTEST_SKIP() << "this prefix keeps no owner for a folder";
+    CUninstallOperations guarded;
+    Guard(guarded, std::string());
+    TraceCapture trace;
+    EXPECT_EQ(kResultProtectedFolder, guarded.DelDir(serviced.c_str()));
+    EXPECT_EQ(0, changesOutside);
+    EXPECT_TRUE(trace.Contains("Refusing to remove " + serviced +
+                               ": TrustedInstaller owns it, as it owns what Windows installs: "
+                               "it is the system's folder " + serviced));
+    CMadeFolders made;
+    ExpectRemoved(product, made);
+    EXPECT_TRUE(Exists(serviced));
 }
 
 }  // namespace

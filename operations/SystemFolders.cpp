@@ -140,13 +140,16 @@ void CSystemFolders::Add(const std::string &folder, const char *const *names, si
     std::string canonical;
     if (folder.empty() || CanonicalPath(folder, canonical) != kPathFull)
         return;
+    std::vector<std::string> foldedNames;
+    for (size_t i = 0; i < count; ++i)
+        foldedNames.push_back(FoldedCase(names[i]));
     for (const std::string &form : {canonical, ShortFormOf(canonical)}) {
         std::string folded = FoldedCase(form);
         bool known = false;
         for (const Root &root : roots_)
             known = known || root.folded == folded;
         if (!known)
-            roots_.push_back({folded, canonical, names, count});
+            roots_.push_back({folded, canonical, names, foldedNames});
     }
 }
 
@@ -157,8 +160,8 @@ std::string CSystemFolders::Met(const std::string &canonical) const
         if (folded.size() <= root.folded.size() || !IsFoldedPathAtOrBelow(folded, root.folded))
             continue;
         std::string below = folded.substr(root.folded.size() + 1);
-        for (size_t i = 0; i < root.count; ++i) {
-            std::string name = FoldedCase(root.names[i]);
+        for (size_t i = 0; i < root.foldedNames.size(); ++i) {
+            const std::string &name = root.foldedNames[i];
             // The folder itself, or one that holds it.
             bool holds = name.size() > below.size() && name.compare(0, below.size(), below) == 0 &&
                          name[below.size()] == '\\';

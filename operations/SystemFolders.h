@@ -20,7 +20,7 @@ private:
         std::string folded;
         std::string shown;
         const char *const *names;
-        size_t count;
+        std::vector<std::string> foldedNames;
     };
     void Add(const std::string &folder, const char *const *names, size_t count);
 

@@ -5,7 +5,7 @@
 
 #include "AsciiCase.h"
 #include "CanonicalPath.h"
-#include "OwnedHandles.h"
+#include "RegistryReader.h"
 
 namespace {
 
@@ -97,28 +97,20 @@ CRegistrationReader::CRegistrationReader(HKEY root, REGSAM view) : root_(root), 
 bool CRegistrationReader::Exists(const std::string &key) const
 {
     COwnedKey opened;
-    return RegOpenKeyExA(root_, key.c_str(), 0, KEY_QUERY_VALUE | view_, opened.Receive()) ==
-           ERROR_SUCCESS;
+    return OpenRegistryKey(root_, key.c_str(), KEY_QUERY_VALUE | view_, opened) == ERROR_SUCCESS;
 }
 
 std::string CRegistrationReader::Text(const std::string &key, const char *value) const
 {
     COwnedKey opened;
-    if (RegOpenKeyExA(root_, key.c_str(), 0, KEY_QUERY_VALUE | view_, opened.Receive()) !=
-        ERROR_SUCCESS)
+    std::string text;
+    if (OpenRegistryKey(root_, key.c_str(), KEY_QUERY_VALUE | view_, opened) != ERROR_SUCCESS ||
+        !ReadStringValue(opened.Get(), value, kValueRoom, text))
         return std::string();
-    char text[kValueRoom + 1] = {};
-    DWORD size = kValueRoom;
-    DWORD type = 0;
-    if (RegQueryValueExA(opened.Get(), value, nullptr, &type, reinterpret_cast<BYTE *>(text),
-                         &size) != ERROR_SUCCESS ||
-        (type != REG_SZ && type != REG_EXPAND_SZ))
-        return std::string();
-    text[kValueRoom] = '\0';
     // %SystemRoot% and the like name the Windows folder as much as its path does.
     char expanded[kValueRoom];
-    DWORD length = ExpandEnvironmentStringsA(text, expanded, kValueRoom);
-    return length > 0 && length <= kValueRoom ? std::string(expanded) : std::string(text);
+    DWORD length = ExpandEnvironmentStringsA(text.c_str(), expanded, kValueRoom);
+    return length > 0 && length <= kValueRoom ? std::string(expanded) : text;
 }
 
 bool CRegistrationReader::InWindowsFolder(const std::string &text) const
@@ -161,15 +153,15 @@ Registration CRegistrationReader::FromFiles(const std::string &what,
 Registration CRegistrationReader::Service(const std::string &key, const std::string &name) const
 {
     COwnedKey opened;
-    if (RegOpenKeyExA(root_, key.c_str(), 0, KEY_QUERY_VALUE | view_, opened.Receive()) !=
-        ERROR_SUCCESS)
+    if (OpenRegistryKey(root_, key.c_str(), KEY_QUERY_VALUE | view_, opened) != ERROR_SUCCESS)
         return Product();
-    DWORD type = 0;
-    DWORD size = sizeof type;
     DWORD kind = 0;
-    bool service = RegQueryValueExA(opened.Get(), "Type", nullptr, &kind,
-                                    reinterpret_cast<BYTE *>(&type), &size) == ERROR_SUCCESS &&
-                   kind == REG_DWORD;
+    std::string data;
+    bool service = ReadValueData(opened.Get(), "Type", kind, data) == ERROR_SUCCESS &&
+                   kind == REG_DWORD && data.size() == sizeof(DWORD);
+    DWORD type = 0;
+    if (service)
+        memcpy(&type, data.data(), sizeof type);
     opened.Close();
     if (!service) {
         std::string lowered = AsciiLowered(name);
@@ -235,26 +227,20 @@ Registration CRegistrationReader::ProgId(const std::string &classesBase,
 {
     std::string key = classesBase + name;
     COwnedKey opened;
-    if (RegOpenKeyExA(root_, key.c_str(), 0, KEY_READ | view_, opened.Receive()) != ERROR_SUCCESS)
+    if (OpenRegistryKey(root_, key.c_str(), KEY_READ | view_, opened) != ERROR_SUCCESS)
         return Product();
     std::vector<std::string> files;
     std::string icon = Text(Joined(key, "DefaultIcon"), nullptr);
     if (!icon.empty())
         files.push_back(icon);
     COwnedKey verbs;
-    if (RegOpenKeyExA(opened.Get(), "shell", 0, KEY_READ | view_, verbs.Receive()) ==
-        ERROR_SUCCESS) {
-        char verb[256];
-        for (DWORD index = 0;; ++index) {
-            DWORD length = sizeof verb;
-            if (RegEnumKeyExA(verbs.Get(), index, verb, &length, nullptr, nullptr, nullptr,
-                              nullptr) != ERROR_SUCCESS)
-                break;
-            std::string command =
-                Text(key + "\\shell\\" + std::string(verb, length) + "\\command", nullptr);
-            if (!command.empty())
-                files.push_back(command);
-        }
+    OpenRegistryKey(opened.Get(), "shell", KEY_READ | view_, verbs);
+    std::string verb;
+    for (DWORD index = 0;
+         verbs.Valid() && SubKeyNameAt(verbs.Get(), index, verb) == ERROR_SUCCESS; ++index) {
+        std::string command = Text(key + "\\shell\\" + verb + "\\command", nullptr);
+        if (!command.empty())
+            files.push_back(command);
     }
     std::string clsid = Text(Joined(key, "CLSID"), nullptr);
     if (!clsid.empty()) {
@@ -265,11 +251,8 @@ Registration CRegistrationReader::ProgId(const std::string &classesBase,
     }
     // A type that names nothing does nothing the system could rely on when it holds no key;
     // one that does is a product's only in the dotted form products give their ProgIDs.
-    DWORD subKeys = 0;
-    bool bare = RegQueryInfoKeyA(opened.Get(), nullptr, nullptr, nullptr, &subKeys, nullptr,
-                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) ==
-                    ERROR_SUCCESS &&
-                subKeys == 0;
+    std::string first;
+    bool bare = SubKeyNameAt(opened.Get(), 0, first) == ERROR_NO_MORE_ITEMS;
     bool dotted = name.find('.') != std::string::npos;
     return FromFiles("the file type " + name, files, bare || dotted || !clsid.empty());
 }

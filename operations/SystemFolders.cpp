@@ -8,6 +8,7 @@
 
 #include "CanonicalPath.h"
 #include "OwnedHandles.h"
+#include "RegistryReader.h"
 #include "Wow64.h"
 
 namespace {
@@ -90,15 +91,10 @@ std::string Variable(const char *name)
 std::string CurrentVersionValue(const char *name)
 {
     COwnedKey key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", 0,
-                      KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS)
-        return std::string();
-    char value[MAX_PATH + 1] = {};
-    DWORD size = MAX_PATH;
-    DWORD type = 0;
-    if (RegQueryValueExA(key.Get(), name, nullptr, &type, reinterpret_cast<BYTE *>(value),
-                         &size) != ERROR_SUCCESS ||
-        type != REG_SZ)
+    std::string value;
+    if (OpenRegistryKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
+                        KEY_QUERY_VALUE, key) != ERROR_SUCCESS ||
+        !ReadStringValue(key.Get(), name, MAX_PATH, value))
         return std::string();
     return value;
 }

@@ -295,7 +295,7 @@ std::vector<std::string> LookUpMachineFolders()
     AddProfiles(0, folders, profiles);
     if (wow64) {
         AddNativeProgramFolders(folders);
-        AddProfiles(kNativeView, folders, profiles);
+        AddProfiles(KEY_WOW64_64KEY, folders, profiles);
     }
     return folders;
 }

@@ -3,27 +3,90 @@
 
 #include <windows.h>
 
+#include "AnsiText.h"
 #include "ComparablePaths.h"
 #include "DebugTrace.h"
 #include "OwnedHandles.h"
-#include "RegistryReader.h"
 #include "RestartQueueFormat.h"
 #include "RestartQueuePath.h"
 #include "UninstallOperations.h"
+#include "Wow64.h"
 
 namespace {
 
-const char kNtPrefix[] = "\\??\\";
+const wchar_t kNtPrefix[] = L"\\??\\";
+const wchar_t kPendingRenamesValueW[] = L"PendingFileRenameOperations";
 
-std::string WithoutNtPrefix(const std::string &path)
+// One source and target pair of the queue: where its units lie in the value, and the source
+// as the run would have named it. The source of another program's entry may hold what the
+// code page cannot; no run of this ANSI program queued such a name, so it has no such form.
+struct PendingPair {
+    size_t start;
+    size_t end;  // after the target's terminator
+    bool hasAnsiSource;
+    std::string ansiSource;
+    bool deletion;
+};
+
+// The pairs of the list in order; the empty strings are kept, since an empty target means
+// "delete". A last string without its partner is no pair and stays where it is.
+std::vector<PendingPair> PendingPairs(const std::wstring &data)
 {
-    return path.compare(0, 4, kNtPrefix) == 0 ? path.substr(4) : path;
+    std::vector<PendingPair> pairs;
+    size_t start = 0;
+    while (start < data.size()) {
+        size_t sourceEnd = data.find(L'\0', start);
+        if (sourceEnd == std::wstring::npos)
+            break;
+        size_t targetEnd = data.find(L'\0', sourceEnd + 1);
+        if (targetEnd == std::wstring::npos)
+            break;
+        std::wstring source = data.substr(start, sourceEnd - start);
+        if (source.empty())
+            break;  // the list's terminator
+        if (source.compare(0, 4, kNtPrefix) == 0)
+            source.erase(0, 4);
+        PendingPair pair;
+        pair.start = start;
+        pair.end = targetEnd + 1;
+        pair.hasAnsiSource = WideToCodePage(source, CP_ACP, VER_PLATFORM_WIN32_NT,
+                                            pair.ansiSource);
+        pair.deletion = targetEnd == sourceEnd + 1;
+        pairs.push_back(pair);
+        start = targetEnd + 1;
+    }
+    return pairs;
 }
 
-DWORD ReadPending(HKEY key, std::string &data)
+// Where the queue lives for the system itself: a 32-bit program on 64-bit Windows asks the
+// native view, which is where the system reads it at the restart.
+REGSAM QueueView()
 {
+    return RunsUnderWow64() ? KEY_WOW64_64KEY : 0;
+}
+
+// The value's UTF-16 units as they are stored; ERROR_INVALID_DATA for a value that is no
+// list of strings, which is then never rewritten.
+DWORD ReadPending(HKEY key, std::wstring &data)
+{
+    DWORD size = 0;
     DWORD type = 0;
-    return static_cast<DWORD>(ReadValueData(key, kPendingRenamesValue, type, data));
+    LONG read = RegQueryValueExW(key, kPendingRenamesValueW, nullptr, &type, nullptr, &size);
+    while (read == ERROR_SUCCESS || read == ERROR_MORE_DATA) {
+        if (type != REG_MULTI_SZ)
+            return ERROR_INVALID_DATA;
+        std::vector<BYTE> bytes(size + sizeof(wchar_t) * 2);
+        size = static_cast<DWORD>(bytes.size());
+        read = RegQueryValueExW(key, kPendingRenamesValueW, nullptr, &type, bytes.data(), &size);
+        if (read == ERROR_SUCCESS) {
+            if (type != REG_MULTI_SZ || size % sizeof(wchar_t) != 0)
+                return ERROR_INVALID_DATA;
+            data.assign(reinterpret_cast<const wchar_t *>(bytes.data()), size / sizeof(wchar_t));
+            return ERROR_SUCCESS;
+        }
+    }
+    data.clear();
+    return static_cast<DWORD>(read);
 }
 
 struct IniLine {
@@ -102,56 +165,60 @@ std::set<std::string> PendingDeletions()
 {
     std::set<std::string> paths;
     COwnedKey key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0, KEY_QUERY_VALUE,
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0, KEY_QUERY_VALUE | QueueView(),
                       key.Receive()) != ERROR_SUCCESS)
         return paths;
-    std::string data;
+    std::wstring data;
     if (ReadPending(key.Get(), data) != ERROR_SUCCESS)
         return paths;
-    std::vector<std::string> strings = MultiStrings(data);
-    for (size_t index = 0; index + 1 < strings.size(); index += 2)
-        if (!strings[index].empty() && strings[index + 1].empty())
-            paths.insert(ComparablePath(WithoutNtPrefix(strings[index])));
+    for (const PendingPair &pair : PendingPairs(data))
+        if (pair.deletion && pair.hasAnsiSource)
+            paths.insert(ComparablePath(pair.ansiSource));
     return paths;
 }
 
+// Every unit of what stays is copied from the value as it was, so another program's entries
+// keep their exact names, whatever the code page.
 DWORD DropPending(const std::set<std::string> &paths, std::vector<std::string> &dropped,
                   const SystemCalls &calls)
 {
     COwnedKey key;
     LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0,
-                                KEY_QUERY_VALUE | KEY_SET_VALUE, key.Receive());
+                                KEY_QUERY_VALUE | KEY_SET_VALUE | QueueView(), key.Receive());
     if (opened != ERROR_SUCCESS)
         return static_cast<DWORD>(opened);
-    std::string data;
+    std::wstring data;
     DWORD read = ReadPending(key.Get(), data);
     if (read == ERROR_FILE_NOT_FOUND)
         return ERROR_SUCCESS;
     if (read != ERROR_SUCCESS)
         return read;
-    std::vector<std::string> strings = MultiStrings(data);
-    std::string kept;
-    size_t pairs = 0;
-    for (size_t index = 0; index + 1 < strings.size(); index += 2) {
-        const std::string &source = strings[index];
-        const std::string &target = strings[index + 1];
-        if (!source.empty() && target.empty() &&
-            paths.count(ComparablePath(WithoutNtPrefix(source))) != 0) {
-            dropped.push_back(WithoutNtPrefix(source));
+    std::vector<PendingPair> pairs = PendingPairs(data);
+    std::wstring kept;
+    size_t keptPairs = 0;
+    size_t listEnd = 0;
+    for (const PendingPair &pair : pairs) {
+        listEnd = pair.end;
+        if (pair.deletion && pair.hasAnsiSource &&
+            paths.count(ComparablePath(pair.ansiSource)) != 0) {
+            dropped.push_back(pair.ansiSource);
             continue;
         }
-        kept += source + '\0' + target + '\0';
-        ++pairs;
+        kept.append(data, pair.start, pair.end - pair.start);
+        ++keptPairs;
     }
     if (dropped.empty())
         return ERROR_SUCCESS;
-    if (pairs == 0)
+    // What followed the last pair (the list's terminator, and whatever another writer left
+    // after it) is the value's own too.
+    std::wstring tail = data.substr(listEnd);
+    if (keptPairs == 0 && tail.find_first_not_of(L'\0') == std::wstring::npos)
         return static_cast<DWORD>(calls.regDeleteValue(key.Get(), kPendingRenamesValue));
-    kept += '\0';
-    return static_cast<DWORD>(calls.regSetValueEx(key.Get(), kPendingRenamesValue, 0,
-                                                  REG_MULTI_SZ,
-                                                  reinterpret_cast<const BYTE *>(kept.data()),
-                                                  static_cast<DWORD>(kept.size())));
+    kept += tail.empty() ? std::wstring(1, L'\0') : tail;
+    return static_cast<DWORD>(calls.regSetValueExW(
+        key.Get(), kPendingRenamesValueW, 0, REG_MULTI_SZ,
+        reinterpret_cast<const BYTE *>(kept.data()),
+        static_cast<DWORD>(kept.size() * sizeof(wchar_t))));
 }
 
 DWORD DropWininit(const std::set<std::string> &paths, std::vector<std::string> &dropped,

@@ -50,8 +50,9 @@ struct SystemCalls {
     DWORD(WINAPI *getFinalPathName)(HANDLE file, LPSTR path, DWORD size, DWORD flags);
     // What restore writes back, and the restart queue's edit: folders made, files and folders
     // opened to be written (never to be only read), their bytes, times and end, keys made and
-    // values set. The restart queue's value is set through regSetValueEx, wininit.ini
-    // rewritten through writeFile.
+    // values set. The restart queue's value is set through regSetValueExW, since other
+    // programs' entries may name what the code page cannot hold; wininit.ini is rewritten
+    // through writeFile.
     BOOL(WINAPI *createDirectory)(LPCSTR path, LPSECURITY_ATTRIBUTES security);
     HANDLE(WINAPI *createFile)(LPCSTR path, DWORD access, DWORD sharing,
                                LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
@@ -87,6 +88,10 @@ struct SystemCalls {
     BOOL (*deleteOpen)(HANDLE entry, const wchar_t *path, BOOL folder);
     // GetFinalPathNameByHandleW, or NULL where the system lacks it.
     DWORD(WINAPI *getFinalPathNameW)(HANDLE file, LPWSTR path, DWORD size, DWORD flags);
+
+    // The restart queue's value, set with the wide call as said above.
+    LONG(WINAPI *regSetValueExW)(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type,
+                                 const BYTE *data, DWORD size);
 };
 
 // The table of the real Win32 calls.

@@ -200,6 +200,11 @@ BOOL RecordDeleteOpen(HANDLE entry, const wchar_t *path, BOOL folder)
     return ActiveRecorder()->DeleteOpenCall(entry, path, folder);
 }
 
+LONG WINAPI RefuseSetValueW(HKEY, LPCWSTR, DWORD, DWORD, const BYTE *, DWORD)
+{
+    return ERROR_INVALID_FUNCTION;
+}
+
 // The final-path lookup and the opening of entries only read: a preview follows links as a
 // run does. Where the system removes by name only, so does the preview.
 SystemCalls MakeRecordingCalls()
@@ -215,6 +220,7 @@ SystemCalls MakeRecordingCalls()
         RefuseSetValue,
         nullptr,                nullptr,                  nullptr,
         nullptr,                nullptr,                  nullptr,
+        RefuseSetValueW,
     };
     const SystemCalls &real = RealSystemCalls();
     bool byHandle = real.openEntry != nullptr;

@@ -69,6 +69,12 @@ LONG WINAPI RefuseSetValue(HKEY, LPCSTR, DWORD, DWORD, const BYTE *, DWORD)
     return ERROR_ACCESS_DENIED;
 }
 
+LONG WINAPI RefuseSetValueW(HKEY, LPCWSTR, DWORD, DWORD, const BYTE *, DWORD)
+{
+    Refuse();
+    return ERROR_ACCESS_DENIED;
+}
+
 // A folder holding one file and a key holding one value, each removed as a run removes it,
 // with its backup.
 class RemovedWithBackup {
@@ -217,9 +223,9 @@ TEST(RestoreFault, AQueueThatCannotBeRewrittenIsNamedAndKeepsItsEntries)
     ASSERT_EQ(kResultScheduledAtRestart, operations.ScheduleRemovalAtRestart(decoy.c_str()));
     backup.Finish();
 
-    // The NT family's queue is a registry value, the 9x family's a file.
+    // The NT family's queue is a registry value set with the wide call, the 9x family's a file.
     SystemCalls calls = RealSystemCalls();
-    calls.regSetValueEx = RefuseSetValue;
+    calls.regSetValueExW = RefuseSetValueW;
     calls.writeFile = RefuseWriteFile;
     refusedCalls = 0;
     RestoreOutcome refused;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "CodePageNames.h"
 #include "ComparablePaths.h"
 #include "OwnedHandles.h"
 #include "RegistryExport.h"
@@ -24,6 +25,7 @@ const char kLinkNotSaved[] = "not saved: a link, which the backup cannot keep";
 // restore comes: a key of it could be written back nowhere.
 const char kOtherHiveNotSaved[] = "not saved: a key of another user's hive, which restore "
                                   "could not reach";
+const char kBeyondCodePage[] = "not saved: the code page cannot hold ";
 
 std::string ErrorText(DWORD error)
 {
@@ -284,6 +286,11 @@ SaveAnswer CRunBackup::SaveKey(HKEY root, const std::string &subKey, bool view64
 {
     if (RootKeyName(root).empty())
         return {false, kOtherHiveNotSaved};
+    // The REGEDIT4 text holds code page names only: a tree holding any other stays whole.
+    std::string beyond;
+    if (FindKeyTextBeyondCodePage(root, subKey, view64 ? KEY_WOW64_64KEY : 0, beyond) !=
+        ERROR_SUCCESS)
+        return {false, kBeyondCodePage + beyond};
     std::string text;
     RegistryCounts counts;
     DWORD exported = ExportKeyTree(root, subKey, view64 ? KEY_WOW64_64KEY : 0, text, counts);
@@ -305,6 +312,10 @@ SaveAnswer CRunBackup::SaveValue(HKEY root, const std::string &subKey, const std
 {
     if (RootKeyName(root).empty())
         return {false, kOtherHiveNotSaved};
+    std::string beyond;
+    if (FindValueTextBeyondCodePage(root, subKey, name, view64 ? KEY_WOW64_64KEY : 0, beyond) !=
+        ERROR_SUCCESS)
+        return {false, kBeyondCodePage + beyond};
     std::string text;
     DWORD exported = ExportValue(root, subKey, name, view64 ? KEY_WOW64_64KEY : 0, text);
     if (exported == ERROR_FILE_NOT_FOUND)

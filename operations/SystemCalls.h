@@ -92,6 +92,10 @@ struct SystemCalls {
     // The restart queue's value, set with the wide call as said above.
     LONG(WINAPI *regSetValueExW)(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type,
                                  const BYTE *data, DWORD size);
+    // Keys named beyond the code page, which restore makes again with their exact names.
+    LONG(WINAPI *regCreateKeyExW)(HKEY root, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass,
+                                  DWORD options, REGSAM access, LPSECURITY_ATTRIBUTES security,
+                                  PHKEY key, LPDWORD disposition);
 };
 
 // The table of the real Win32 calls.

@@ -205,6 +205,12 @@ LONG WINAPI RefuseSetValueW(HKEY, LPCWSTR, DWORD, DWORD, const BYTE *, DWORD)
     return ERROR_INVALID_FUNCTION;
 }
 
+LONG WINAPI RefuseCreateKeyW(HKEY, LPCWSTR, DWORD, LPWSTR, DWORD, REGSAM, LPSECURITY_ATTRIBUTES,
+                             PHKEY, LPDWORD)
+{
+    return ERROR_INVALID_FUNCTION;
+}
+
 // The final-path lookup and the opening of entries only read: a preview follows links as a
 // run does. Where the system removes by name only, so does the preview.
 SystemCalls MakeRecordingCalls()
@@ -220,7 +226,7 @@ SystemCalls MakeRecordingCalls()
         RefuseSetValue,
         nullptr,                nullptr,                  nullptr,
         nullptr,                nullptr,                  nullptr,
-        RefuseSetValueW,
+        RefuseSetValueW,        RefuseCreateKeyW,
     };
     const SystemCalls &real = RealSystemCalls();
     bool byHandle = real.openEntry != nullptr;

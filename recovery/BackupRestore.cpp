@@ -13,6 +13,7 @@
 #include "RunBackup.h"
 #include "UninstallOperations.h"
 #include "WholeFile.h"
+#include "WideRegistryExport.h"
 
 namespace {
 
@@ -22,7 +23,8 @@ struct RegistryFile {
     std::vector<SavedBlock> blocks;
 };
 
-void LoadRegistryFile(const std::string &folder, const char *name, RegistryFile &file)
+void LoadRegistryFile(const std::string &folder, const char *name, bool unicode,
+                      RegistryFile &file)
 {
     file.read = true;
     std::string text;
@@ -30,7 +32,15 @@ void LoadRegistryFile(const std::string &folder, const char *name, RegistryFile 
         file.error = std::string(name) + " cannot be read";
         return;
     }
-    if (!ReadRegistryFile(text, file.blocks, file.error))
+    if (unicode) {
+        std::string bytes;
+        bytes.swap(text);
+        if (!UnicodeFileText(bytes, text)) {
+            file.error = std::string(name) + " is not UTF-16 with its byte order mark";
+            return;
+        }
+    }
+    if (!ReadRegistryFile(text, file.blocks, file.error, unicode))
         file.error = std::string(name) + ", " + file.error;
 }
 
@@ -198,17 +208,21 @@ private:
         case kTargetKey:
         case kTargetValue: {
             bool view64 = item.kind.view64;
-            RegistryFile &file = registry_[view64 ? 1 : 0];
+            // What the code page could not hold went to the Unicode file of the view.
+            bool unicode = item.saved == (view64 ? kRegistry64UnicodeFile : kRegistryUnicodeFile);
+            const char *name = unicode ? (view64 ? kRegistry64UnicodeFile : kRegistryUnicodeFile)
+                                       : (view64 ? kRegistry64File : kRegistryFile);
+            RegistryFile &file = registry_[(unicode ? 2 : 0) + (view64 ? 1 : 0)];
             if (!file.read)
-                LoadRegistryFile(folder_, view64 ? kRegistry64File : kRegistryFile, file);
+                LoadRegistryFile(folder_, name, unicode, file);
             if (!file.error.empty()) {
                 why = file.error;
                 return false;
             }
             const SavedBlock *block = BlockOf(file, item.number);
             if (block == nullptr) {
-                why = std::string(view64 ? kRegistry64File : kRegistryFile) +
-                      " holds nothing of item " + std::to_string(item.number);
+                why = std::string(name) + " holds nothing of item " +
+                      std::to_string(item.number);
                 return false;
             }
             parts = RestoreSavedBlock(state_, *block, view64 ? KEY_WOW64_64KEY : 0);
@@ -225,7 +239,8 @@ private:
     std::string folder_;
     RestoreOutcome &outcome_;
     RestoreState state_;
-    RegistryFile registry_[2];
+    // REGEDIT4 then Unicode, each for this program's view and the 64-bit one.
+    RegistryFile registry_[4];
 };
 
 }  // namespace

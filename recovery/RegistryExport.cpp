@@ -194,6 +194,11 @@ std::string RegistryValueLine(const std::string &name, DWORD type, const std::st
     return HexLine(start, type, data);
 }
 
+std::string RegistryHexValueLine(const std::string &name, DWORD type, const std::string &data)
+{
+    return HexLine((name.empty() ? std::string("@") : Quoted(name)) + "=", type, data);
+}
+
 DWORD ExportKeyTree(HKEY root, const std::string &subKey, REGSAM view, std::string &text,
                     RegistryCounts &counts)
 {

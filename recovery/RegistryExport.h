@@ -24,6 +24,10 @@ std::string TidyKeyPath(const std::string &subKey);
 // wraps it. The data is the value's bytes as the ANSI registry calls give them.
 std::string RegistryValueLine(const std::string &name, DWORD type, const std::string &data);
 
+// The same line with the data in hex form whatever its type, as the wide form writes strings:
+// their UTF-16 bytes exactly.
+std::string RegistryHexValueLine(const std::string &name, DWORD type, const std::string &data);
+
 // The key and everything below it, as sections appended to text; the counts grow by what was
 // written. view is 0 or KEY_WOW64_64KEY. Returns 0, or the Win32 error of the first key or
 // value that could not be read; then nothing is appended.

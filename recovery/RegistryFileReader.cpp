@@ -222,7 +222,7 @@ std::string BlockComment(unsigned long item, const std::string &description)
 }
 
 bool ReadRegistryFile(const std::string &text, std::vector<SavedBlock> &blocks,
-                      std::string &error)
+                      std::string &error, bool unicode)
 {
     std::vector<std::string> lines;
     std::vector<size_t> numbers;
@@ -234,8 +234,9 @@ bool ReadRegistryFile(const std::string &text, std::vector<SavedBlock> &blocks,
         if (line.empty())
             continue;
         if (!headerSeen) {
-            if (line != "REGEDIT4") {
-                error = "line " + std::to_string(numbers[index]) + ": not a REGEDIT4 file";
+            if (line != (unicode ? "Windows Registry Editor Version 5.00" : "REGEDIT4")) {
+                error = "line " + std::to_string(numbers[index]) +
+                        (unicode ? ": not a Unicode registry file" : ": not a REGEDIT4 file");
                 return false;
             }
             headerSeen = true;
@@ -244,11 +245,11 @@ bool ReadRegistryFile(const std::string &text, std::vector<SavedBlock> &blocks,
         if (line[0] == ';') {
             unsigned long item = 0;
             if (ReadBlockComment(line, item))
-                blocks.push_back({item, {}});
+                blocks.push_back({item, unicode, {}});
             continue;
         }
         if (blocks.empty())
-            blocks.push_back({0, {}});
+            blocks.push_back({0, unicode, {}});
         std::vector<SavedSection> &sections = blocks.back().sections;
         if (line[0] == '[') {
             SavedSection section;

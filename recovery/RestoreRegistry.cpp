@@ -1,34 +1,96 @@
 // Restoring keys and values from the sections of a backup's registry file.
 #include "RestoreRegistry.h"
 
-#include "RegistryExport.h"
+#include "AnsiText.h"
 #include "OwnedHandles.h"
+#include "RegistryExport.h"
+#include "UninstallOperations.h"
+#include "WideRegistryExport.h"
 
 namespace {
 
-bool ValueExists(HKEY key, const std::string &name)
+// One section's key, named for the calls of its file's form: the ANSI ones for REGEDIT4 text,
+// the wide ones for the Unicode file's UTF-8 names.
+class CSectionKey {
+public:
+    explicit CSectionKey(bool unicode) : unicode_(unicode) {}
+
+    LONG Create(const SystemCalls &calls, const SavedSection &section, REGSAM view,
+                DWORD &disposition)
+    {
+        REGSAM access = KEY_QUERY_VALUE | KEY_SET_VALUE | view;
+        if (!unicode_)
+            return calls.regCreateKeyEx(section.root, section.subKey.c_str(), 0, nullptr,
+                                        REG_OPTION_NON_VOLATILE, access, nullptr,
+                                        key_.Receive(), &disposition);
+        std::wstring path;
+        if (!WideName(section.subKey, path))
+            return ERROR_NO_UNICODE_TRANSLATION;
+        return calls.regCreateKeyExW(section.root, path.c_str(), 0, nullptr,
+                                     REG_OPTION_NON_VOLATILE, access, nullptr, key_.Receive(),
+                                     &disposition);
+    }
+
+    bool HasValue(const std::string &name) const
+    {
+        DWORD size = 0;
+        if (!unicode_)
+            return RegQueryValueExA(key_.Get(), name.c_str(), nullptr, nullptr, nullptr,
+                                    &size) == ERROR_SUCCESS;
+        std::wstring wide;
+        return WideName(name, wide) &&
+               RegQueryValueExW(key_.Get(), wide.c_str(), nullptr, nullptr, nullptr, &size) ==
+                   ERROR_SUCCESS;
+    }
+
+    LONG SetValue(const SystemCalls &calls, const SavedValue &value)
+    {
+        const BYTE *data = reinterpret_cast<const BYTE *>(value.data.data());
+        DWORD size = static_cast<DWORD>(value.data.size());
+        if (!unicode_)
+            return calls.regSetValueEx(key_.Get(), value.name.c_str(), 0, value.type, data,
+                                       size);
+        std::wstring wide;
+        if (!WideName(value.name, wide))
+            return ERROR_NO_UNICODE_TRANSLATION;
+        return calls.regSetValueExW(key_.Get(), wide.c_str(), 0, value.type, data, size);
+    }
+
+private:
+    bool unicode_;
+    COwnedKey key_;
+};
+
+// How restore's lines name a key of either form: a Unicode file's names in the code page,
+// with a stand-in for what it cannot hold.
+std::string Printable(const std::string &name, bool unicode)
 {
-    DWORD size = 0;
-    return RegQueryValueExA(key, name.c_str(), nullptr, nullptr, nullptr, &size) ==
-           ERROR_SUCCESS;
+    std::wstring wide;
+    if (!unicode || !WideName(name, wide))
+        return name;
+    std::string ansi;
+    WideToCodePage(wide, CP_ACP, GetPlatformId(), ansi);
+    return ansi;
 }
 
-std::string ValueLabel(const SavedSection &section, const std::string &name)
+std::string KeyLabel(const SavedSection &section, bool unicode)
 {
-    return "value \"" + name + "\" of " + RootKeyName(section.root) + "\\" + section.subKey;
+    return RootKeyName(section.root) + "\\" + Printable(section.subKey, unicode);
+}
+
+std::string ValueLabel(const SavedSection &section, const std::string &name, bool unicode)
+{
+    return "value \"" + Printable(name, unicode) + "\" of " + KeyLabel(section, unicode);
 }
 
 void RestoreSection(RestoreState &state, PartCounts &parts, const SavedSection &section,
-                    REGSAM view)
+                    REGSAM view, bool unicode)
 {
-    COwnedKey key;
+    CSectionKey key(unicode);
     DWORD disposition = 0;
-    LONG opened = state.calls->regCreateKeyEx(
-        section.root, section.subKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-        KEY_QUERY_VALUE | KEY_SET_VALUE | view, nullptr, key.Receive(), &disposition);
+    LONG opened = key.Create(*state.calls, section, view, disposition);
     if (opened != ERROR_SUCCESS) {
-        state.lines.push_back({kRestoreFailed,
-                               "key " + RootKeyName(section.root) + "\\" + section.subKey,
+        state.lines.push_back({kRestoreFailed, "key " + KeyLabel(section, unicode),
                                "error " + std::to_string(opened)});
         ++parts.failed;
         return;
@@ -36,18 +98,15 @@ void RestoreSection(RestoreState &state, PartCounts &parts, const SavedSection &
     if (disposition == REG_CREATED_NEW_KEY)
         ++parts.restored;
     for (const SavedValue &value : section.values) {
-        if (disposition != REG_CREATED_NEW_KEY && ValueExists(key.Get(), value.name) &&
-            !state.force) {
-            state.lines.push_back({kKept, ValueLabel(section, value.name),
+        if (disposition != REG_CREATED_NEW_KEY && key.HasValue(value.name) && !state.force) {
+            state.lines.push_back({kKept, ValueLabel(section, value.name, unicode),
                                    "it exists (--force overwrites it)"});
             ++parts.kept;
             continue;
         }
-        LONG set = state.calls->regSetValueEx(key.Get(), value.name.c_str(), 0, value.type,
-                                              reinterpret_cast<const BYTE *>(value.data.data()),
-                                              static_cast<DWORD>(value.data.size()));
+        LONG set = key.SetValue(*state.calls, value);
         if (set != ERROR_SUCCESS) {
-            state.lines.push_back({kRestoreFailed, ValueLabel(section, value.name),
+            state.lines.push_back({kRestoreFailed, ValueLabel(section, value.name, unicode),
                                    "error " + std::to_string(set)});
             ++parts.failed;
             continue;
@@ -62,6 +121,6 @@ PartCounts RestoreSavedBlock(RestoreState &state, const SavedBlock &block, REGSA
 {
     PartCounts parts;
     for (const SavedSection &section : block.sections)
-        RestoreSection(state, parts, section, view);
+        RestoreSection(state, parts, section, view, block.unicode);
     return parts;
 }

@@ -10,9 +10,12 @@
 #include "RegistryExport.h"
 #include "RegistryFileReader.h"
 #include "UninstallOperations.h"
+#include "WideRegistryExport.h"
 
 const char kRegistryFile[] = "registry.reg";
 const char kRegistry64File[] = "registry64.reg";
+const char kRegistryUnicodeFile[] = "registry-unicode.reg";
+const char kRegistry64UnicodeFile[] = "registry64-unicode.reg";
 const char kIniEntriesFile[] = "ini-entries.ini";
 
 namespace {
@@ -25,7 +28,6 @@ const char kLinkNotSaved[] = "not saved: a link, which the backup cannot keep";
 // restore comes: a key of it could be written back nowhere.
 const char kOtherHiveNotSaved[] = "not saved: a key of another user's hive, which restore "
                                   "could not reach";
-const char kBeyondCodePage[] = "not saved: the code page cannot hold ";
 
 std::string ErrorText(DWORD error)
 {
@@ -114,7 +116,7 @@ std::string DescribeBackupContent(size_t files, unsigned long long bytes, size_t
 }
 
 CRunBackup::CRunBackup()
-    : nextItem_(1), openItem_(0), registryStarted_{false, false}
+    : nextItem_(1), openItem_(0), registryStarted_{false, false, false, false}
 {
 }
 
@@ -267,17 +269,23 @@ SaveAnswer CRunBackup::SaveLink(const std::string &path)
     return {false, kLinkNotSaved};
 }
 
-SaveAnswer CRunBackup::SaveRegistryText(bool view64, const std::string &description,
+SaveAnswer CRunBackup::SaveRegistryText(bool view64, bool unicode,
+                                        const std::string &description,
                                         const std::string &text)
 {
-    const char *file = view64 ? kRegistry64File : kRegistryFile;
+    const char *file = unicode ? (view64 ? kRegistry64UnicodeFile : kRegistryUnicodeFile)
+                               : (view64 ? kRegistry64File : kRegistryFile);
+    bool &started = registryStarted_[(unicode ? 2 : 0) + (view64 ? 1 : 0)];
     std::string bytes;
-    if (!registryStarted_[view64 ? 1 : 0])
-        bytes = kRegeditHeader;
-    bytes += BlockComment(CurrentItem(), description) + text;
+    if (!started)
+        bytes = unicode ? kUnicodeRegeditHeader : kRegeditHeader;
+    bytes += BlockComment(CurrentItem(), unicode ? CodePageToUtf8(description) : description) +
+             text;
+    if (unicode && !UnicodeFileBytes(std::string(bytes), !started, bytes))
+        return {false, "not saved, " + ErrorText(ERROR_NO_UNICODE_TRANSLATION)};
     if (!Append(file, bytes))
         return {false, "not saved, " + ErrorText(GetLastError())};
-    registryStarted_[view64 ? 1 : 0] = true;
+    started = true;
     NoteSaved(file);
     return {true, ""};
 }
@@ -286,20 +294,20 @@ SaveAnswer CRunBackup::SaveKey(HKEY root, const std::string &subKey, bool view64
 {
     if (RootKeyName(root).empty())
         return {false, kOtherHiveNotSaved};
-    // The REGEDIT4 text holds code page names only: a tree holding any other stays whole.
-    std::string beyond;
-    if (FindKeyTextBeyondCodePage(root, subKey, view64 ? KEY_WOW64_64KEY : 0, beyond) !=
-        ERROR_SUCCESS)
-        return {false, kBeyondCodePage + beyond};
+    REGSAM view = view64 ? KEY_WOW64_64KEY : 0;
+    // The REGEDIT4 text holds code page text only: a tree holding any other is read with the
+    // wide calls into a Unicode file of its own, and what is all code page text stays as it was.
+    bool unicode = KeyHoldsTextBeyondCodePage(root, subKey, view);
     std::string text;
     RegistryCounts counts;
-    DWORD exported = ExportKeyTree(root, subKey, view64 ? KEY_WOW64_64KEY : 0, text, counts);
+    DWORD exported = unicode ? ExportKeyTreeWide(root, subKey, view, text, counts)
+                             : ExportKeyTree(root, subKey, view, text, counts);
     if (exported == ERROR_FILE_NOT_FOUND)
         return {true, ""};
     if (exported != ERROR_SUCCESS)
         return {false, "not saved, " + ErrorText(exported)};
-    SaveAnswer answer =
-        SaveRegistryText(view64, "key " + RootKeyName(root) + "\\" + TidyKeyPath(subKey), text);
+    SaveAnswer answer = SaveRegistryText(
+        view64, unicode, "key " + RootKeyName(root) + "\\" + TidyKeyPath(subKey), text);
     if (answer.proceed) {
         totals_.keys += counts.keys;
         totals_.values += counts.values;
@@ -312,19 +320,18 @@ SaveAnswer CRunBackup::SaveValue(HKEY root, const std::string &subKey, const std
 {
     if (RootKeyName(root).empty())
         return {false, kOtherHiveNotSaved};
-    std::string beyond;
-    if (FindValueTextBeyondCodePage(root, subKey, name, view64 ? KEY_WOW64_64KEY : 0, beyond) !=
-        ERROR_SUCCESS)
-        return {false, kBeyondCodePage + beyond};
+    REGSAM view = view64 ? KEY_WOW64_64KEY : 0;
+    bool unicode = ValueHoldsTextBeyondCodePage(root, subKey, name, view);
     std::string text;
-    DWORD exported = ExportValue(root, subKey, name, view64 ? KEY_WOW64_64KEY : 0, text);
+    DWORD exported = unicode ? ExportValueWide(root, subKey, name, view, text)
+                             : ExportValue(root, subKey, name, view, text);
     if (exported == ERROR_FILE_NOT_FOUND)
         return {true, ""};
     if (exported != ERROR_SUCCESS)
         return {false, "not saved, " + ErrorText(exported)};
     SaveAnswer answer = SaveRegistryText(
-        view64, "value \"" + name + "\" of " + RootKeyName(root) + "\\" + TidyKeyPath(subKey),
-        text);
+        view64, unicode,
+        "value \"" + name + "\" of " + RootKeyName(root) + "\\" + TidyKeyPath(subKey), text);
     if (answer.proceed)
         ++totals_.values;
     return answer;
@@ -369,7 +376,8 @@ void CRunBackup::EndItem(ManifestKind kind, const std::string &target, const std
         // Where it was saved tells its view: an item of the 64-bit view on a Windows with one
         // registry was saved, and acted, as any other.
         item.saved = openFirstPlace_;
-        bool view64 = openFirstPlace_ == kRegistry64File;
+        bool view64 = openFirstPlace_ == kRegistry64File ||
+                      openFirstPlace_ == kRegistry64UnicodeFile;
         bool isKey = kind == kManifestKey || kind == kManifestKey64;
         item.kind = isKey ? (view64 ? kManifestKey64 : kManifestKey)
                           : (view64 ? kManifestValue64 : kManifestValue);

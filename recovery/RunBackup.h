@@ -14,6 +14,9 @@
 
 extern const char kRegistryFile[];
 extern const char kRegistry64File[];
+// Keys and values holding text beyond the ANSI code page, in regedit's Unicode form.
+extern const char kRegistryUnicodeFile[];
+extern const char kRegistry64UnicodeFile[];
 // The saved ini entries, in sections and keys of their own names.
 extern const char kIniEntriesFile[];
 
@@ -75,7 +78,8 @@ private:
     // it stands for, taken while that one is still unchanged.
     DWORD MakeCopyFolders(const std::string &place, const std::string &original);
     bool Append(const std::string &name, const std::string &bytes);
-    SaveAnswer SaveRegistryText(bool view64, const std::string &description,
+    // unicode: the text is UTF-8 for the Unicode file, not code page text for REGEDIT4.
+    SaveAnswer SaveRegistryText(bool view64, bool unicode, const std::string &description,
                                 const std::string &text);
     void NoteSaved(const std::string &place);
     bool IsInsideBackup(const std::string &path) const;
@@ -91,6 +95,7 @@ private:
     // removes get theirs at the end.
     std::map<std::string, PathStamp> stamps_;
     std::set<std::string> removedFolders_;
-    bool registryStarted_[2];
+    // REGEDIT4 then Unicode, each for this program's view and the 64-bit one.
+    bool registryStarted_[4];
     BackupTotals totals_;
 };

@@ -285,64 +285,33 @@ TEST_P(BackedUpInstallation, WhatCannotBeSavedStaysAndIsNamed)
     EXPECT_FALSE(Exists(product_));
 }
 
-// A key tree holding a subkey name, a value name or a string the code page cannot hold would
-// come back under another name, or not at all: it is not saved, so not removed, and the
-// manifest says which name. The 9x family's registry holds code page text only.
-TEST_P(BackedUpInstallation, AKeyHoldingTextBeyondTheCodePageStaysAndIsNamed)
+// A key tree holding a name no text file can carry (half of a surrogate pair) is not saved,
+// so not removed: the whole tree stays and the run ends with 1603. The 9x family's registry
+// holds no such name.
+TEST_P(BackedUpInstallation, AKeyHoldingANameNoFileCanCarryStaysWhole)
 {
     if (GetParam() == kNineXFamily)
-        GTEST_SKIP() << "the 9x family's registry holds no name beyond its code page";
-    struct BeyondCase {
-        const wchar_t *subKey;  // below Settings, made with the wide calls
-        const wchar_t *value;
-        const wchar_t *data;
-        std::string named;
-    };
-    const std::string settings = "HKEY_CURRENT_USER\\Software\\" + unique_ + "\\Settings";
-    const BeyondCase cases[] = {
-        {L"\x014Cname", L"plain", L"text", "the name of subkey \"?name\" of " + settings},
-        {L"deep", L"\x014Cname", L"text", "the name of value \"?name\" of " + settings + "\\deep"},
-        {L"deep", L"plain", L"\x65E5\x672C", "the data of value \"plain\" of " + settings +
-                                                 "\\deep"},
-    };
-    for (const BeyondCase &c : cases) {
-        SCOPED_TRACE(c.named);
-        testsupport::RemoveTree(backup_);
-        std::wstring path = L"Software\\" + std::wstring(unique_.begin(), unique_.end()) +
-                            L"\\Settings\\" + c.subKey;
-        HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE,
-                                  nullptr, &key, nullptr),
-                  ERROR_SUCCESS);
-        std::wstring data = c.data;
-        LONG set = RegSetValueExW(key, c.value, 0, REG_SZ,
-                                  reinterpret_cast<const BYTE *>(data.c_str()),
-                                  static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
-        RegCloseKey(key);
-        ASSERT_EQ(set, ERROR_SUCCESS);
+        GTEST_SKIP() << "the 9x family's registry holds code page names only";
+    std::wstring path = L"Software\\" + std::wstring(unique_.begin(), unique_.end()) +
+                        L"\\Settings\\half\xD800";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
 
-        ConsoleResult run = Console({"run", root_ / "config.xml", "--backup", backup_});
-        EXPECT_EQ(run.exitCode, 1603u) << run.out << run.err;
-        EXPECT_TRUE(Holds(run.out, "not saved: the code page cannot hold " + c.named))
-            << run.out;
-        // The whole tree is there: the name beyond the code page with its data, and the rest.
-        wchar_t found[16] = {};
-        DWORD size = sizeof found - sizeof(wchar_t);
-        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_QUERY_VALUE, &key),
-                  ERROR_SUCCESS);
-        EXPECT_EQ(RegQueryValueExW(key, c.value, nullptr, nullptr,
-                                   reinterpret_cast<BYTE *>(found), &size),
-                  ERROR_SUCCESS);
-        RegCloseKey(key);
-        EXPECT_EQ(data, found);
-        EXPECT_TRUE(settings_.HasValue("multi"));
-        std::vector<std::string> items = ManifestItems(backup_);
-        ASSERT_EQ(items.size(), 6u) << run.out;
-        EXPECT_EQ(items[4], "5\tkey\tHKCU\\Software\\" + unique_ +
-                                "\\Settings\t-\t-\tfailed: not saved: the code page cannot "
-                                "hold " + c.named);
-        ASSERT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, path.c_str()), ERROR_SUCCESS);
-    }
+    ConsoleResult run = Console({"run", root_ / "config.xml", "--backup", backup_});
+    EXPECT_EQ(run.exitCode, 1603u) << run.out << run.err;
+    EXPECT_TRUE(Holds(run.out, "not saved, error 1113")) << run.out;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_TRUE(settings_.HasValue("multi"));
+    std::vector<std::string> items = ManifestItems(backup_);
+    ASSERT_EQ(items.size(), 6u) << run.out;
+    EXPECT_EQ(items[4], "5\tkey\tHKCU\\Software\\" + unique_ +
+                            "\\Settings\t-\t-\tfailed: not saved, error 1113");
+    // What could be saved went as usual.
+    EXPECT_FALSE(Exists(product_));
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, BackedUpInstallation,

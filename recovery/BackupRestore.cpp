@@ -10,6 +10,7 @@
 #include "RestartQueueEdit.h"
 #include "RestorePaths.h"
 #include "RestoreRegistry.h"
+#include "RestoreScope.h"
 #include "RunBackup.h"
 #include "UninstallOperations.h"
 #include "WholeFile.h"
@@ -187,12 +188,11 @@ private:
         case kTargetFile:
         case kTargetShortcut:
         case kTargetFolder: {
-            // The copy is kept under the long form of the path, whatever form the script used.
+            // The copy is kept under the long form of the path, whatever form the script used;
+            // where it goes back is the run's target, or below it, and nowhere else.
             std::string original;
-            if (!OriginalPath(item.saved, original)) {
-                why = "the manifest names no copy of it (" + item.saved + ")";
+            if (!PathWithinTarget(item, original, why))
                 return false;
-            }
             // A shortcut search saved what it matched below the folder it searched.
             DWORD copy = GetFileAttributesA(JoinPath(folder_, item.saved).c_str());
             if (copy == INVALID_FILE_ATTRIBUTES) {
@@ -223,6 +223,15 @@ private:
             if (block == nullptr) {
                 why = std::string(name) + " holds nothing of item " +
                       std::to_string(item.number);
+                return false;
+            }
+            // A block reaching past the keys and values the run removed is none of the run's:
+            // nothing of it is written.
+            std::vector<std::string> outside = RegistryOutsideTarget(item, *block);
+            if (!outside.empty()) {
+                for (const std::string &what : outside)
+                    Line(kRestoreFailed, what, "refused: the run did not remove it");
+                why = "refused: its saved content reaches past what the run removed";
                 return false;
             }
             parts = RestoreSavedBlock(state_, *block, view64 ? KEY_WOW64_64KEY : 0);

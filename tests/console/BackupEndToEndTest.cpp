@@ -414,13 +414,16 @@ TEST(RestoreExitCodes, NoBackupIsOneAndAnItemNotPutBackIs1603)
     EXPECT_EQ(none.err, "UninstallConsole: nothing restored: " + root.Path() +
                             " holds no manifest.txt\n");
 
+    // The copy's place is the one the run gives the target; nothing is there.
+    std::string place = "files\\" + root.Path().substr(0, 1) + root.Path().substr(2) +
+                        "\\gone.dll";
     WriteFile(root / "manifest.txt",
-              "UninstallConsole backup\r\n1\tfile\t" + (root / "gone.dll") +
-                  "\t-\tfiles\\C\\nowhere\\gone.dll\tremoved\r\n");
+              "UninstallConsole backup\r\n1\tfile\t" + (root / "gone.dll") + "\t-\t" + place +
+                  "\tremoved\r\n");
     ConsoleResult failed = consoletest::RunConsole({"restore", root.Path()});
     EXPECT_EQ(failed.exitCode, 1603u);
-    EXPECT_TRUE(Holds(failed.out, "Failed\tfile " + (root / "gone.dll") +
-                                      ": its copy files\\C\\nowhere\\gone.dll is missing"))
+    EXPECT_TRUE(Holds(failed.out,
+                      "Failed\tfile " + (root / "gone.dll") + ": its copy " + place + " is missing"))
         << failed.out;
     EXPECT_TRUE(Holds(failed.out, "0 back, 0 kept as they are, 1 failed.")) << failed.out;
 }

@@ -1,0 +1,245 @@
+// A backup changed after its run: a saved place that climbs out of the target or stands for
+// another path, registry content beside the run's keys or values. Restore refuses each item so
+// changed, lists what it refused, and writes nothing of it; the untouched backup restores whole.
+#include <gtest/gtest.h>
+
+#include <shlwapi.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "BackupRestore.h"
+#include "RunBackup.h"
+#include "TestSupport.h"
+
+namespace {
+
+using testsupport::Exists;
+using testsupport::ReadFile;
+using testsupport::ScratchFolder;
+using testsupport::ScratchKey;
+using testsupport::UniqueName;
+using testsupport::WriteFile;
+
+std::string Replaced(std::string text, const std::string &from, const std::string &to)
+{
+    size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+bool KeyExists(const std::string &subKey)
+{
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, subKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+std::string StringValue(const std::string &subKey, const char *name)
+{
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, subKey.c_str(), 0, KEY_QUERY_VALUE, &key) != 0)
+        return std::string();
+    char data[64] = {};
+    DWORD size = sizeof data - 1;
+    LONG read = RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE *>(data),
+                                 &size);
+    RegCloseKey(key);
+    return read == ERROR_SUCCESS ? std::string(data) : std::string();
+}
+
+// A file, a key tree and one value of another key, removed by a run with its backup; beside
+// them a decoy folder and a decoy key the run never touched.
+struct RemovedRun {
+    RemovedRun()
+        : scratch("restore-scope"),
+          product(scratch / "Product"),
+          file(product + "\\product.dll"),
+          elsewhere(scratch / "Elsewhere"),
+          keys(HKEY_CURRENT_USER, "Software\\" + UniqueName("ScopeKeys"), 0),
+          values(HKEY_CURRENT_USER, "Software\\" + UniqueName("ScopeValues"), 0),
+          decoyKey("Software\\" + UniqueName("ScopeDecoy"))
+    {
+        testsupport::MakeFolder(product);
+        testsupport::MakeFolder(elsewhere);
+        WriteFile(file, "product library");
+        keys.SetValue("Version", REG_SZ, std::string("1.0", 4), "Settings");
+        values.SetValue("InstallDir", REG_SZ, std::string("C:\\P", 5));
+        values.SetValue("Other", REG_SZ, std::string("stays", 6));
+    }
+    ~RemovedRun() { SHDeleteKeyA(HKEY_CURRENT_USER, decoyKey.c_str()); }
+
+    void Remove()
+    {
+        CRunBackup backup;
+        std::string why;
+        ASSERT_TRUE(backup.Open(scratch / "backup", "config.xml", why)) << why;
+        ASSERT_TRUE(backup.SaveFile(file).proceed);
+        ASSERT_TRUE(DeleteFileA(file.c_str()));
+        backup.EndItem(kManifestFile, file, "", kManifestRemoved, "");
+        ASSERT_TRUE(backup.SaveKey(HKEY_CURRENT_USER, keys.SubKey(), false).proceed);
+        keys.Delete();
+        backup.EndItem(kManifestKey, "HKCU\\" + keys.SubKey(), "", kManifestRemoved, "");
+        ASSERT_TRUE(
+            backup.SaveValue(HKEY_CURRENT_USER, values.SubKey(), "InstallDir", false).proceed);
+        HKEY key;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, values.SubKey().c_str(), 0, KEY_SET_VALUE,
+                                &key),
+                  ERROR_SUCCESS);
+        RegDeleteValueA(key, "InstallDir");
+        RegCloseKey(key);
+        backup.EndItem(kManifestValue, "HKCU\\" + values.SubKey(), "InstallDir",
+                       kManifestRemoved, "");
+        backup.Finish();
+    }
+
+    std::string Backup(const char *name) const { return scratch / (std::string("backup\\") + name); }
+    // The place the backup gives a path: files\ and the path without its drive's colon.
+    static std::string PlaceOf(const std::string &path)
+    {
+        return "files\\" + path.substr(0, 1) + path.substr(2);
+    }
+
+    ScratchFolder scratch;
+    std::string product;
+    std::string file;
+    std::string elsewhere;
+    ScratchKey keys;
+    ScratchKey values;
+    std::string decoyKey;
+};
+
+struct TamperCase {
+    const char *label;
+    std::function<void(const RemovedRun &)> tamper;
+    // The refused line restore lists.
+    std::function<std::string(const RemovedRun &)> refused;
+    // True while nothing was written where the tampering pointed.
+    std::function<bool(const RemovedRun &)> untouched;
+};
+
+std::string Lines(const RestoreOutcome &outcome)
+{
+    std::string text;
+    for (const RestoreLine &line : outcome.lines)
+        text += RestoreLineText(line) + "\n";
+    return text;
+}
+
+TEST(RestoreScope, ATamperedItemIsRefusedListedAndNothingOfItWritten)
+{
+    const TamperCase cases[] = {
+        {"a saved place that climbs out of the target",
+         [](const RemovedRun &run) {
+             std::string place = RemovedRun::PlaceOf(run.file);
+             std::string climbing = RemovedRun::PlaceOf(run.product) + "\\..\\Elsewhere\\x.dll";
+             WriteFile(run.Backup("manifest.txt"),
+                       Replaced(ReadFile(run.Backup("manifest.txt")), "\t" + place + "\t",
+                                "\t" + climbing + "\t"));
+         },
+         [](const RemovedRun &run) {
+             return "Failed\tfile " + run.file +
+                    ": refused: the manifest names a copy that is no place of the backup (" +
+                    RemovedRun::PlaceOf(run.product) + "\\..\\Elsewhere\\x.dll)";
+         },
+         [](const RemovedRun &run) {
+             return !Exists(run.elsewhere + "\\x.dll") && !Exists(run.file);
+         }},
+        {"a saved place standing for another path than the target",
+         [](const RemovedRun &run) {
+             std::string place = RemovedRun::PlaceOf(run.file);
+             std::string other = RemovedRun::PlaceOf(run.elsewhere + "\\product.dll");
+             testsupport::MakeFolder(run.Backup(other.substr(0, other.rfind('\\')).c_str()));
+             ASSERT_TRUE(CopyFileA(run.Backup(place.c_str()).c_str(),
+                                   run.Backup(other.c_str()).c_str(), FALSE));
+             WriteFile(run.Backup("manifest.txt"),
+                       Replaced(ReadFile(run.Backup("manifest.txt")), "\t" + place + "\t",
+                                "\t" + other + "\t"));
+         },
+         [](const RemovedRun &run) {
+             return "Failed\tfile " + run.file + ": refused: its copy stands for " +
+                    run.elsewhere + "\\product.dll, which the run did not remove";
+         },
+         [](const RemovedRun &run) {
+             return !Exists(run.elsewhere + "\\product.dll") && !Exists(run.file);
+         }},
+        {"a key beside the run's key tree, named as its sibling",
+         [](const RemovedRun &run) {
+             std::string section = "[HKEY_CURRENT_USER\\" + run.keys.SubKey() + "\\Settings]";
+             WriteFile(run.Backup("registry.reg"),
+                       Replaced(ReadFile(run.Backup("registry.reg")), section,
+                                "[HKEY_CURRENT_USER\\" + run.keys.SubKey() + "Run]\r\n"
+                                "\"Agent\"=\"evil.exe\"\r\n\r\n" + section));
+         },
+         [](const RemovedRun &run) {
+             return "Failed\tkey HKEY_CURRENT_USER\\" + run.keys.SubKey() +
+                    "Run: refused: the run did not remove it";
+         },
+         [](const RemovedRun &run) {
+             return !KeyExists(run.keys.SubKey() + "Run") && !run.keys.Exists();
+         }},
+        {"a key elsewhere in the run's value's block",
+         [](const RemovedRun &run) {
+             WriteFile(run.Backup("registry.reg"),
+                       ReadFile(run.Backup("registry.reg")) + "[HKEY_CURRENT_USER\\" +
+                           run.decoyKey + "]\r\n\"Shell\"=\"evil.exe\"\r\n\r\n");
+         },
+         [](const RemovedRun &run) {
+             return "Failed\tkey HKEY_CURRENT_USER\\" + run.decoyKey +
+                    ": refused: the run did not remove it";
+         },
+         [](const RemovedRun &run) {
+             return !KeyExists(run.decoyKey) && !run.values.HasValue("InstallDir");
+         }},
+        {"another value of the key the run took one value from",
+         [](const RemovedRun &run) {
+             WriteFile(run.Backup("registry.reg"),
+                       Replaced(ReadFile(run.Backup("registry.reg")), "\"InstallDir\"=",
+                                "\"Other\"=\"replaced\"\r\n\"InstallDir\"="));
+         },
+         [](const RemovedRun &run) {
+             return "Failed\tvalue \"Other\" of HKEY_CURRENT_USER\\" + run.values.SubKey() +
+                    ": refused: the run did not remove it";
+         },
+         [](const RemovedRun &run) {
+             return StringValue(run.values.SubKey(), "Other") == "stays" &&
+                    !run.values.HasValue("InstallDir");
+         }},
+    };
+    for (const TamperCase &c : cases) {
+        SCOPED_TRACE(c.label);
+        RemovedRun run;
+        run.Remove();
+        c.tamper(run);
+        RestoreOutcome outcome;
+        std::string why;
+        ASSERT_TRUE(RestoreBackup(run.scratch / "backup", false, outcome, why)) << why;
+        EXPECT_EQ(1u, outcome.itemsFailed) << Lines(outcome);
+        EXPECT_EQ(2u, outcome.itemsBack) << Lines(outcome);
+        EXPECT_NE(Lines(outcome).find(c.refused(run) + "\n"), std::string::npos)
+            << Lines(outcome);
+        EXPECT_TRUE(c.untouched(run)) << Lines(outcome);
+    }
+}
+
+// The same backup untouched: every item comes back.
+TEST(RestoreScope, TheRunsOwnBackupComesBackWhole)
+{
+    RemovedRun run;
+    run.Remove();
+    RestoreOutcome outcome;
+    std::string why;
+    ASSERT_TRUE(RestoreBackup(run.scratch / "backup", false, outcome, why)) << why;
+    EXPECT_EQ(0u, outcome.itemsFailed) << Lines(outcome);
+    EXPECT_EQ(3u, outcome.itemsBack) << Lines(outcome);
+    EXPECT_EQ("product library", ReadFile(run.file));
+    EXPECT_TRUE(KeyExists(run.keys.SubKey() + "\\Settings"));
+    EXPECT_TRUE(run.values.HasValue("InstallDir"));
+}
+
+}  // namespace

@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "ItemWords.h"
+#include "PathText.h"
+#include "Sha256.h"
 
 const char kManifestName[] = "manifest.txt";
 const char kManifestTitle[] = "UninstallConsole backup";
@@ -13,6 +15,8 @@ const char kManifestTitle[] = "UninstallConsole backup";
 namespace {
 
 const char kNothing[] = "-";
+const char kContentWord[] = "content";
+const char kSealWord[] = "manifest";
 
 std::string Escaped(const std::string &field)
 {
@@ -148,6 +152,16 @@ std::string ManifestHeader(const std::string &scriptPath, const std::string &mad
            Escaped(madeAt) + "\r\nplatform\t" + std::to_string(platformId) + "\r\n\r\n";
 }
 
+std::string ContentLine(const std::string &place, const std::string &hex)
+{
+    return std::string(kContentWord) + "\t" + Escaped(place) + "\t" + hex;
+}
+
+std::string SealLine(const std::string &manifestBytes)
+{
+    return std::string(kSealWord) + "\t" + Sha256Hex(manifestBytes.data(), manifestBytes.size());
+}
+
 bool ReadManifest(const std::string &text, Manifest &manifest, std::string &error)
 {
     size_t start = 0;
@@ -157,6 +171,7 @@ bool ReadManifest(const std::string &text, Manifest &manifest, std::string &erro
         if (end == std::string::npos)
             end = text.size();
         std::string line = text.substr(start, end - start);
+        size_t lineStart = start;
         start = end + 1;
         if (!line.empty() && line[line.size() - 1] == '\r')
             line.erase(line.size() - 1);
@@ -169,6 +184,25 @@ bool ReadManifest(const std::string &text, Manifest &manifest, std::string &erro
             continue;
         }
         std::vector<std::string> fields = Fields(line);
+        if (manifest.sealed) {
+            // Nothing belongs after the seal but the end of the file.
+            manifest.sealBroken = manifest.sealBroken || !line.empty();
+            continue;
+        }
+        if (fields.size() == 2 && fields[0] == kSealWord) {
+            manifest.sealed = true;
+            manifest.sealBroken = fields[1] != Sha256Hex(text.data(), lineStart);
+            continue;
+        }
+        if (fields.size() == 3 && fields[0] == kContentWord) {
+            std::string place;
+            if (!Unescaped(fields[1], place) || !IsSha256Hex(fields[2])) {
+                error = "line " + std::to_string(number) + " is not a content line";
+                return false;
+            }
+            manifest.contents[FoldedCase(place)] = FoldedCase(fields[2]);
+            continue;
+        }
         if (fields.size() == 2 && fields[0] == "script") {
             Unescaped(fields[1], manifest.scriptPath);
         } else if (fields.size() == 2 && fields[0] == "made") {

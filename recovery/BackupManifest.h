@@ -2,6 +2,7 @@
 // where it was saved and what the run then did with it; restore reads it back.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -75,11 +76,24 @@ bool ReadManifestLine(const std::string &line, ManifestItem &item);
 std::string ManifestHeader(const std::string &scriptPath, const std::string &madeAt,
                            int platformId);
 
+// A "content" line: the digest of what the backup holds at a place (a copy below files\, or a
+// registry file's block as BlockPlace names it).
+std::string ContentLine(const std::string &place, const std::string &hex);
+
+// The last line: the digest of every byte of the manifest before it.
+std::string SealLine(const std::string &manifestBytes);
+
 struct Manifest {
     std::string scriptPath;
     std::string madeAt;
     int platformId = 0;
     std::vector<ManifestItem> items;
+    // The digests by place, the place in FoldedCase.
+    std::map<std::string, std::string> contents;
+    // Ended with its seal line; sealBroken when that line does not match what came before or
+    // anything follows it.
+    bool sealed = false;
+    bool sealBroken = false;
 };
 
 // The whole file; false with why when it is not a backup's manifest.

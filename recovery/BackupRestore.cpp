@@ -6,6 +6,7 @@
 
 #include "BackupFiles.h"
 #include "ComparablePaths.h"
+#include "ContentHash.h"
 #include "RegistryFileReader.h"
 #include "RestartQueueEdit.h"
 #include "RestorePaths.h"
@@ -131,6 +132,8 @@ public:
         state_.backupFolder = folder;
         state_.force = force;
         state_.queued = QueuedDeletions();
+        state_.contents = &outcome.manifest.contents;
+        state_.hashesRequired = outcome.manifest.sealed || !outcome.manifest.contents.empty();
     }
 
     void Item(const ManifestItem &item)
@@ -234,6 +237,12 @@ private:
                 why = "refused: its saved content reaches past what the run removed";
                 return false;
             }
+            if (!ContentMatches(state_, BlockPlace(name, item.number),
+                                BlockContentHash(*block))) {
+                why = std::string("refused: its block of ") + name +
+                      " is not the one the run saved";
+                return false;
+            }
             parts = RestoreSavedBlock(state_, *block, view64 ? KEY_WOW64_64KEY : 0);
             return true;
         }
@@ -273,6 +282,14 @@ bool RestoreBackup(const std::string &folder, bool force, const SystemCalls &cal
     if (!ReadManifest(text, outcome.manifest, error)) {
         why = JoinPath(full, kManifestName) + " is not a backup's manifest: " + error;
         return false;
+    }
+    if (outcome.manifest.sealBroken) {
+        // Changed since the run sealed it: no line of it can be told for the run's own.
+        outcome.lines.push_back({kRestoreFailed, JoinPath(full, kManifestName),
+                                 "refused: its lines do not match the digest it ends with, so "
+                                 "nothing was put back"});
+        ++outcome.itemsFailed;
+        return true;
     }
     CRestoreRun run(full, force, calls, outcome);
     const std::vector<ManifestItem> &items = outcome.manifest.items;

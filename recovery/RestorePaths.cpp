@@ -9,6 +9,7 @@
 
 #include "BackupFiles.h"
 #include "ComparablePaths.h"
+#include "ContentHash.h"
 #include "RestartQueueEdit.h"
 #include "UninstallOperations.h"
 
@@ -82,6 +83,15 @@ void RestoreFile(RestoreState &state, PartCounts &parts, const std::string &plac
     std::string folder = original.substr(0, originalSeparator);
     if (folder.size() == 2 && folder[1] == ':')
         folder += '\\';
+    // Only the copy the run made goes back: one changed since is no copy of what it removed.
+    std::string hash;
+    if (!FileContentHash(JoinPath(state.backupFolder, place), hash) ||
+        !ContentMatches(state, place, hash)) {
+        state.lines.push_back({kRestoreFailed, what,
+                               "refused: its copy is not the one the run saved (" + place + ")"});
+        ++parts.failed;
+        return;
+    }
     DWORD result = MakeOriginalFolders(state, place.substr(0, separator), folder);
     if (result == ERROR_SUCCESS)
         result = CopyFileWithStamp(JoinPath(state.backupFolder, place), original, exists,

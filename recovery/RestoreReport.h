@@ -1,6 +1,7 @@
 // What restore says about each item and each part it skipped or could not put back.
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -43,7 +44,13 @@ struct RestoreState {
     // The folders restore made, each with its copy, whose attributes and times it gets last.
     std::vector<std::pair<std::string, std::string>> madeFolders;
     std::vector<RestoreLine> lines;
+    // The digests the manifest records by place (FoldedCase); with hashesRequired a copy or
+    // block without a matching one is never written back. A backup made before digests were
+    // recorded has none, and is read as it always was.
+    const std::map<std::string, std::string> *contents = nullptr;
+    bool hashesRequired = false;
 };
+
 
 // "Restored", "In place", "Kept", "Failed", "Not undone".
 const char *VerdictText(RestoreVerdict verdict);

@@ -6,10 +6,12 @@
 
 #include "CodePageNames.h"
 #include "ComparablePaths.h"
+#include "ContentHash.h"
 #include "OwnedHandles.h"
 #include "RegistryExport.h"
 #include "RegistryFileReader.h"
 #include "UninstallOperations.h"
+#include "WholeFile.h"
 #include "WideRegistryExport.h"
 
 const char kRegistryFile[] = "registry.reg";
@@ -234,6 +236,10 @@ SaveAnswer CRunBackup::SaveFile(const std::string &path)
         return {false, kLinkNotSaved};
     if (result != ERROR_SUCCESS)
         return {false, "not saved, " + ErrorText(result)};
+    std::string hash;
+    if (!FileContentHash(JoinPath(folder_, place), hash))
+        return {false, "not saved, " + ErrorText(GetLastError())};
+    contentHashes_[place] = hash;
     savedPlaces_.insert(FoldedCase(place));
     NoteSaved(place);
     ++totals_.files;
@@ -279,13 +285,22 @@ SaveAnswer CRunBackup::SaveRegistryText(bool view64, bool unicode,
     std::string bytes;
     if (!started)
         bytes = unicode ? kUnicodeRegeditHeader : kRegeditHeader;
-    bytes += BlockComment(CurrentItem(), unicode ? CodePageToUtf8(description) : description) +
-             text;
+    std::string block =
+        BlockComment(CurrentItem(), unicode ? CodePageToUtf8(description) : description) + text;
+    // The digest is of the block as restore will read it back.
+    std::vector<SavedBlock> blocks;
+    std::string error;
+    if (!ReadRegistryFile((unicode ? kUnicodeRegeditHeader : kRegeditHeader) + block, blocks,
+                          error, unicode) ||
+        blocks.size() != 1)
+        return {false, "not saved: the registry text reads back otherwise (" + error + ")"};
+    bytes += block;
     if (unicode && !UnicodeFileBytes(std::string(bytes), !started, bytes))
         return {false, "not saved, " + ErrorText(ERROR_NO_UNICODE_TRANSLATION)};
     if (!Append(file, bytes))
         return {false, "not saved, " + ErrorText(GetLastError())};
     started = true;
+    contentHashes_[BlockPlace(file, CurrentItem())] = BlockContentHash(blocks[0]);
     NoteSaved(file);
     return {true, ""};
 }
@@ -401,10 +416,17 @@ BackupTotals CRunBackup::Finish()
         if (stamp != stamps_.end())
             ApplyFolderStamp(JoinPath(folder_, place), stamp->second);
     }
-    Append(kManifestName, "\r\nsaved\t" +
-                              DescribeBackupContent(totals_.files, totals_.fileBytes,
-                                                    totals_.keys, totals_.values) +
-                              "\r\n");
+    std::string ending = "\r\nsaved\t" +
+                         DescribeBackupContent(totals_.files, totals_.fileBytes, totals_.keys,
+                                               totals_.values) +
+                         "\r\n";
+    for (const auto &content : contentHashes_)
+        ending += ContentLine(content.first, content.second) + "\r\n";
+    Append(kManifestName, ending);
+    // The seal covers every byte before it, as written.
+    std::string manifest;
+    if (ReadWholeFile(JoinPath(folder_, kManifestName), manifest))
+        Append(kManifestName, SealLine(manifest) + "\r\n");
     totals_.folderBytes = TreeBytes(folder_);
     return totals_;
 }

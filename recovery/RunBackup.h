@@ -95,6 +95,8 @@ private:
     // removes get theirs at the end.
     std::map<std::string, PathStamp> stamps_;
     std::set<std::string> removedFolders_;
+    // The digest of each copy and registry block, by its place, for the manifest's end.
+    std::map<std::string, std::string> contentHashes_;
     // REGEDIT4 then Unicode, each for this program's view and the 64-bit one.
     bool registryStarted_[4];
     BackupTotals totals_;

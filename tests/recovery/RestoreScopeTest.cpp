@@ -1,6 +1,9 @@
-// A backup changed after its run: a saved place that climbs out of the target or stands for
-// another path, registry content beside the run's keys or values. Restore refuses each item so
-// changed, lists what it refused, and writes nothing of it; the untouched backup restores whole.
+// A backup changed after its run. A copy, a registry block or a manifest line changed without
+// its digest is refused by the digest; one whose digests and seal were made again to match (as
+// anyone who may write the folder can) still cannot reach past the run's targets: a saved place
+// that climbs out of the target or stands for another path, registry content beside the run's
+// keys or values. Restore refuses each item so changed, lists what it refused, and writes
+// nothing of it; the untouched backup restores whole.
 #include <gtest/gtest.h>
 
 #include <shlwapi.h>
@@ -9,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "BackupManifest.h"
 #include "BackupRestore.h"
+#include "ContentHash.h"
+#include "RegistryFileReader.h"
 #include "RunBackup.h"
 #include "TestSupport.h"
 
@@ -53,6 +59,34 @@ std::string StringValue(const std::string &subKey, const char *name)
     return read == ERROR_SUCCESS ? std::string(data) : std::string();
 }
 
+// What a forger who may write the folder does after changing it: every content line made
+// again from what the backup now holds, for each item's saved place and each registry block,
+// and the manifest sealed anew.
+void Reseal(const std::string &backup)
+{
+    std::string manifestText = ReadFile(backup + "\\manifest.txt");
+    Manifest manifest;
+    std::string error;
+    ASSERT_TRUE(ReadManifest(manifestText, manifest, error)) << error;
+    std::string kept;
+    for (const std::string &line : testsupport::SplitLines(manifestText))
+        if (line.compare(0, 8, "content\t") != 0 && line.compare(0, 9, "manifest\t") != 0 &&
+            !(kept.empty() && line.empty()))
+            kept += line + "\r\n";
+    for (const ManifestItem &item : manifest.items) {
+        std::string hash;
+        if (item.kind.target == kTargetFile &&
+            FileContentHash(backup + "\\" + item.saved, hash))
+            kept += ContentLine(item.saved, hash) + "\r\n";
+    }
+    std::vector<SavedBlock> blocks;
+    ASSERT_TRUE(ReadRegistryFile(ReadFile(backup + "\\registry.reg"), blocks, error)) << error;
+    for (const SavedBlock &block : blocks)
+        kept += ContentLine(BlockPlace("registry.reg", block.item), BlockContentHash(block)) +
+                "\r\n";
+    WriteFile(backup + "\\manifest.txt", kept + SealLine(kept) + "\r\n");
+}
+
 // A file, a key tree and one value of another key, removed by a run with its backup; beside
 // them a decoy folder and a decoy key the run never touched.
 struct RemovedRun {
@@ -71,8 +105,17 @@ struct RemovedRun {
         keys.SetValue("Version", REG_SZ, std::string("1.0", 4), "Settings");
         values.SetValue("InstallDir", REG_SZ, std::string("C:\\P", 5));
         values.SetValue("Other", REG_SZ, std::string("stays", 6));
+        DeleteDecoys();
     }
-    ~RemovedRun() { SHDeleteKeyA(HKEY_CURRENT_USER, decoyKey.c_str()); }
+    ~RemovedRun() { DeleteDecoys(); }
+
+    // Names are reused from one test program's run to the next: a decoy an earlier run of it
+    // left must not count as written by this one.
+    void DeleteDecoys() const
+    {
+        SHDeleteKeyA(HKEY_CURRENT_USER, decoyKey.c_str());
+        SHDeleteKeyA(HKEY_CURRENT_USER, (keys.SubKey() + "Run").c_str());
+    }
 
     void Remove()
     {
@@ -131,7 +174,7 @@ std::string Lines(const RestoreOutcome &outcome)
     return text;
 }
 
-TEST(RestoreScope, ATamperedItemIsRefusedListedAndNothingOfItWritten)
+TEST(RestoreScope, AForgedItemIsRefusedListedAndNothingOfItWritten)
 {
     const TamperCase cases[] = {
         {"a saved place that climbs out of the target",
@@ -216,6 +259,7 @@ TEST(RestoreScope, ATamperedItemIsRefusedListedAndNothingOfItWritten)
         RemovedRun run;
         run.Remove();
         c.tamper(run);
+        Reseal(run.scratch / "backup");
         RestoreOutcome outcome;
         std::string why;
         ASSERT_TRUE(RestoreBackup(run.scratch / "backup", false, outcome, why)) << why;
@@ -225,6 +269,65 @@ TEST(RestoreScope, ATamperedItemIsRefusedListedAndNothingOfItWritten)
             << Lines(outcome);
         EXPECT_TRUE(c.untouched(run)) << Lines(outcome);
     }
+}
+
+// Changed without making the digests again: the changed part is refused, nothing of it written.
+TEST(RestoreScope, ACopyBlockOrLineChangedSinceTheRunIsRefused)
+{
+    const TamperCase cases[] = {
+        {"a saved copy replaced",
+         [](const RemovedRun &run) {
+             WriteFile(run.Backup(RemovedRun::PlaceOf(run.file).c_str()), "another library");
+         },
+         [](const RemovedRun &run) {
+             return "Failed\tfile " + run.file + ": refused: its copy is not the one the run " +
+                    "saved (" + RemovedRun::PlaceOf(run.file) + ")";
+         },
+         [](const RemovedRun &run) { return !Exists(run.file); }},
+        {"a registry block changed",
+         [](const RemovedRun &run) {
+             WriteFile(run.Backup("registry.reg"),
+                       Replaced(ReadFile(run.Backup("registry.reg")), "\"C:\\\\P\"",
+                                "\"C:\\\\Evil\""));
+         },
+         [](const RemovedRun &run) {
+             return "Failed\tvalue \"InstallDir\" of HKCU\\" + run.values.SubKey() +
+                    ": refused: its block of registry.reg is not the one the run saved";
+         },
+         [](const RemovedRun &run) { return !run.values.HasValue("InstallDir"); }},
+    };
+    for (const TamperCase &c : cases) {
+        SCOPED_TRACE(c.label);
+        RemovedRun run;
+        run.Remove();
+        c.tamper(run);
+        RestoreOutcome outcome;
+        std::string why;
+        ASSERT_TRUE(RestoreBackup(run.scratch / "backup", false, outcome, why)) << why;
+        EXPECT_EQ(1u, outcome.itemsFailed) << Lines(outcome);
+        EXPECT_EQ(2u, outcome.itemsBack) << Lines(outcome);
+        EXPECT_NE(Lines(outcome).find(c.refused(run) + "\n"), std::string::npos)
+            << Lines(outcome);
+        EXPECT_TRUE(c.untouched(run)) << Lines(outcome);
+    }
+
+    // A manifest line changed: none of its lines is the run's any more.
+    RemovedRun run;
+    run.Remove();
+    WriteFile(run.Backup("manifest.txt"),
+              Replaced(ReadFile(run.Backup("manifest.txt")), "\t" + run.file + "\t",
+                       "\t" + run.elsewhere + "\\product.dll\t"));
+    RestoreOutcome outcome;
+    std::string why;
+    ASSERT_TRUE(RestoreBackup(run.scratch / "backup", false, outcome, why)) << why;
+    EXPECT_EQ(1u, outcome.itemsFailed);
+    EXPECT_EQ(0u, outcome.itemsBack);
+    EXPECT_EQ(Lines(outcome), "Failed\t" + run.Backup("manifest.txt") +
+                                  ": refused: its lines do not match the digest it ends with, "
+                                  "so nothing was put back\n");
+    EXPECT_FALSE(Exists(run.file));
+    EXPECT_FALSE(Exists(run.elsewhere + "\\product.dll"));
+    EXPECT_FALSE(run.keys.Exists());
 }
 
 // The same backup untouched: every item comes back.

@@ -158,6 +158,10 @@ ConsoleArguments ParseConsoleArguments(int count, const char *const *arguments)
             parsed.force = true;
             continue;
         }
+        if (argument == "--trust-backup") {
+            parsed.trustBackup = true;
+            continue;
+        }
         // A slash starts a switch too, as on the installer's command line.
         if (argument.size() > 1 && (argument[0] == '-' || argument[0] == '/')) {
             parsed.error = "unknown option " + argument;
@@ -211,6 +215,8 @@ ConsoleArguments ParseConsoleArguments(int count, const char *const *arguments)
         parsed.error = "--backup belongs to run";
     if (parsed.error.empty() && parsed.force && parsed.command != kCommandRestore)
         parsed.error = "--force belongs to restore";
+    if (parsed.error.empty() && parsed.trustBackup && parsed.command != kCommandRestore)
+        parsed.error = "--trust-backup belongs to restore";
     if (parsed.error.empty() && parsed.command == kCommandRestore && parsed.backupPath.empty())
         parsed.error = "restore needs the backup folder";
     if (parsed.error.empty() && parsed.strict && parsed.command != kCommandCheck)
@@ -224,6 +230,7 @@ ConsoleArguments ParseConsoleArguments(int count, const char *const *arguments)
         parsed.allUsers = false;
         parsed.backupPath.clear();
         parsed.force = false;
+        parsed.trustBackup = false;
         parsed.json = false;
         parsed.strict = false;
     }
@@ -233,14 +240,14 @@ ConsoleArguments ParseConsoleArguments(int count, const char *const *arguments)
 const char *ConsoleUsageLine()
 {
     return "Usage: UninstallConsole.exe COMMAND [SCRIPT] [--log FILE] [--backup DIR]\n"
-           "       UninstallConsole.exe restore DIR [--force]\n";
+           "       UninstallConsole.exe restore DIR [--force] [--trust-backup]\n";
 }
 
 const char *ConsoleUsageText()
 {
     return "Usage: UninstallConsole.exe COMMAND [SCRIPT] [--log FILE] [--all-users]\n"
            "                            [--backup DIR] [--json] [--strict]\n"
-           "       UninstallConsole.exe restore DIR [--force]\n"
+           "       UninstallConsole.exe restore DIR [--force] [--trust-backup]\n"
            "\n"
            "SCRIPT is the configuration script; without it, config.xml beside this program.\n"
            "Tool programs of exec_tools items are taken from the script's folder.\n"
@@ -272,6 +279,9 @@ const char *ConsoleUsageText()
            "               for the account the program runs as (preview and run).\n"
            "  --backup DIR Saves everything the run removes in DIR, new or empty (run).\n"
            "  --force      Overwrites what exists (restore).\n"
+           "  --trust-backup  Dangerous: restores a backup folder, manifest or copy that\n"
+           "               someone without administrator rights could have written, and so\n"
+           "               could have made restore write anywhere (restore).\n"
            "  --json       Prints one JSON document in place of the text (check, preview\n"
            "               and run; docs/json-output.md gives its shape).\n"
            "  --strict     Notes count as problems too, and make the exit code 1 (check).\n"

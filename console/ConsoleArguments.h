@@ -27,6 +27,9 @@ struct ConsoleArguments {
     std::string backupPath;
     // restore's --force: what exists is overwritten.
     bool force = false;
+    // restore's --trust-backup: the caller vouches for a backup folder someone without
+    // administrator rights could have written.
+    bool trustBackup = false;
     // --json: one JSON document on standard output in place of the text.
     bool json = false;
     // --strict (check only): notes count as problems too.

@@ -3,12 +3,14 @@
 
 #include "BackupRestore.h"
 #include "ConsoleCommands.h"
+#include "SystemCalls.h"
 
 int RunRestoreCommand(const ConsoleArguments &arguments)
 {
     RestoreOutcome outcome;
     std::string why;
-    if (!RestoreBackup(arguments.backupPath, arguments.force, outcome, why)) {
+    if (!RestoreBackup(arguments.backupPath, arguments.force, arguments.trustBackup,
+                       RealSystemCalls(), outcome, why)) {
         fprintf(stderr, "UninstallConsole: nothing restored: %s\n", why.c_str());
         return kRestoreNoBackup;
     }

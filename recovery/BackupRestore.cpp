@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "BackupFiles.h"
+#include "BackupFolderRights.h"
 #include "ComparablePaths.h"
 #include "ContentHash.h"
 #include "RegistryFileReader.h"
@@ -124,10 +125,11 @@ PartCounts RestoreIniEntry(RestoreState &state, const ManifestItem &item, std::s
 
 class CRestoreRun {
 public:
-    CRestoreRun(const std::string &folder, bool force, const SystemCalls &calls,
-                RestoreOutcome &outcome)
+    CRestoreRun(const std::string &folder, bool force, bool trustBackup,
+                const SystemCalls &calls, RestoreOutcome &outcome)
         : folder_(folder), outcome_(outcome)
     {
+        state_.trustBackup = trustBackup;
         state_.calls = &calls;
         state_.backupFolder = folder;
         state_.force = force;
@@ -216,8 +218,16 @@ private:
             const char *name = unicode ? (view64 ? kRegistry64UnicodeFile : kRegistryUnicodeFile)
                                        : (view64 ? kRegistry64File : kRegistryFile);
             RegistryFile &file = registry_[(unicode ? 2 : 0) + (view64 ? 1 : 0)];
-            if (!file.read)
-                LoadRegistryFile(folder_, name, unicode, file);
+            if (!file.read) {
+                std::string writer = state_.trustBackup
+                                         ? std::string()
+                                         : BackupPartWriter(JoinPath(folder_, name), false);
+                if (writer.empty())
+                    LoadRegistryFile(folder_, name, unicode, file);
+                else
+                    file = RegistryFile{true, std::string(name) + ": " + UntrustedText(writer),
+                                        {}};
+            }
             if (!file.error.empty()) {
                 why = file.error;
                 return false;
@@ -272,6 +282,12 @@ bool RestoreBackup(const std::string &folder, bool force, RestoreOutcome &outcom
 bool RestoreBackup(const std::string &folder, bool force, const SystemCalls &calls,
                    RestoreOutcome &outcome, std::string &why)
 {
+    return RestoreBackup(folder, force, false, calls, outcome, why);
+}
+
+bool RestoreBackup(const std::string &folder, bool force, bool trustBackup,
+                   const SystemCalls &calls, RestoreOutcome &outcome, std::string &why)
+{
     std::string full = WithoutTrailingSeparators(FullLongPath(folder));
     std::string text;
     if (!ReadWholeFile(JoinPath(full, kManifestName), text)) {
@@ -283,6 +299,15 @@ bool RestoreBackup(const std::string &folder, bool force, const SystemCalls &cal
         why = JoinPath(full, kManifestName) + " is not a backup's manifest: " + error;
         return false;
     }
+    // Whoever could write the folder or its manifest could have written any line of it.
+    for (const std::string &part : {full, JoinPath(full, kManifestName)}) {
+        std::string writer = trustBackup ? std::string() : BackupPartWriter(part, part == full);
+        if (!writer.empty()) {
+            outcome.lines.push_back({kRestoreFailed, part, UntrustedText(writer)});
+            ++outcome.itemsFailed;
+            return true;
+        }
+    }
     if (outcome.manifest.sealBroken) {
         // Changed since the run sealed it: no line of it can be told for the run's own.
         outcome.lines.push_back({kRestoreFailed, JoinPath(full, kManifestName),
@@ -291,7 +316,7 @@ bool RestoreBackup(const std::string &folder, bool force, const SystemCalls &cal
         ++outcome.itemsFailed;
         return true;
     }
-    CRestoreRun run(full, force, calls, outcome);
+    CRestoreRun run(full, force, trustBackup, calls, outcome);
     const std::vector<ManifestItem> &items = outcome.manifest.items;
     for (size_t index = items.size(); index-- > 0;)
         run.Item(items[index]);

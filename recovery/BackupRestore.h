@@ -27,3 +27,7 @@ bool RestoreBackup(const std::string &folder, bool force, RestoreOutcome &outcom
 // The same, changing the system only through the calls.
 bool RestoreBackup(const std::string &folder, bool force, const SystemCalls &calls,
                    RestoreOutcome &outcome, std::string &why);
+// The same; trustBackup takes the caller's word for a folder, manifest or copy that someone
+// without administrator rights could have written, which restore otherwise refuses.
+bool RestoreBackup(const std::string &folder, bool force, bool trustBackup,
+                   const SystemCalls &calls, RestoreOutcome &outcome, std::string &why);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BackupFiles.h"
+#include "BackupFolderRights.h"
 #include "ComparablePaths.h"
 #include "ContentHash.h"
 #include "RestartQueueEdit.h"
@@ -83,6 +84,14 @@ void RestoreFile(RestoreState &state, PartCounts &parts, const std::string &plac
     std::string folder = original.substr(0, originalSeparator);
     if (folder.size() == 2 && folder[1] == ':')
         folder += '\\';
+    std::string writer = state.trustBackup
+                             ? std::string()
+                             : BackupPartWriter(JoinPath(state.backupFolder, place), false);
+    if (!writer.empty()) {
+        state.lines.push_back({kRestoreFailed, what, UntrustedText(writer)});
+        ++parts.failed;
+        return;
+    }
     // Only the copy the run made goes back: one changed since is no copy of what it removed.
     std::string hash;
     if (!FileContentHash(JoinPath(state.backupFolder, place), hash) ||

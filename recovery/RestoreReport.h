@@ -49,6 +49,8 @@ struct RestoreState {
     // recorded has none, and is read as it always was.
     const std::map<std::string, std::string> *contents = nullptr;
     bool hashesRequired = false;
+    // The caller vouches for the backup: who could write its files is not asked.
+    bool trustBackup = false;
 };
 
 

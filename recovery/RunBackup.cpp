@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "BackupFolderRights.h"
 #include "CodePageNames.h"
 #include "ComparablePaths.h"
 #include "ContentHash.h"
@@ -143,7 +144,22 @@ bool CRunBackup::Open(const std::string &folder, const std::string &scriptPath,
         why = "the backup folder " + full + " is not empty; name a new or empty folder";
         return false;
     }
-    DWORD made = MakeFolders(full);
+    // An empty folder someone else may write could hold anything by the time restore reads
+    // it; a new one is made the administrators' alone.
+    std::string writer = attributes != INVALID_FILE_ATTRIBUTES ? BackupPartWriter(full, true)
+                                                               : std::string();
+    if (!writer.empty()) {
+        why = "the backup folder " + full + " may be written by " + writer +
+              ", who has no administrator rights; name a new folder";
+        return false;
+    }
+    DWORD made = ERROR_SUCCESS;
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        std::string above = ParentFolder(full);
+        made = above.empty() || above == full ? ERROR_SUCCESS : MakeFolders(above);
+        if (made == ERROR_SUCCESS)
+            made = MakeAdministratorsFolder(full);
+    }
     if (made != ERROR_SUCCESS) {
         why = "the backup folder " + full + " cannot be made (" + ErrorText(made) + ")";
         return false;

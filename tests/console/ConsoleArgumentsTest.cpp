@@ -22,6 +22,7 @@ struct ArgumentCase {
     bool force = false;
     bool json = false;
     bool strict = false;
+    bool trustBackup = false;
 };
 
 class ConsoleArguments_ : public ::testing::TestWithParam<ArgumentCase> {};
@@ -39,6 +40,7 @@ TEST_P(ConsoleArguments_, ParsesTheLine)
     EXPECT_EQ(parsed.force, c.force);
     EXPECT_EQ(parsed.json, c.json);
     EXPECT_EQ(parsed.strict, c.strict);
+    EXPECT_EQ(parsed.trustBackup, c.trustBackup);
     if (c.error == nullptr)
         EXPECT_EQ(parsed.error, "");
     else
@@ -99,6 +101,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "--backup belongs to run"},
         ArgumentCase{"ForceWithRun", {"run", "--force"}, kCommandNone, "", "",
                      "--force belongs to restore"},
+        ArgumentCase{"RestoreTrusted", {"restore", "D:\\b", "--trust-backup"}, kCommandRestore,
+                     "", "", nullptr, false, "D:\\b", false, false, false, true},
+        ArgumentCase{"TrustWithRun", {"run", "--trust-backup"}, kCommandNone, "", "",
+                     "--trust-backup belongs to restore"},
         ArgumentCase{"TwoScripts", {"run", "a.xml", "b.xml"}, kCommandNone, "", "",
                      "unexpected argument \"b.xml\""},
         ArgumentCase{"LogWithoutFile", {"run", "--log"}, kCommandNone, "", "",
@@ -158,7 +164,7 @@ TEST(ConsoleUsage, NamesEveryCommandAndOption)
     std::string usage = ConsoleUsageText();
     for (const char *word : {"check", "preview", "run", "restore", "--log FILE", "/log FILE",
                              "/l*v FILE", "--all-users", "/quiet", "/qn", "/norestart",
-                             "--backup DIR", "--force", "--json", "--strict", "--help", "3010", "1603", "1639"})
+                             "--backup DIR", "--force", "--trust-backup", "--json", "--strict", "--help", "3010", "1603", "1639"})
         EXPECT_NE(usage.find(word), std::string::npos) << word;
 }
 

@@ -1,0 +1,21 @@
+// A backup folder only administrators may change: made with an access list of its own, and
+// read back, with what it holds, before restore trusts it. The 9x family has no rights to
+// give or read; there every folder is anyone's.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// Makes the folder (its parent must exist) owned by the Administrators group where the caller
+// may give it that owner, with full control for Administrators and SYSTEM alone, passed on to
+// everything made inside it, and nothing inherited from above. 0 or the Win32 error.
+DWORD MakeAdministratorsFolder(const std::string &path);
+
+// The account without administrator rights that could write or replace the file or folder, as
+// its SID in text form ("unknown" when its rights cannot be read); empty when there is none,
+// when there is no such file (its reader says so), and always on the 9x family.
+std::string BackupPartWriter(const std::string &path, bool folder);
+
+// Restore's words for a part refused for that writer.
+std::string UntrustedText(const std::string &writer);

@@ -1,0 +1,171 @@
+// Who may write a backup: a new backup folder is made the administrators' alone, an existing
+// one others may write is refused, and restore refuses a folder, manifest or copy someone
+// without administrator rights could have written unless the caller vouches for it. Under Wine
+// an entry granting Everyone write is what shows such a writer (the host's mode bits keep it).
+#include <gtest/gtest.h>
+
+#include <aclapi.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "BackupFolderRights.h"
+#include "BackupRestore.h"
+#include "RunBackup.h"
+#include "TestSupport.h"
+#include "UninstallOperations.h"
+
+namespace {
+
+using testsupport::Exists;
+using testsupport::ReadFile;
+using testsupport::ScratchFolder;
+using testsupport::WriteFile;
+
+const char kEveryone[] = "S-1-1-0";
+
+// Gives Everyone full control of the file or folder, replacing its access list.
+void LetEveryoneWrite(const std::string &path)
+{
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    PSID everyone = nullptr;
+    ASSERT_TRUE(AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0,
+                                         &everyone));
+    std::vector<DWORD> room(64);
+    PACL list = reinterpret_cast<PACL>(room.data());
+    ASSERT_TRUE(InitializeAcl(list, static_cast<DWORD>(room.size() * sizeof(DWORD)),
+                              ACL_REVISION));
+    ASSERT_TRUE(AddAccessAllowedAce(list, ACL_REVISION, FILE_ALL_ACCESS, everyone));
+    std::vector<char> name(path.begin(), path.end());
+    name.push_back('\0');
+    DWORD set = SetNamedSecurityInfoA(name.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                      nullptr, nullptr, list, nullptr);
+    FreeSid(everyone);
+    ASSERT_EQ(set, static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_EQ(BackupPartWriter(path, false), kEveryone) << path;
+}
+
+bool OnNt()
+{
+    return GetPlatformId() == VER_PLATFORM_WIN32_NT;
+}
+
+TEST(BackupRights, ANewFolderIsTheAdministratorsAndAnExistingOneOthersMayWriteIsRefused)
+{
+    if (!OnNt())
+        GTEST_SKIP() << "the 9x family has no rights to give";
+    ScratchFolder scratch("backup-rights");
+    CRunBackup made;
+    std::string why;
+    ASSERT_TRUE(made.Open(scratch / "new\\backup", "config.xml", why)) << why;
+    EXPECT_EQ(BackupPartWriter(scratch / "new\\backup", true), "");
+    EXPECT_EQ(BackupPartWriter(scratch / "new\\backup\\manifest.txt", false), "");
+    made.Finish();
+
+    testsupport::MakeFolder(scratch / "open");
+    LetEveryoneWrite(scratch / "open");
+    CRunBackup refused;
+    EXPECT_FALSE(refused.Open(scratch / "open", "config.xml", why));
+    EXPECT_EQ(why, "the backup folder " + scratch / "open" + " may be written by " + kEveryone +
+                       ", who has no administrator rights; name a new folder");
+    EXPECT_FALSE(Exists(scratch / "open\\manifest.txt"));
+}
+
+// What the run built hands the system exactly two entries, Administrators and SYSTEM, full
+// control passed on to what is made inside, nothing inherited; Wine keeps none of them but
+// shows no other writer either, so the entries are read back where the system keeps them.
+TEST(BackupRights, TheFolderIsMadeWithAnAccessListOfItsOwn)
+{
+    if (!OnNt())
+        GTEST_SKIP() << "the 9x family has no rights to give";
+    ScratchFolder scratch("backup-acl");
+    ASSERT_EQ(MakeAdministratorsFolder(scratch / "made"), static_cast<DWORD>(ERROR_SUCCESS));
+    PACL list = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    std::string path = scratch / "made";
+    std::vector<char> name(path.begin(), path.end());
+    name.push_back('\0');
+    ASSERT_EQ(GetNamedSecurityInfoA(name.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                    nullptr, nullptr, &list, nullptr, &descriptor),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_NE(list, nullptr);
+    // Nobody but SYSTEM, the administrators and the running account may write.
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    PSID everyone = nullptr;
+    ASSERT_TRUE(AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0,
+                                         &everyone));
+    for (DWORD index = 0; index < list->AceCount; ++index) {
+        ACCESS_ALLOWED_ACE *entry = nullptr;
+        ASSERT_TRUE(GetAce(list, index, reinterpret_cast<void **>(&entry)));
+        if (entry->Header.AceType == ACCESS_ALLOWED_ACE_TYPE)
+            EXPECT_FALSE(EqualSid(reinterpret_cast<PSID>(&entry->SidStart), everyone))
+                << "entry " << index << " grants Everyone " << std::hex << entry->Mask;
+    }
+    FreeSid(everyone);
+    LocalFree(descriptor);
+    EXPECT_EQ(BackupPartWriter(path, true), "");
+}
+
+// A backup whose folder, manifest or copy Everyone may write: refused, nothing written, unless
+// the caller vouches for it.
+TEST(BackupRights, RestoreRefusesWhatOthersCouldHaveWrittenUnlessVouchedFor)
+{
+    if (!OnNt())
+        GTEST_SKIP() << "the 9x family has no rights to read";
+    struct PartCase {
+        const char *label;
+        bool copy;          // the file's copy, else the named part
+        const char *named;  // below the backup folder; "" for the folder itself
+    };
+    const PartCase cases[] = {
+        {"the folder", false, ""},
+        {"the manifest", false, "manifest.txt"},
+        {"the copy", true, ""},
+    };
+    for (const PartCase &c : cases) {
+        SCOPED_TRACE(c.label);
+        ScratchFolder scratch("restore-rights");
+        std::string file = scratch / "product.dll";
+        WriteFile(file, "product library");
+        CRunBackup backup;
+        std::string why;
+        ASSERT_TRUE(backup.Open(scratch / "backup", "config.xml", why)) << why;
+        ASSERT_TRUE(backup.SaveFile(file).proceed);
+        ASSERT_TRUE(DeleteFileA(file.c_str()));
+        backup.EndItem(kManifestFile, file, "", kManifestRemoved, "");
+        backup.Finish();
+        std::string copy = scratch / ("backup\\files\\" + file.substr(0, 1) + file.substr(2));
+        std::string part = c.copy                        ? copy
+                           : std::string(c.named).empty() ? scratch / "backup"
+                                                          : scratch / ("backup\\" + std::string(c.named));
+        LetEveryoneWrite(part);
+
+        RestoreOutcome refused;
+        ASSERT_TRUE(RestoreBackup(scratch / "backup", false, false, RealSystemCalls(), refused,
+                                  why))
+            << why;
+        EXPECT_EQ(1u, refused.itemsFailed);
+        EXPECT_EQ(0u, refused.itemsBack);
+        std::string refusal = "refused: " + std::string(kEveryone) +
+                              ", who has no administrator rights, could have written it "
+                              "(--trust-backup vouches for the backup)";
+        std::vector<std::string> lines;
+        for (const RestoreLine &line : refused.lines)
+            lines.push_back(RestoreLineText(line));
+        std::string expected = c.copy ? "Failed\tfile " + file + ": " + refusal
+                                      : "Failed\t" + part + ": " + refusal;
+        EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end())
+            << testing::PrintToString(lines);
+        EXPECT_FALSE(Exists(file));
+
+        RestoreOutcome vouched;
+        ASSERT_TRUE(RestoreBackup(scratch / "backup", false, true, RealSystemCalls(), vouched,
+                                  why))
+            << why;
+        EXPECT_EQ(0u, vouched.itemsFailed);
+        EXPECT_EQ("product library", ReadFile(file));
+    }
+}
+
+}  // namespace

@@ -18,6 +18,17 @@ namespace {
 
 const char kForceHint[] = "it exists (--force overwrites it)";
 
+const char kLinkNow[] = "refused: it is a junction or symbolic link now, which restore does "
+                        "not follow";
+
+// Nothing the run removed or saved was a link, and restore writes nothing through one: a link
+// found where it puts something back was planted since.
+bool IsLinkNow(const std::string &path)
+{
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 void Fail(RestoreState &state, PartCounts &parts, const std::string &what, DWORD error)
 {
     state.lines.push_back({kRestoreFailed, what, "error " + std::to_string(error)});
@@ -55,6 +66,15 @@ void RestoreFile(RestoreState &state, PartCounts &parts, const std::string &plac
                  const std::string &original, const char *kind)
 {
     std::string what = std::string(kind) + " " + original;
+    size_t folderEnd = original.find_last_of('\\');
+    std::string folderAbove = folderEnd == std::string::npos ? std::string()
+                                                             : original.substr(0, folderEnd);
+    if (IsLinkNow(original) || (!folderAbove.empty() && IsLinkNow(folderAbove))) {
+        state.lines.push_back({kRestoreFailed,
+                               IsLinkNow(original) ? what : "folder " + folderAbove, kLinkNow});
+        ++parts.failed;
+        return;
+    }
     DWORD attributes = GetFileAttributesA(original.c_str());
     bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -117,6 +137,11 @@ void RestoreFile(RestoreState &state, PartCounts &parts, const std::string &plac
 void RestoreTree(RestoreState &state, PartCounts &parts, const std::string &place,
                  const std::string &original)
 {
+    if (IsLinkNow(original)) {
+        state.lines.push_back({kRestoreFailed, "folder " + original, kLinkNow});
+        ++parts.failed;
+        return;
+    }
     DWORD made = MakeOriginalFolders(state, place, original);
     if (made != ERROR_SUCCESS) {
         Fail(state, parts, "folder " + original, made);

@@ -1,7 +1,9 @@
 // The profile list, the hives of its users, and the account this process runs as.
 #include "UserProfiles.h"
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "DebugTrace.h"
 #include "OwnedHandles.h"
@@ -63,7 +65,66 @@ void RemoveFailedLoad(const std::string &name)
         RegDeleteKeyA(HKEY_USERS, name.c_str());
 }
 
+const char kHivePrefix[] = "UninstallTool_";
+
+// The process id in a name this program loads a hive under, "UninstallTool_<pid>_<n>"; 0 for
+// any other name.
+DWORD LoaderOf(const std::string &name)
+{
+    const size_t prefix = sizeof kHivePrefix - 1;
+    if (name.compare(0, prefix, kHivePrefix) != 0)
+        return 0;
+    size_t separator = name.find('_', prefix);
+    std::string digits = name.substr(prefix, separator == std::string::npos
+                                                 ? std::string::npos
+                                                 : separator - prefix);
+    if (digits.empty() || digits.size() > 10 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    return static_cast<DWORD>(strtoul(digits.c_str(), nullptr, 10));
+}
+
+// True while a process of that id runs: its hives are its own to unload.
+bool IsRunning(DWORD id)
+{
+    COwnedHandle process(OpenProcess(SYNCHRONIZE, FALSE, id));
+    if (!process.Valid())
+        return GetLastError() == ERROR_ACCESS_DENIED;
+    return WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT;
+}
+
 }  // namespace
+
+size_t UnloadAbandonedHives()
+{
+    std::vector<std::string> abandoned;
+    for (DWORD index = 0;; ++index) {
+        char name[256];
+        DWORD length = sizeof name;
+        if (RegEnumKeyExA(HKEY_USERS, index, name, &length, nullptr, nullptr, nullptr,
+                          nullptr) != ERROR_SUCCESS)
+            break;
+        DWORD loader = LoaderOf(std::string(name, length));
+        if (loader != 0 && loader != GetCurrentProcessId() && !IsRunning(loader))
+            abandoned.push_back(std::string(name, length));
+    }
+    if (abandoned.empty())
+        return 0;
+    CTokenPrivilege restore("SeRestorePrivilege");
+    restore.Enable();
+    size_t unloaded = 0;
+    for (const std::string &name : abandoned) {
+        LONG result = RegUnLoadKeyA(HKEY_USERS, name.c_str());
+        if (result == ERROR_SUCCESS) {
+            DebugTrace("Unloaded the hive HKU\\%s an earlier run left loaded", name.c_str());
+            ++unloaded;
+        } else {
+            DebugTrace("Could not unload the hive HKU\\%s an earlier run left loaded: error %d",
+                       name.c_str(), static_cast<int>(result));
+        }
+    }
+    return unloaded;
+}
 
 std::string CurrentAccountSid()
 {
@@ -102,6 +163,9 @@ CUserProfiles::~CUserProfiles()
 
 size_t CUserProfiles::Open()
 {
+    // A run killed while it held other users' hives left them loaded: until they go, each of
+    // those users would get a temporary profile.
+    UnloadAbandonedHives();
     COwnedKey list;
     if (OpenRegistryKey(HKEY_LOCAL_MACHINE, kProfileList, KEY_READ, list) != ERROR_SUCCESS) {
         DebugTrace("No profile list: only the current account's items act");

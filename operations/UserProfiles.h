@@ -50,6 +50,11 @@ private:
     bool privilegesEnabled_;
 };
 
+// Unloads the hives an earlier run of this program loaded under HKEY_USERS and left there,
+// killed before it could unload them: those whose loading process runs no more. The number
+// unloaded.
+size_t UnloadAbandonedHives();
+
 // The SID of the account this process runs as, as text ("S-1-5-21-..."); empty when the
 // system cannot tell (the 9x family).
 std::string CurrentAccountSid();

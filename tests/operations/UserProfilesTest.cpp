@@ -11,6 +11,7 @@
 
 #include "ProfileFolders.h"
 #include "TestSupport.h"
+#include "TokenPrivilege.h"
 #include "UninstallOperations.h"
 #include "UserProfileFixture.h"
 
@@ -229,4 +230,45 @@ TEST(ProfileFolders, UserProfileIsReplacedInAnyCaseAndOtherVariablesExpand)
     };
     for (const ExpandCase &c : cases)
         EXPECT_EQ(c.expanded, ExpandForProfile(c.text, "C:\\users\\someone")) << c.text;
+}
+
+// A hive a killed run left loaded under its temporary name goes at the next run's start; one
+// loaded by a process that still runs (this one, here) stays, as does every other name.
+TEST(AbandonedHives, AreUnloadedWhileTheLiveLoadersStay)
+{
+    testsupport::ScratchFolder scratch("abandoned-hives");
+    const std::string scratchKey = "Software\\" + UniqueName("HiveSource");
+    HKEY source = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, scratchKey.c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &source, nullptr),
+              ERROR_SUCCESS);
+    CTokenPrivilege backup("SeBackupPrivilege");
+    CTokenPrivilege restore("SeRestorePrivilege");
+    backup.Enable();
+    restore.Enable();
+    // No process has the largest id a name can hold.
+    const std::string names[] = {
+        "UninstallTool_4294967280_1",
+        "UninstallTool_" + std::to_string(GetCurrentProcessId()) + "_77",
+        UniqueName("OtherTool") + "_4294967280_1",
+    };
+    for (size_t index = 0; index < 3; ++index) {
+        std::string file = scratch / ("hive" + std::to_string(index));
+        ASSERT_EQ(RegSaveKeyA(source, file.c_str(), nullptr), ERROR_SUCCESS);
+        ASSERT_EQ(RegLoadKeyA(HKEY_USERS, names[index].c_str(), file.c_str()), ERROR_SUCCESS)
+            << names[index];
+    }
+    RegCloseKey(source);
+    SHDeleteKeyA(HKEY_CURRENT_USER, scratchKey.c_str());
+
+    EXPECT_EQ(UnloadAbandonedHives(), 1u);
+    std::vector<std::string> left = UsersHiveNames();
+    auto holds = [&left](const std::string &name) {
+        return std::find(left.begin(), left.end(), name) != left.end();
+    };
+    EXPECT_FALSE(holds(names[0]));
+    EXPECT_TRUE(holds(names[1]));
+    EXPECT_TRUE(holds(names[2]));
+    for (size_t index = 1; index < 3; ++index)
+        EXPECT_EQ(RegUnLoadKeyA(HKEY_USERS, names[index].c_str()), ERROR_SUCCESS);
 }

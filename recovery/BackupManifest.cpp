@@ -11,6 +11,7 @@
 
 const char kManifestName[] = "manifest.txt";
 const char kManifestTitle[] = "UninstallConsole backup";
+const char kJournalName[] = "journal.txt";
 
 namespace {
 
@@ -150,6 +151,35 @@ std::string ManifestHeader(const std::string &scriptPath, const std::string &mad
 {
     return std::string(kManifestTitle) + "\r\nscript\t" + Escaped(scriptPath) + "\r\nmade\t" +
            Escaped(madeAt) + "\r\nplatform\t" + std::to_string(platformId) + "\r\n\r\n";
+}
+
+std::string JournalLine(const JournalEntry &entry)
+{
+    return ManifestLine(entry.item) + "\t" + (entry.hash.empty() ? kNothing : entry.hash);
+}
+
+std::vector<JournalEntry> ReadJournal(const std::string &text)
+{
+    std::vector<JournalEntry> entries;
+    size_t start = 0;
+    for (;;) {
+        size_t end = text.find("\r\n", start);
+        if (end == std::string::npos)
+            break;
+        std::string line = text.substr(start, end - start);
+        start = end + 2;
+        size_t tab = line.rfind('\t');
+        if (tab == std::string::npos)
+            continue;
+        JournalEntry entry;
+        std::string hash = line.substr(tab + 1);
+        if (!ReadManifestLine(line.substr(0, tab), entry.item) ||
+            (hash != kNothing && !IsSha256Hex(hash)))
+            continue;
+        entry.hash = hash == kNothing ? "" : FoldedCase(hash);
+        entries.push_back(entry);
+    }
+    return entries;
 }
 
 std::string ContentLine(const std::string &place, const std::string &hex)

@@ -76,6 +76,23 @@ bool ReadManifestLine(const std::string &line, ManifestItem &item);
 std::string ManifestHeader(const std::string &scriptPath, const std::string &madeAt,
                            int platformId);
 
+// journal.txt: a line for each save, written and flushed before the removal it precedes, so a
+// run killed in the middle of an item leaves word of what it may already have removed.
+extern const char kJournalName[];
+
+struct JournalEntry {
+    // What was saved, as an item of its own: its kind, its path or key (and value), and where
+    // it went; number is the item it belongs to.
+    ManifestItem item;
+    // The SHA-256 of the copy or block; empty for a folder.
+    std::string hash;
+};
+
+std::string JournalLine(const JournalEntry &entry);
+// The entries of the journal's text; a last line without its end, cut off as the run was
+// killed, is no entry.
+std::vector<JournalEntry> ReadJournal(const std::string &text);
+
 // A "content" line: the digest of what the backup holds at a place (a copy below files\, or a
 // registry file's block as BlockPlace names it).
 std::string ContentLine(const std::string &place, const std::string &hex);

@@ -4,10 +4,13 @@
 
 #include <windows.h>
 
+#include <set>
+
 #include "BackupFiles.h"
 #include "BackupFolderRights.h"
 #include "ComparablePaths.h"
 #include "ContentHash.h"
+#include "PathText.h"
 #include "RegistryFileReader.h"
 #include "RestartQueueEdit.h"
 #include "RestorePaths.h"
@@ -138,8 +141,9 @@ public:
         state_.hashesRequired = outcome.manifest.sealed || !outcome.manifest.contents.empty();
     }
 
-    void Item(const ManifestItem &item)
+    void Item(const ManifestItem &item, bool pending)
     {
+        state_.pendingMode = pending;
         if (item.kind == kManifestProcess || item.kind == kManifestTool) {
             if (item.outcome == kOutcomeCarriedOut)
                 Line(kNotUndone, ItemLabel(item), OutcomeText(item.outcome, item.kind.target, ""));
@@ -316,10 +320,39 @@ bool RestoreBackup(const std::string &folder, bool force, bool trustBackup,
         ++outcome.itemsFailed;
         return true;
     }
+    // What the run saved of an item it never ended (it was killed) is named in the journal
+    // alone; the digests there are the run's, as a sealed manifest's are.
+    std::vector<JournalEntry> pending;
+    std::string journalPath = JoinPath(full, kJournalName);
+    std::string journal;
+    if (ReadWholeFile(journalPath, journal)) {
+        std::string writer = trustBackup ? std::string() : BackupPartWriter(journalPath, false);
+        if (!writer.empty()) {
+            outcome.lines.push_back({kRestoreFailed, journalPath, UntrustedText(writer)});
+            ++outcome.itemsFailed;
+            return true;
+        }
+        std::set<unsigned long> ended;
+        for (const ManifestItem &item : outcome.manifest.items)
+            ended.insert(item.number);
+        for (const JournalEntry &entry : ReadJournal(journal)) {
+            bool registry = entry.item.kind.target == kTargetKey ||
+                            entry.item.kind.target == kTargetValue;
+            std::string place = registry ? BlockPlace(entry.item.saved, entry.item.number)
+                                         : entry.item.saved;
+            if (!entry.hash.empty() && !outcome.manifest.sealed)
+                outcome.manifest.contents.insert({FoldedCase(place), entry.hash});
+            if (ended.count(entry.item.number) == 0)
+                pending.push_back(entry);
+        }
+    }
     CRestoreRun run(full, force, trustBackup, calls, outcome);
+    // The unended item was the last the run dealt with: it goes back first.
+    for (size_t index = pending.size(); index-- > 0;)
+        run.Item(pending[index].item, true);
     const std::vector<ManifestItem> &items = outcome.manifest.items;
     for (size_t index = items.size(); index-- > 0;)
-        run.Item(items[index]);
+        run.Item(items[index], false);
     run.Finish();
     return true;
 }

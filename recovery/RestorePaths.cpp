@@ -88,6 +88,10 @@ void RestoreFile(RestoreState &state, PartCounts &parts, const std::string &plac
         ++parts.alreadyBack;
         return;
     }
+    if (exists && state.pendingMode) {
+        ++parts.inPlace;
+        return;
+    }
     if (exists && state.queued.count(QueuedEntryOf(comparable)) != 0) {
         // Never removed, only queued: the file is the one saved, and only the queue entry goes.
         state.back.insert(comparable);

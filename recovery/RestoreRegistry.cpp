@@ -98,6 +98,10 @@ void RestoreSection(RestoreState &state, PartCounts &parts, const SavedSection &
     if (disposition == REG_CREATED_NEW_KEY)
         ++parts.restored;
     for (const SavedValue &value : section.values) {
+        if (disposition != REG_CREATED_NEW_KEY && key.HasValue(value.name) && state.pendingMode) {
+            ++parts.inPlace;
+            continue;
+        }
         if (disposition != REG_CREATED_NEW_KEY && key.HasValue(value.name) && !state.force) {
             state.lines.push_back({kKept, ValueLabel(section, value.name, unicode),
                                    "it exists (--force overwrites it)"});

@@ -51,6 +51,9 @@ struct RestoreState {
     bool hashesRequired = false;
     // The caller vouches for the backup: who could write its files is not asked.
     bool trustBackup = false;
+    // Restoring what the journal names of an item the run never ended: what is there was not
+    // removed yet, and stays in place rather than being kept as a newer one.
+    bool pendingMode = false;
 };
 
 

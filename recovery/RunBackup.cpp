@@ -174,7 +174,21 @@ bool CRunBackup::Open(const std::string &folder, const std::string &scriptPath,
     return true;
 }
 
-bool CRunBackup::Append(const std::string &name, const std::string &bytes)
+bool CRunBackup::Journal(ManifestKind kind, const std::string &target,
+                         const std::string &detail, const std::string &place,
+                         const std::string &hash)
+{
+    JournalEntry entry;
+    entry.item.number = CurrentItem();
+    entry.item.kind = kind;
+    entry.item.target = target;
+    entry.item.detail = detail;
+    entry.item.saved = place;
+    entry.hash = hash;
+    return Append(kJournalName, JournalLine(entry) + "\r\n", true);
+}
+
+bool CRunBackup::Append(const std::string &name, const std::string &bytes, bool flush)
 {
     COwnedHandle file(CreateFileA(JoinPath(folder_, name).c_str(), GENERIC_WRITE,
                                   FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
@@ -187,7 +201,7 @@ bool CRunBackup::Append(const std::string &name, const std::string &bytes)
     DWORD written = 0;
     return WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
                      nullptr) &&
-           written == bytes.size();
+           written == bytes.size() && (!flush || FlushFileBuffers(file.Get()));
 }
 
 unsigned long CRunBackup::CurrentItem()
@@ -256,6 +270,9 @@ SaveAnswer CRunBackup::SaveFile(const std::string &path)
     if (!FileContentHash(JoinPath(folder_, place), hash))
         return {false, "not saved, " + ErrorText(GetLastError())};
     contentHashes_[place] = hash;
+    if (!Journal(kManifestFile, path, "", place, hash))
+        return {false, "not saved, the journal cannot be written (" +
+                           ErrorText(GetLastError()) + ")"};
     savedPlaces_.insert(FoldedCase(place));
     NoteSaved(place);
     ++totals_.files;
@@ -279,6 +296,9 @@ SaveAnswer CRunBackup::SaveFolder(const std::string &path)
     DWORD made = MakeCopyFolders(place, WithoutTrailingSeparators(FullLongPath(path)));
     if (made != ERROR_SUCCESS)
         return {false, "not saved, " + ErrorText(made)};
+    if (!Journal(kManifestFolder, path, "", place, ""))
+        return {false, "not saved, the journal cannot be written (" +
+                           ErrorText(GetLastError()) + ")"};
     removedFolders_.insert(FoldedCase(place));
     NoteSaved(place);
     return {true, ""};
@@ -293,7 +313,7 @@ SaveAnswer CRunBackup::SaveLink(const std::string &path)
 
 SaveAnswer CRunBackup::SaveRegistryText(bool view64, bool unicode,
                                         const std::string &description,
-                                        const std::string &text)
+                                        const std::string &text, const ManifestItem &saved)
 {
     const char *file = unicode ? (view64 ? kRegistry64UnicodeFile : kRegistryUnicodeFile)
                                : (view64 ? kRegistry64File : kRegistryFile);
@@ -316,7 +336,13 @@ SaveAnswer CRunBackup::SaveRegistryText(bool view64, bool unicode,
     if (!Append(file, bytes))
         return {false, "not saved, " + ErrorText(GetLastError())};
     started = true;
-    contentHashes_[BlockPlace(file, CurrentItem())] = BlockContentHash(blocks[0]);
+    std::string hash = BlockContentHash(blocks[0]);
+    contentHashes_[BlockPlace(file, CurrentItem())] = hash;
+    ManifestKind kind = saved.kind;
+    kind.view64 = view64;
+    if (!Journal(kind, saved.target, saved.detail, file, hash))
+        return {false, "not saved, the journal cannot be written (" +
+                           ErrorText(GetLastError()) + ")"};
     NoteSaved(file);
     return {true, ""};
 }
@@ -337,8 +363,10 @@ SaveAnswer CRunBackup::SaveKey(HKEY root, const std::string &subKey, bool view64
         return {true, ""};
     if (exported != ERROR_SUCCESS)
         return {false, "not saved, " + ErrorText(exported)};
-    SaveAnswer answer = SaveRegistryText(
-        view64, unicode, "key " + RootKeyName(root) + "\\" + TidyKeyPath(subKey), text);
+    ManifestItem saved;
+    saved.kind = kManifestKey;
+    saved.target = RootKeyName(root) + "\\" + TidyKeyPath(subKey);
+    SaveAnswer answer = SaveRegistryText(view64, unicode, "key " + saved.target, text, saved);
     if (answer.proceed) {
         totals_.keys += counts.keys;
         totals_.values += counts.values;
@@ -360,9 +388,12 @@ SaveAnswer CRunBackup::SaveValue(HKEY root, const std::string &subKey, const std
         return {true, ""};
     if (exported != ERROR_SUCCESS)
         return {false, "not saved, " + ErrorText(exported)};
+    ManifestItem saved;
+    saved.kind = kManifestValue;
+    saved.target = RootKeyName(root) + "\\" + TidyKeyPath(subKey);
+    saved.detail = name;
     SaveAnswer answer = SaveRegistryText(
-        view64, unicode,
-        "value \"" + name + "\" of " + RootKeyName(root) + "\\" + TidyKeyPath(subKey), text);
+        view64, unicode, "value \"" + name + "\" of " + saved.target, text, saved);
     if (answer.proceed)
         ++totals_.values;
     return answer;
@@ -441,8 +472,9 @@ BackupTotals CRunBackup::Finish()
     Append(kManifestName, ending);
     // The seal covers every byte before it, as written.
     std::string manifest;
-    if (ReadWholeFile(JoinPath(folder_, kManifestName), manifest))
-        Append(kManifestName, SealLine(manifest) + "\r\n");
+    if (ReadWholeFile(JoinPath(folder_, kManifestName), manifest) &&
+        Append(kManifestName, SealLine(manifest) + "\r\n", true))
+        DeleteFileA(JoinPath(folder_, kJournalName).c_str());
     totals_.folderBytes = TreeBytes(folder_);
     return totals_;
 }

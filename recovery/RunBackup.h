@@ -77,10 +77,15 @@ private:
     // Makes the folders of the copy down to place, each with the stamp of the original folder
     // it stands for, taken while that one is still unchanged.
     DWORD MakeCopyFolders(const std::string &place, const std::string &original);
-    bool Append(const std::string &name, const std::string &bytes);
+    // flush: the bytes are on the disk before it returns, as a journal line must be before
+    // the removal it precedes.
+    bool Append(const std::string &name, const std::string &bytes, bool flush = false);
+    bool Journal(ManifestKind kind, const std::string &target, const std::string &detail,
+                 const std::string &place, const std::string &hash);
     // unicode: the text is UTF-8 for the Unicode file, not code page text for REGEDIT4.
+    // saved: the kind, key and value name the journal records for it.
     SaveAnswer SaveRegistryText(bool view64, bool unicode, const std::string &description,
-                                const std::string &text);
+                                const std::string &text, const ManifestItem &saved);
     void NoteSaved(const std::string &place);
     bool IsInsideBackup(const std::string &path) const;
 

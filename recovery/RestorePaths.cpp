@@ -20,6 +20,10 @@ const char kForceHint[] = "it exists (--force overwrites it)";
 
 const char kLinkNow[] = "refused: it is a junction or symbolic link now, which restore does "
                         "not follow";
+// The backup keeps no links: one inside it was put there, and could lead restore to copy from
+// anywhere.
+const char kLinkInBackup[] = "refused: its copy is a junction or symbolic link, which the backup "
+                             "never holds";
 
 // Nothing the run removed or saved was a link, and restore writes nothing through one: a link
 // found where it puts something back was planted since.
@@ -69,6 +73,11 @@ void RestoreFile(RestoreState &state, PartCounts &parts, const std::string &plac
     size_t folderEnd = original.find_last_of('\\');
     std::string folderAbove = folderEnd == std::string::npos ? std::string()
                                                              : original.substr(0, folderEnd);
+    if (IsLinkNow(JoinPath(state.backupFolder, place))) {
+        state.lines.push_back({kRestoreFailed, what, kLinkInBackup});
+        ++parts.failed;
+        return;
+    }
     if (IsLinkNow(original) || (!folderAbove.empty() && IsLinkNow(folderAbove))) {
         state.lines.push_back({kRestoreFailed,
                                IsLinkNow(original) ? what : "folder " + folderAbove, kLinkNow});
@@ -141,6 +150,11 @@ void RestoreFile(RestoreState &state, PartCounts &parts, const std::string &plac
 void RestoreTree(RestoreState &state, PartCounts &parts, const std::string &place,
                  const std::string &original)
 {
+    if (IsLinkNow(JoinPath(state.backupFolder, place))) {
+        state.lines.push_back({kRestoreFailed, "folder " + original, kLinkInBackup});
+        ++parts.failed;
+        return;
+    }
     if (IsLinkNow(original)) {
         state.lines.push_back({kRestoreFailed, "folder " + original, kLinkNow});
         ++parts.failed;

@@ -1,7 +1,9 @@
 // A junction planted, after the run, where a folder it removed was, leading to a folder the
-// run never touched: restore refuses the folder with why and writes nothing through the link.
+// run never touched, and one planted inside the backup in place of a saved folder, leading to
+// a folder of someone else's: restore refuses each with why and copies nothing through it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "BackupRestore.h"
@@ -55,6 +57,52 @@ TEST(RestoreLinks, AJunctionPlantedWhereARemovedFolderWasIsRefused)
         << lines;
     EXPECT_FALSE(Exists(system + "\\readme.txt"));
     EXPECT_FALSE(Exists(system + "\\bin"));
+}
+
+TEST(RestoreLinks, ALinkInsideTheBackupIsRefused)
+{
+    ScratchFolder scratch("restore-backup-link");
+    const std::string product = scratch / "Product";
+    const std::string secrets = scratch / "Secrets";
+    testsupport::MakeFolder(product);
+    testsupport::MakeFolder(product + "\\conf");
+    testsupport::MakeFolder(secrets);
+    WriteFile(product + "\\conf\\a.ini", "a");
+    WriteFile(secrets + "\\admin-only.txt", "secret");
+
+    CRunBackup backup;
+    std::string why;
+    ASSERT_TRUE(backup.Open(scratch / "backup", "config.xml", why)) << why;
+    ASSERT_TRUE(backup.SaveFile(product + "\\conf\\a.ini").proceed);
+    ASSERT_TRUE(DeleteFileA((product + "\\conf\\a.ini").c_str()));
+    ASSERT_TRUE(backup.SaveFolder(product + "\\conf").proceed);
+    ASSERT_TRUE(RemoveDirectoryA((product + "\\conf").c_str()));
+    backup.EndItem(kManifestFolder, product + "\\conf\\", "", kManifestRemoved, "");
+    backup.Finish();
+
+    // The saved folder's copy is swapped for a link to the other folder.
+    std::string place = "files\\" + product.substr(0, 1) + product.substr(2);
+    std::string copyParent = scratch / ("backup\\" + place);
+    ASSERT_TRUE(DeleteFileA((copyParent + "\\conf\\a.ini").c_str()));
+    ASSERT_TRUE(RemoveDirectoryA((copyParent + "\\conf").c_str()));
+    std::string up;
+    for (size_t count = std::count(place.begin(), place.end(), '\\') + 2; count-- > 0;)
+        up += "../";
+    testsupport::CHostLink planted(copyParent, "conf", up + "Secrets");
+    ASSERT_TRUE(planted.Made());
+    ASSERT_TRUE(Exists(copyParent + "\\conf\\admin-only.txt"));
+
+    RestoreOutcome outcome;
+    ASSERT_TRUE(RestoreBackup(scratch / "backup", false, outcome, why)) << why;
+    EXPECT_EQ(1u, outcome.itemsFailed);
+    std::string lines;
+    for (const RestoreLine &line : outcome.lines)
+        lines += RestoreLineText(line) + "\n";
+    EXPECT_NE(lines.find("Failed\tfolder " + product + "\\conf: refused: its copy is a "
+                         "junction or symbolic link, which the backup never holds\n"),
+              std::string::npos)
+        << lines;
+    EXPECT_FALSE(Exists(product + "\\conf\\admin-only.txt"));
 }
 
 }  // namespace

@@ -254,20 +254,23 @@ TEST(RestoreScope, AForgedItemIsRefusedListedAndNothingOfItWritten)
                     !run.values.HasValue("InstallDir");
          }},
     };
-    for (const TamperCase &c : cases) {
-        SCOPED_TRACE(c.label);
-        RemovedRun run;
-        run.Remove();
-        c.tamper(run);
-        Reseal(run.scratch / "backup");
-        RestoreOutcome outcome;
-        std::string why;
-        ASSERT_TRUE(RestoreBackup(run.scratch / "backup", false, outcome, why)) << why;
-        EXPECT_EQ(1u, outcome.itemsFailed) << Lines(outcome);
-        EXPECT_EQ(2u, outcome.itemsBack) << Lines(outcome);
-        EXPECT_NE(Lines(outcome).find(c.refused(run) + "\n"), std::string::npos)
-            << Lines(outcome);
-        EXPECT_TRUE(c.untouched(run)) << Lines(outcome);
+    // --force overwrites only what restore may write at all.
+    for (bool force : {false, true}) {
+        for (const TamperCase &c : cases) {
+            SCOPED_TRACE(std::string(c.label) + (force ? ", forced" : ""));
+            RemovedRun run;
+            run.Remove();
+            c.tamper(run);
+            Reseal(run.scratch / "backup");
+            RestoreOutcome outcome;
+            std::string why;
+            ASSERT_TRUE(RestoreBackup(run.scratch / "backup", force, outcome, why)) << why;
+            EXPECT_EQ(1u, outcome.itemsFailed) << Lines(outcome);
+            EXPECT_EQ(2u, outcome.itemsBack) << Lines(outcome);
+            EXPECT_NE(Lines(outcome).find(c.refused(run) + "\n"), std::string::npos)
+                << Lines(outcome);
+            EXPECT_TRUE(c.untouched(run)) << Lines(outcome);
+        }
     }
 }
 

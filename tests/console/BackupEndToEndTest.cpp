@@ -422,8 +422,8 @@ TEST(RestoreExitCodes, NoBackupIsOneAndAnItemNotPutBackIs1603)
                   "\tremoved\r\n");
     ConsoleResult failed = consoletest::RunConsole({"restore", root.Path()});
     EXPECT_EQ(failed.exitCode, 1603u);
-    EXPECT_TRUE(Holds(failed.out,
-                      "Failed\tfile " + (root / "gone.dll") + ": its copy " + place + " is missing"))
+    EXPECT_TRUE(Holds(failed.out, "Failed\tfile " + (root / "gone.dll") + ": its copy " + place +
+                                      " is missing"))
         << failed.out;
     EXPECT_TRUE(Holds(failed.out, "0 back, 0 kept as they are, 1 failed.")) << failed.out;
 }

@@ -164,7 +164,8 @@ TEST(ConsoleUsage, NamesEveryCommandAndOption)
     std::string usage = ConsoleUsageText();
     for (const char *word : {"check", "preview", "run", "restore", "--log FILE", "/log FILE",
                              "/l*v FILE", "--all-users", "/quiet", "/qn", "/norestart",
-                             "--backup DIR", "--force", "--trust-backup", "--json", "--strict", "--help", "3010", "1603", "1639"})
+                             "--backup DIR", "--force", "--trust-backup", "--json", "--strict",
+                             "--help", "3010", "1603", "1639"})
         EXPECT_NE(usage.find(word), std::string::npos) << word;
 }
 

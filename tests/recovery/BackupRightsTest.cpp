@@ -136,9 +136,10 @@ TEST(BackupRights, RestoreRefusesWhatOthersCouldHaveWrittenUnlessVouchedFor)
         backup.EndItem(kManifestFile, file, "", kManifestRemoved, "");
         backup.Finish();
         std::string copy = scratch / ("backup\\files\\" + file.substr(0, 1) + file.substr(2));
-        std::string part = c.copy                        ? copy
-                           : std::string(c.named).empty() ? scratch / "backup"
-                                                          : scratch / ("backup\\" + std::string(c.named));
+        std::string named = c.named;
+        std::string part = c.copy            ? copy
+                           : named.empty()   ? scratch / "backup"
+                                             : scratch / ("backup\\" + named);
         LetEveryoneWrite(part);
 
         RestoreOutcome refused;

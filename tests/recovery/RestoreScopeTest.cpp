@@ -141,7 +141,10 @@ struct RemovedRun {
         backup.Finish();
     }
 
-    std::string Backup(const char *name) const { return scratch / (std::string("backup\\") + name); }
+    std::string Backup(const char *name) const
+    {
+        return scratch / (std::string("backup\\") + name);
+    }
     // The place the backup gives a path: files\ and the path without its drive's colon.
     static std::string PlaceOf(const std::string &path)
     {

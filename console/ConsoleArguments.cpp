@@ -17,9 +17,10 @@ const CommandName kCommandNames[] = {
     {"preview", kCommandPreview},
     {"run", kCommandRun},
     {"restore", kCommandRestore},
+    {"detect", kCommandDetect},
 };
 
-const char *const kCommandList = "(check, preview, run or restore)";
+const char *const kCommandList = "(check, preview, run, restore or detect)";
 
 // The state of one parse: what was met so far, and the first refusal.
 struct LineParse {

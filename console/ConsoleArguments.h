@@ -10,6 +10,7 @@ enum ConsoleCommand {
     kCommandPreview,
     kCommandRun,
     kCommandRestore,
+    kCommandDetect,
 };
 
 // Exit code of a command line the program cannot use, as the Windows installer reports one.

@@ -29,6 +29,8 @@ int RunConsole(int argc, char **argv)
         return RunRunCommand(arguments);
     case kCommandRestore:
         return RunRestoreCommand(arguments);
+    case kCommandDetect:
+        return RunDetectCommand(arguments);
     case kCommandNone:
         break;
     }

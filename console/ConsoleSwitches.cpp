@@ -11,7 +11,7 @@ constexpr unsigned Bit(ConsoleCommand command)
 }
 
 const unsigned kEveryCommand = Bit(kCommandCheck) | Bit(kCommandPreview) | Bit(kCommandRun) |
-                               Bit(kCommandRestore);
+                               Bit(kCommandRestore) | Bit(kCommandDetect);
 
 const char *const kHelpForms[] = {"--help", "-h", "/?", "-?", nullptr};
 // The installer's two spellings of a log file are read as --log.
@@ -22,8 +22,10 @@ const char *const kForceForms[] = {"--force", nullptr};
 const char *const kTrustBackupForms[] = {"--trust-backup", nullptr};
 const char *const kStrictForms[] = {"--strict", nullptr};
 const char *const kJsonForms[] = {"--json", nullptr};
-const char *const kSilentForms[] = {"/quiet", "/qn", nullptr};
-const char *const kHabitForms[] = {"/norestart", nullptr};
+// msiexec's, NSIS's and Inno Setup's, as administrators type them out of habit.
+const char *const kSilentForms[] = {"/quiet", "/qn", "/s", "/silent", "/verysilent", nullptr};
+const char *const kHabitForms[] = {"/norestart", "/suppressmsgboxes", "/qb", "/qb-", "/qn+",
+                                   "/passive", "reboot=reallysuppress", nullptr};
 
 // Why a command does not take a switch, where its refusal alone does not say it.
 struct RefusalReason {
@@ -53,7 +55,8 @@ const ConsoleSwitch kConsoleSwitches[kSwitchCount] = {
      "--log belongs to preview and run", "--log needs a file name",
      "the log file name is longer than 259 characters"},
     {kSwitchAllUsers, "--all-users", kAllUsersForms, false, false,
-     Bit(kCommandPreview) | Bit(kCommandRun), "--all-users belongs to preview and run", "", ""},
+     Bit(kCommandPreview) | Bit(kCommandRun) | Bit(kCommandDetect),
+     "--all-users belongs to preview and run, and to detect", "", ""},
     {kSwitchBackup, "--backup", kBackupForms, true, false, Bit(kCommandRun),
      "--backup belongs to run", "--backup needs a folder",
      "the backup folder's name is longer than 259 characters"},
@@ -64,8 +67,8 @@ const ConsoleSwitch kConsoleSwitches[kSwitchCount] = {
     {kSwitchStrict, "--strict", kStrictForms, false, true, Bit(kCommandCheck),
      "--strict belongs to check", "", ""},
     {kSwitchJson, "--json", kJsonForms, false, true,
-     Bit(kCommandCheck) | Bit(kCommandPreview) | Bit(kCommandRun),
-     "--json belongs to check, preview and run", "", ""},
+     Bit(kCommandCheck) | Bit(kCommandPreview) | Bit(kCommandRun) | Bit(kCommandDetect),
+     "--json belongs to check, preview and run, and to detect", "", ""},
     {kSwitchSilent, "/quiet", kSilentForms, false, true, kEveryCommand, "", "", ""},
     {kSwitchHabit, "/norestart", kHabitForms, false, true, kEveryCommand, "", "", ""},
 };

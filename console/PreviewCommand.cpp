@@ -14,6 +14,7 @@
 #include "DebugTrace.h"
 #include "ItemLines.h"
 #include "JsonReport.h"
+#include "LogEnding.h"
 #include "RunBackup.h"
 #include "RunLog.h"
 #include "RunSummary.h"
@@ -191,12 +192,17 @@ int RunPreviewCommand(const ConsoleArguments &arguments)
     engine.operations.AddObserver(arguments.json ? static_cast<IItemObserver *>(&report)
                                                  : &lines);
     engine.operations.AddObserver(&summary);
+    CLogEnding logEnding;
+    engine.operations.AddObserver(&logEnding);
     CPreviewPrinter printer(engine, lines, arguments.json ? &report : nullptr);
     engine.SetStatusCallback(OnStatus, &printer);
     engine.SetToolsFolder(ScriptFolder(script).c_str());
-    if (!engine.LoadScript(script.c_str()))
-        return EndEarly(arguments.json, report, ending, kRunScriptError,
-                        script + ": " + kLoadFailedText + engine.GetErrorText());
+    if (!engine.LoadScript(script.c_str())) {
+        std::string error = script + ": " + kLoadFailedText + engine.GetErrorText();
+        logEnabled = 0;
+        logEnding.Write(arguments.logPath, {error}, kRunScriptError, false);
+        return EndEarly(arguments.json, report, ending, kRunScriptError, error);
+    }
     ending.loaded = true;
     // Each line of the text that belongs to no row, in the text's words.
     std::vector<std::string> notes;
@@ -230,6 +236,18 @@ int RunPreviewCommand(const ConsoleArguments &arguments)
         DescribeBackupContent(estimate.Files(), estimate.Bytes(), estimate.Keys(),
                               estimate.Values()) +
         ".";
+    int runExitCode = summary.ExitCode(completed, engine.restartNeeded);
+    std::vector<std::string> ended;
+    if (completed) {
+        ended = summary.Lines(true);
+        ended.insert(ended.begin(), backupLine);
+        ended.push_back("A run would end with exit code " + std::to_string(runExitCode) + ": " +
+                        ExitCodeMeaning(runExitCode));
+    } else {
+        ended.push_back(script + ": " + kRunFailedText + engine.GetErrorText());
+    }
+    // A preview changed nothing, so nothing of its own waits for a restart.
+    logEnding.Write(arguments.logPath, ended, completed ? kRunDone : kRunScriptError, false);
     if (arguments.json) {
         if (completed)
             notes.push_back(backupLine);
@@ -238,7 +256,7 @@ int RunPreviewCommand(const ConsoleArguments &arguments)
         for (const std::string &note : notes)
             report.Note(note);
         ending.exitCode = completed ? kRunDone : kRunScriptError;
-        ending.runExitCode = summary.ExitCode(completed, engine.restartNeeded);
+        ending.runExitCode = runExitCode;
         fputs(report.Document(ending, &summary).c_str(), stdout);
         return ending.exitCode;
     }

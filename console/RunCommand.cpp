@@ -10,6 +10,9 @@
 #include "DebugTrace.h"
 #include "ItemLines.h"
 #include "JsonReport.h"
+#include "LogEnding.h"
+#include "RunCancel.h"
+#include "RunLock.h"
 #include "RunLog.h"
 #include "RunSummary.h"
 #include "RunTexts.h"
@@ -85,7 +88,29 @@ int RunRunCommand(const ConsoleArguments &arguments)
         return EndEarly(arguments.json, report, ending, kRunNotAdministrator,
                         "UninstallConsole: run needs administrator rights; start it from an "
                         "elevated command prompt. Nothing was changed.\n");
+    // Held until the run's last line: a dialog or another run started meanwhile waits its turn.
+    CRunLock lock;
+    RunLockResult taken = lock.Take();
+    if (taken == kRunLockHeld)
+        return EndEarly(arguments.json, report, ending, kRunAnotherInProgress,
+                        "UninstallConsole: another run of the uninstall tool is in progress on "
+                        "this machine; nothing was changed. Try again once it has ended.\n");
     StartRunLog(arguments.logPath, "run", script);
+    CLogEnding logEnding;
+    // A run that ends before its rows still closes its log with the outcome.
+    auto endEarly = [&](int exitCode, const std::string &text) {
+        logEnabled = 0;
+        std::string line = text;
+        while (!line.empty() && line.back() == '\n')
+            line.pop_back();
+        logEnding.Write(arguments.logPath, {line}, exitCode, false);
+        return EndEarly(arguments.json, report, ending, exitCode, text);
+    };
+    std::string takeoverNote;
+    if (taken == kRunLockTakenOver)
+        takeoverNote = "Note: the run before this one ended without finishing (it was stopped "
+                       "from outside); look at what it left with preview.";
+    CRunCancel cancel;
 
     // The observers outlive the engine whose operations tell them.
     CItemLines lines(false);
@@ -98,21 +123,21 @@ int RunRunCommand(const ConsoleArguments &arguments)
     engine.operations.AddObserver(arguments.json ? static_cast<IItemObserver *>(&report)
                                                  : &lines);
     engine.operations.AddObserver(&summary);
+    engine.operations.AddObserver(&logEnding);
+    engine.stopRequest = cancel.Request();
     if (arguments.json)
         engine.SetStatusCallback(OnJsonStatus, &jsonRows);
     else
         engine.SetStatusCallback(OnStatus, &printer);
     engine.SetToolsFolder(ScriptFolder(script).c_str());
     if (!engine.LoadScript(script.c_str()))
-        return EndEarly(arguments.json, report, ending, kRunScriptError,
-                        script + ": " + kLoadFailedText + engine.GetErrorText());
+        return endEarly(kRunScriptError, script + ": " + kLoadFailedText + engine.GetErrorText());
     ending.loaded = true;
     // Only once the script is known good: a run that cannot start leaves no backup folder.
     if (!arguments.backupPath.empty()) {
         std::string why;
         if (!backup.Open(arguments.backupPath, script, why))
-            return EndEarly(arguments.json, report, ending, kExitBadCommandLine,
-                            "UninstallConsole: " + why + "\n");
+            return endEarly(kExitBadCommandLine, "UninstallConsole: " + why + "\n");
         engine.operations.AddObserver(&backupObserver);
     }
     if (arguments.json)
@@ -137,9 +162,29 @@ int RunRunCommand(const ConsoleArguments &arguments)
                                            totals.values) +
                      ", " + std::to_string(totals.folderBytes) + " bytes in all";
     }
-    int exitCode = summary.ExitCode(completed, engine.restartNeeded);
+    // A stopped run ends as cancelled whatever its items came to: the rest was never tried.
+    int exitCode = completed && engine.stopped ? kRunCancelled
+                                               : summary.ExitCode(completed, engine.restartNeeded);
+    std::string stopLine;
+    if (engine.stopped)
+        stopLine = "Cancelled: the run stopped between two items; what is listed above was done, "
+                   "nothing after it was touched.";
+    logEnabled = 0;
+    std::vector<std::string> ended;
+    for (const std::string &note : {takeoverNote, stopLine, accountNote})
+        if (!note.empty())
+            ended.push_back(note);
+    if (!completed)
+        ended.push_back(script + ": " + kRunFailedText + engine.GetErrorText());
+    else
+        for (const std::string &line : summary.Lines(false))
+            ended.push_back(line);
+    if (!backupLine.empty())
+        ended.push_back(backupLine);
+    logEnding.Write(arguments.logPath, ended, exitCode, summary.Counts().restartNeeded);
+    cancel.Finished();
     if (arguments.json) {
-        for (const std::string &note : {accountNote, backupLine})
+        for (const std::string &note : {takeoverNote, stopLine, accountNote, backupLine})
             if (!note.empty())
                 report.Note(note);
         if (!completed)
@@ -148,8 +193,9 @@ int RunRunCommand(const ConsoleArguments &arguments)
         fputs(report.Document(ending, &summary).c_str(), stdout);
         return exitCode;
     }
-    if (!accountNote.empty())
-        printf("%s\n", accountNote.c_str());
+    for (const std::string &note : {takeoverNote, stopLine, accountNote})
+        if (!note.empty())
+            printf("%s\n", note.c_str());
     if (!completed) {
         fprintf(stderr, "%s: %s%s\n", script.c_str(), kRunFailedText, engine.GetErrorText());
         return exitCode;

@@ -34,6 +34,8 @@ int CUninstallEngine::Run()
     }
 
     for (const VersionEntry &entry : versions) {
+        if (StopRequested())
+            break;
         versionKey = entry.key;
         versionName = entry.displayName;
 
@@ -58,14 +60,19 @@ int CUninstallEngine::Run()
 
         versionRow = kFirstPhaseRow;
         for (const SectionLayout &layout : kSections) {
+            if (StopRequested())
+                break;
             statusText = layout.rowText;
             Report(RunSection(layout));
             ++versionRow;
         }
 
-        statusText = kUninstalledRowPrefix + versionName;
-        versionRow = kUninstalledRow;
-        Report(1);
+        // A stopped run does not call the version uninstalled.
+        if (!stopped) {
+            statusText = kUninstalledRowPrefix + versionName;
+            versionRow = kUninstalledRow;
+            Report(1);
+        }
 
         versionKey.clear();
         registryAppPath.clear();

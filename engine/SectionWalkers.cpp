@@ -107,6 +107,8 @@ int WalkSection(CUninstallEngine &engine, const SectionLayout &layout)
     engine.operations.reporting.SetSection(layout.name);
     for (CXmlElement *item = section->NextChild(nullptr); item != nullptr;
          item = section->NextChild(item)) {
+        if (engine.StopRequested())
+            break;
         OperationRequest request;
         if (ReadItem(engine, layout, item, request).outcome != kItemRead)
             continue;

@@ -12,8 +12,17 @@ CUninstallEngine::CUninstallEngine()
       folderOrigin(kFolderNotFound),
       currentSection(nullptr),
       otherUsers(nullptr),
-      userScopedItemsMet(false)
+      userScopedItemsMet(false),
+      stopRequest(nullptr),
+      stopped(false)
 {
+}
+
+bool CUninstallEngine::StopRequested()
+{
+    if (stopRequest != nullptr && *stopRequest != 0)
+        stopped = true;
+    return stopped;
 }
 
 CUninstallEngine::~CUninstallEngine()

@@ -87,6 +87,13 @@ public:
     const std::vector<UserProfile> *otherUsers;
     // Set once an item of a user's own (HKCU, a desktop or start menu keyword) was carried out.
     bool userScopedItemsMet;
+    // Looked at between two items, never inside one: once it points at a nonzero value the run
+    // goes no further and stopped is set. Null for a run nothing stops; set by another thread.
+    const volatile LONG *stopRequest;
+    bool stopped;
+
+    // True, and stopped set, once the run was asked to stop.
+    bool StopRequested();
 
 private:
     void Report(int ok);

@@ -41,6 +41,21 @@ if ! need_packages; then
     cmake make clang libclang-rt-14-dev googletest dpkg-dev xz-utils ca-certificates
 fi
 
+# The checks of deploy/'s Ansible role: ansible-core's syntax check, ansible-lint, and Debian's
+# ansible package for the ansible.windows collection the role's tasks name. Optional: where they
+# cannot be had, that one test says it was skipped and everything else builds and runs.
+need_ansible() {
+  command -v ansible-playbook >/dev/null && command -v ansible-lint >/dev/null &&
+  dpkg -s ansible >/dev/null 2>&1
+}
+if ! need_ansible; then
+  echo "setup: installing ansible-core, ansible and ansible-lint for the deploy/ recipe checks" >&2
+  { as_root apt-get update -q && DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -q \
+      --no-install-recommends ansible-core ansible ansible-lint; } >&2 ||
+    echo "setup: ansible-core, ansible and ansible-lint could not be installed;" \
+         "deploy_ansible_role will be skipped" >&2
+fi
+
 # Expat for the target comes from Debian's source package, with Debian's security patches applied.
 # Debian's archive holds one version of a package per suite and replaces it with each update,
 # so a fixed version stops downloading one day: the version taken is the one apt offers now. A

@@ -4,8 +4,11 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+
 #include "ConsoleCommands.h"
 #include "ConsoleSwitches.h"
+#include "FailureBoundary.h"
 
 bool RunSilentlyIfAsked(int count, const char *const *arguments, int &exitCode)
 {
@@ -26,6 +29,8 @@ bool RunSilentlyIfAsked(int count, const char *const *arguments, int &exitCode)
     else if (parsed.command != kCommandRun)
         exitCode = kExitBadCommandLine;
     else
-        exitCode = RunRunCommand(parsed);
+        // As the console's main: whatever escapes the run ends it with the installer's failure.
+        exitCode = CallGuarded("UninstallTool", ERROR_INSTALL_FAILURE,
+                               [&parsed] { return RunRunCommand(parsed); });
     return true;
 }

@@ -3,10 +3,19 @@
 
 #include "BackupRestore.h"
 #include "ConsoleCommands.h"
+#include "RunLock.h"
 #include "SystemCalls.h"
 
 int RunRestoreCommand(const ConsoleArguments &arguments)
 {
+    // Restore writes what a run removes: the two never work on one machine at once.
+    CRunLock lock;
+    if (lock.Take() == kRunLockHeld) {
+        fputs("UninstallConsole: another run of the uninstall tool is in progress on this "
+              "machine; nothing was restored. Try again once it has ended.\n",
+              stderr);
+        return kRunAnotherInProgress;
+    }
     RestoreOutcome outcome;
     std::string why;
     if (!RestoreBackup(arguments.backupPath, arguments.force, arguments.trustBackup,

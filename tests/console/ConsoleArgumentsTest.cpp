@@ -187,7 +187,8 @@ TEST(ConsoleUsage, NamesEveryCommandAndOption)
                              "/l*v FILE", "--all-users", "/quiet", "/qn", "/norestart",
                              "--backup DIR", "--force", "--trust-backup", "--json", "--strict",
                              "--help", "3010", "1603", "1639", "detect", "/SILENT",
-                             "/VERYSILENT", "/passive", "REBOOT=ReallySuppress", "/log=FILE"})
+                             "/VERYSILENT", "/passive", "REBOOT=ReallySuppress", "/log=FILE",
+                             "1618", "1602"})
         EXPECT_NE(usage.find(word), std::string::npos) << word;
 }
 

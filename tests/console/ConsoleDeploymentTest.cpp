@@ -128,6 +128,7 @@ TEST(ConsoleRunLock, ASecondRunIs1618AndChangesNothingWhileLookingStaysFree)
     ConsoleResult json = RunConsole({"run", script, "--json"});
     ConsoleResult preview = RunConsole({"preview", script});
     ConsoleResult detect = RunConsole({"detect", script});
+    ConsoleResult restore = RunConsole({"restore", folder / "no-backup"});
     ReleaseMutex(mutex);
     CloseHandle(mutex);
 
@@ -141,6 +142,9 @@ TEST(ConsoleRunLock, ASecondRunIs1618AndChangesNothingWhileLookingStaysFree)
     EXPECT_TRUE(Exists(file));
     EXPECT_EQ(preview.exitCode, 0u) << preview.err;
     EXPECT_EQ(detect.exitCode, 0u) << detect.err;
+    // Restore writes as a run does: it waits its turn as well.
+    EXPECT_EQ(restore.exitCode, 1618u) << restore.err;
+    EXPECT_TRUE(Holds(restore.err, "nothing was restored")) << restore.err;
 
     ConsoleResult later = RunConsole({"run", script});
     EXPECT_EQ(later.exitCode, 0u) << later.err;

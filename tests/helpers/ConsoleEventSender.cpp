@@ -7,6 +7,8 @@
 
 int main(int argc, char **argv)
 {
+    // The event reaches this program too, whose default handler would end it at once.
+    SetConsoleCtrlHandler(nullptr, TRUE);
     int times = argc > 1 ? atoi(argv[1]) : 1;
     for (int sent = 0; sent < times; ++sent) {
         if (!GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0))

@@ -4,14 +4,14 @@
 const char *ConsoleUsageLine()
 {
     return "Usage: UninstallConsole.exe COMMAND [SCRIPT] [--log FILE] [--backup DIR]\n"
-           "       UninstallConsole.exe restore DIR [--force]\n";
+           "       UninstallConsole.exe restore DIR [--force] [--trust-backup]\n";
 }
 
 const char *ConsoleUsageText()
 {
     return "Usage: UninstallConsole.exe COMMAND [SCRIPT] [--log FILE] [--all-users]\n"
            "                            [--backup DIR] [--json] [--strict]\n"
-           "       UninstallConsole.exe restore DIR [--force]\n"
+           "       UninstallConsole.exe restore DIR [--force] [--trust-backup]\n"
            "       UninstallConsole.exe detect [SCRIPT] [--all-users] [--json]\n"
            "\n"
            "SCRIPT is the configuration script; without it, config.xml beside this program.\n"
@@ -52,6 +52,9 @@ const char *ConsoleUsageText()
            "               for the account the program runs as (preview, run and detect).\n"
            "  --backup DIR Saves everything the run removes in DIR, new or empty (run).\n"
            "  --force      Overwrites what exists (restore).\n"
+           "  --trust-backup  Dangerous: restores a backup folder, manifest or copy that\n"
+           "               someone without administrator rights could have written, and so\n"
+           "               could have made restore write anywhere (restore).\n"
            "  --json       Prints one JSON document in place of the text (check, preview,\n"
            "               run and detect; docs/json-output.md gives its shape).\n"
            "  --strict     Notes count as problems too, and make the exit code 1 (check).\n"

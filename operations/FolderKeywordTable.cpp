@@ -26,7 +26,7 @@ constexpr FolderKeyword Registry(const char *name, unsigned traits, const char *
     return row;
 }
 
-// commonLabel: for a folder of all users, how the log line of the 9x family names it.
+// commonLabel: for a folder only the NT family has, how the log line of the 9x family names it.
 constexpr FolderKeyword Shell(const char *name, unsigned traits, int csidl,
                               std::string UserProfile::*otherUsersFolder,
                               const char *failureLabel, const char *commonLabel)
@@ -68,15 +68,22 @@ const FolderKeyword kFolderKeywords[] = {
     Shell("desktop_folder", kPerUser | kProtected, CSIDL_DESKTOPDIRECTORY, &UserProfile::desktop,
           nullptr, nullptr),
     Shell("common_desktop", kNtOnly | kProtected, CSIDL_COMMON_DESKTOPDIRECTORY, nullptr,
-          "common desktop", "desktop"),
+          "common desktop", "Common desktop"),
     Shell("common_start_menu", kNtOnly | kProtected, CSIDL_COMMON_STARTMENU, nullptr,
-          "common start menu", "start menu"),
+          "common start menu", "Common start menu"),
     Shell("common_start_menu_programs", kNtOnly | kProtected, CSIDL_COMMON_PROGRAMS, nullptr,
-          "common start menu programs", "start menu"),
+          "common start menu programs", "Common start menu"),
     Shell("start_menu", kPerUser | kProtected, CSIDL_STARTMENU, &UserProfile::startMenu,
           "start menu", nullptr),
     Shell("start_menu_programs", kPerUser | kProtected, CSIDL_PROGRAMS, &UserProfile::programs,
           "start menu programs", nullptr),
+    Shell("app_data", kPerUser | kProtected, CSIDL_APPDATA, &UserProfile::appData, "app data",
+          nullptr),
+    // The 9x family keeps no application data apart from what roams with the user.
+    Shell("local_app_data", kPerUser | kNtOnly | kProtected, CSIDL_LOCAL_APPDATA,
+          &UserProfile::localAppData, "local app data", "Local app data"),
+    Shell("common_app_data", kProtected, CSIDL_COMMON_APPDATA, nullptr, "common app data",
+          nullptr),
     Environment(kWindowsFolderKeyword, kProtected, kNoSubfolder, "windir"),
     Environment("windows_system_drivers", kProtected, kDriversFolder, "windir"),
     Environment("windows_system", kProtected, kSystemFolder, "windir system"),

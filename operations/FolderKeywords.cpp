@@ -57,7 +57,7 @@ int FromShell(const FolderKeyword &entry, const char *keyword, int platformId,
               const UserProfile *user, std::string &folder)
 {
     if (entry.ntOnly && platformId != kNtFamily) {
-        DebugTrace("Get Common %s run on other OS than NT", entry.commonFolderLabel);
+        DebugTrace("Get %s run on other OS than NT", entry.commonFolderLabel);
         return kResultShellFolderUnavailable;
     }
     if (user != nullptr && entry.perUser) {

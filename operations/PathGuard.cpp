@@ -91,13 +91,14 @@ PathRefusal FolderRefusal(CUninstallOperations &operations, const std::string &p
     PathRefusal device = DeviceRefusal(path);
     if (device.Refused())
         return device;
-    // An item acting for another user reaches that user's desktop and start menu, which the
-    // set, looked up for the account the program runs as, does not hold.
+    // An item acting for another user reaches that user's desktop, start menu and application
+    // data, which the set, looked up for the account the program runs as, does not hold.
     const CProtectedFolders &folders = operations.ProtectedFolders();
     std::unique_ptr<CProtectedFolders> userFolders;
     if (operations.userProfile != nullptr) {
         const UserProfile &user = *operations.userProfile;
-        userFolders.reset(new CProtectedFolders({user.desktop, user.startMenu, user.programs}));
+        userFolders.reset(new CProtectedFolders(
+            {user.desktop, user.startMenu, user.programs, user.appData, user.localAppData}));
     }
     const CSystemFolders &system = operations.SystemFolders();
     auto metInEither = [&](const std::string &candidate) {

@@ -79,6 +79,9 @@ void ReadProfileFolders(UserProfile &profile)
     profile.programs = ShellFolder(profile, "Programs");
     if (profile.programs.empty())
         profile.programs = profile.startMenu + "\\Programs";
+    // No default: a profile that never had these folders has nothing of the product in them.
+    profile.appData = ShellFolder(profile, "AppData");
+    profile.localAppData = ShellFolder(profile, "Local AppData");
 }
 
 PathRefusal PerUserFolderRefusal(CUninstallOperations &operations, const std::string &keyword,

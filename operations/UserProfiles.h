@@ -23,6 +23,9 @@ struct UserProfile {
     std::string desktop;
     std::string startMenu;
     std::string programs;
+    // Empty where the hive names no such folder: the keyword then stays unresolved for them.
+    std::string appData;
+    std::string localAppData;
 };
 
 // Every profile of the registry's profile list except the system account's, the local and

@@ -199,7 +199,7 @@ TEST_P(MarkedScript, NamesEveryMarkedLineAndNoOther)
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, MarkedScript,
                          ::testing::Values("guard-rails.xml", "three-mistakes.xml",
-                                           "system-keys.xml"),
+                                           "system-keys.xml", "app-data-keywords.xml"),
                          [](const ::testing::TestParamInfo<const char *> &testInfo) {
                              std::string name;
                              for (const char *c = testInfo.param; *c != '.'; ++c)

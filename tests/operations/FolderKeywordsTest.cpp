@@ -148,7 +148,7 @@ TEST(FolderKeywords, RegistryKeywordsOnEveryFamily)
 struct ShellCase {
     const char *keyword;
     int csidl;
-    bool common;
+    bool ntOnly;
 };
 
 const ShellCase kShellCases[] = {
@@ -159,6 +159,10 @@ const ShellCase kShellCases[] = {
     {"start_menu", CSIDL_STARTMENU, false},
     {"start_menu_programs", CSIDL_PROGRAMS, false},
     {"Start_Menu", CSIDL_STARTMENU, false},
+    {"app_data", CSIDL_APPDATA, false},
+    {"local_app_data", CSIDL_LOCAL_APPDATA, true},
+    {"common_app_data", CSIDL_COMMON_APPDATA, false},
+    {"Common_App_Data", CSIDL_COMMON_APPDATA, false},
 };
 
 TEST(FolderKeywords, ShellKeywordsOnEachFamily)
@@ -167,7 +171,7 @@ TEST(FolderKeywords, ShellKeywordsOnEachFamily)
         GTEST_SKIP() << "the shell folder library is switched off for this run";
     for (int platformId : {1, 2}) {
         for (const ShellCase &c : kShellCases) {
-            if (c.common && platformId != 2)
+            if (c.ntOnly && platformId != 2)
                 continue;  // refused; see CommonKeywordsAreRefusedOutsideTheNtFamily
             Resolved resolved = Resolve(platformId, c.keyword);
             std::string expected = ShellFolder(c.csidl);
@@ -205,6 +209,7 @@ TEST(FolderKeywords, CommonKeywordsAreRefusedOutsideTheNtFamily)
         {"common_start_menu", "Get Common start menu run on other OS than NT"},
         {"common_start_menu_programs", "Get Common start menu run on other OS than NT"},
         {"Common_Desktop", "Get Common desktop run on other OS than NT"},
+        {"local_app_data", "Get Local app data run on other OS than NT"},
     };
     for (int platformId : {1, 0, 1008}) {
         for (const Case &c : cases) {
@@ -420,7 +425,7 @@ public:
     explicit MissingUserShellFolders(const std::string &missing)
         : ScratchKey(HKEY_CURRENT_USER, "Software\\" + UniqueName("UninstallUser"))
     {
-        for (const char *name : {"Desktop", "Start Menu", "Programs"})
+        for (const char *name : {"Desktop", "Start Menu", "Programs", "AppData", "Local AppData"})
             SetString(name, missing,
                       "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders");
         overridden_ = StandIn(HKEY_CURRENT_USER);
@@ -442,7 +447,8 @@ TEST(FolderKeywords, ShellReportingTheFolderMissingGives1016)
         const char *keyword;
         const char *label;
     } cases[] = {{"desktop_folder", nullptr}, {"start_menu", "start menu"},
-                 {"start_menu_programs", "start menu programs"}};
+                 {"start_menu_programs", "start menu programs"}, {"app_data", "app data"},
+                 {"local_app_data", "local app data"}};
     for (const Case &c : cases) {
         Resolved resolved = Resolve(2, c.keyword);
         EXPECT_EQ(1016, resolved.result) << c.keyword;

@@ -262,8 +262,9 @@ TEST(ProtectedFolders, AFolderInsideOneIsRemovedAsUsual)
     }
 }
 
-// An item acting for another user reaches that user's desktop and start menu: for such items
-// they are protected as the running account's own are, and what lies in them goes as usual.
+// An item acting for another user reaches that user's desktop, start menu and application data:
+// for such items they are protected as the running account's own are, and what lies in them
+// goes as usual.
 TEST(ProtectedFolders, AnotherUsersDesktopAndStartMenuAreProtectedForThatUsersItems)
 {
     ScratchFolder scratch("protected");
@@ -273,15 +274,18 @@ TEST(ProtectedFolders, AnotherUsersDesktopAndStartMenuAreProtectedForThatUsersIt
     user.desktop = scratch / "Desktop";
     user.startMenu = scratch / "Start Menu";
     user.programs = user.startMenu + "\\Programs";
-    for (const std::string &folder : {user.desktop, user.startMenu, user.programs,
-                                      user.desktop + "\\Product"})
+    user.appData = scratch / "Roaming";
+    user.localAppData = scratch / "Local";
+    for (const std::string &folder : {user.desktop, user.startMenu, user.programs, user.appData,
+                                      user.localAppData, user.desktop + "\\Product"})
         MakeFolder(folder);
     WriteFile(user.desktop + "\\Product\\readme.txt", "x");
 
     CUninstallOperations operations;
     Guard(operations, scratch.Path());
     operations.userProfile = &user;
-    for (const std::string &folder : {user.desktop, user.startMenu, user.programs}) {
+    for (const std::string &folder :
+         {user.desktop, user.startMenu, user.programs, user.appData, user.localAppData}) {
         TraceCapture trace;
         EXPECT_EQ(kResultProtectedFolder, operations.DelDir(folder.c_str())) << folder;
         EXPECT_TRUE(trace.Contains("Refusing to remove " + folder +

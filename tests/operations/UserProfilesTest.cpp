@@ -83,7 +83,9 @@ TEST(UserProfiles, OtherUsersAreTakenWithTheirHivesAndFolders)
     HiveContent redirected;
     redirected.userShellFolders = {{"Desktop", "%USERPROFILE%\\Desk"},
                                    {"Start Menu", "%userprofile%\\Menu"},
-                                   {"Programs", "%USERPROFILE%\\Menu\\Apps"}};
+                                   {"Programs", "%USERPROFILE%\\Menu\\Apps"},
+                                   {"AppData", "%USERPROFILE%\\Roaming"},
+                                   {"Local AppData", "%USERPROFILE%\\Here"}};
     CTestUser loggedOn(redirected, CTestUser::kHiveLoadedByTest);
     CTestUser away(HiveContent(), CTestUser::kHiveOnDiskOnly);
     ASSERT_TRUE(loggedOn.Ready() && away.Ready());
@@ -101,6 +103,8 @@ TEST(UserProfiles, OtherUsersAreTakenWithTheirHivesAndFolders)
         EXPECT_EQ(loggedOn.Folder() + "\\Desk", first->desktop);
         EXPECT_EQ(loggedOn.Folder() + "\\Menu", first->startMenu);
         EXPECT_EQ(loggedOn.Folder() + "\\Menu\\Apps", first->programs);
+        EXPECT_EQ(loggedOn.Folder() + "\\Roaming", first->appData);
+        EXPECT_EQ(loggedOn.Folder() + "\\Here", first->localAppData);
 
         const UserProfile *second = Find(profiles, away.Sid());
         ASSERT_NE(nullptr, second);
@@ -111,6 +115,9 @@ TEST(UserProfiles, OtherUsersAreTakenWithTheirHivesAndFolders)
         EXPECT_EQ(away.Folder() + "\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu",
                   second->startMenu);
         EXPECT_EQ(second->startMenu + "\\Programs", second->programs);
+        // A profile that names no application data has none to be resolved.
+        EXPECT_EQ("", second->appData);
+        EXPECT_EQ("", second->localAppData);
     }
     // The hive loaded for the run is gone, the logged-on user's stays loaded.
     EXPECT_EQ(before, UsersHiveNames());
@@ -181,6 +188,10 @@ TEST(UserProfiles, ItemsForAUserActOnThatUsersHiveAndFolders)
         std::string desktop;
         EXPECT_EQ(kResultDone, operations.GetSpecialFolder("desktop_folder", desktop));
         EXPECT_EQ(profile->desktop, desktop);
+        // Neither hive names application data: for them the keyword stays unresolved.
+        std::string appData = "left over";
+        EXPECT_EQ(kResultShellFolderUnavailable, operations.GetSpecialFolder("app_data", appData));
+        EXPECT_EQ("", appData);
         OperationRequest value;
         value.first = "HKCU\\" + product + "\\Settings";
         value.second = "Folder";

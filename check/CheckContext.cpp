@@ -21,6 +21,11 @@ void CheckContext::Note(const CXmlElement *element, const std::string &text)
     Report(element, text, kFindingNote);
 }
 
+void CheckContext::Warn(const CXmlElement *element, const std::string &text)
+{
+    Report(element, text, kFindingWarning);
+}
+
 bool CheckContext::Attribute(const CXmlElement *element, const char *name, std::string &value)
 {
     char buffer[ScriptBufferSize + 1];

@@ -14,6 +14,19 @@ class CXmlElement;
 
 namespace scriptcheck {
 
+// What an item names, in the terms a script writes it: a folder keyword (lower case) or a
+// registry root's short name, and the path below it as written.
+struct ItemPlace {
+    const CXmlElement *item = nullptr;
+    std::string base;
+    std::string below;
+    // The folder's name or the key's path as the script writes it.
+    std::string shown;
+    bool isRegistry = false;
+    // del_folder or del_regkey without if_empty="yes": the target goes with all it holds.
+    bool removesWhole = false;
+};
+
 struct CheckContext {
     CheckContext(CUninstallEngine &scriptEngine, const CElementLines &elementLines)
         : engine(scriptEngine), lines(elementLines)
@@ -23,6 +36,7 @@ struct CheckContext {
     void Report(const CXmlElement *element, const std::string &text,
                 FindingSeverity severity = kFindingError);
     void Note(const CXmlElement *element, const std::string &text);
+    void Warn(const CXmlElement *element, const std::string &text);
 
     // The value as the engine reads it, one byte longer than it may be so that a value the
     // engine would refuse for its length shows as such.
@@ -44,6 +58,11 @@ struct CheckContext {
     // that they are noted once, at the first.
     int unviewedSoftware = 0;
     const CXmlElement *firstUnviewedSoftware = nullptr;
+    // Items with if_empty="yes", noted once at the first for the same reason.
+    int ifEmptyItems = 0;
+    const CXmlElement *firstIfEmptyItem = nullptr;
+    // Where each item acts, for the findings that compare one item with the others.
+    std::vector<ItemPlace> places;
 };
 
 std::string Quoted(const std::string &text);

@@ -7,14 +7,28 @@
 #include "AsciiCase.h"
 #include "ItemValueCheck.h"
 #include "NameSuggestion.h"
+#include "PortablePathCheck.h"
 #include "ProtectedItemCheck.h"
 #include "RedirectionCheck.h"
 #include "ScriptQueries.h"
 #include "ScriptText.h"
+#include "SharedParentCheck.h"
+#include "ShortcutEnds.h"
 #include "UninstallEngine.h"
 #include "XmlDocument.h"
 
 namespace scriptcheck {
+
+namespace {
+
+// A shortcut file named as such goes without its target being read.
+bool NamesOneShortcutFile(const std::string &path)
+{
+    std::string lower = AsciiLowered(path);
+    return lower.size() > 4 && lower.compare(lower.size() - 4, 4, ".lnk") == 0;
+}
+
+}  // namespace
 
 void CheckItem(CheckContext &context, CXmlElement *item, const SectionLayout &layout,
                const std::string &opCode, bool ntFamily)
@@ -80,14 +94,34 @@ void CheckItem(CheckContext &context, CXmlElement *item, const SectionLayout &la
     }
     if (ntFamily)
         CheckRedirection(context, item, layout, request);
+    RecordPlace(context, item, layout, opCode, request);
+    TargetKind target = OperationOf(layout).target;
+    if ((target == kTargetFile || target == kTargetFolder) && (request.*kFileKeyword).empty())
+        CheckFullPath(context, item, AttributeName(layout, kFileName).c_str(),
+                      AttributeName(layout, kFileKeyword).c_str(), request.*kFileName, ntFamily);
+    else if (target == kTargetShortcut && (request.*kShortcutKeyword).empty())
+        CheckFullPath(context, item, AttributeName(layout, kShortcutName).c_str(),
+                      AttributeName(layout, kShortcutKeyword).c_str(), request.*kShortcutName,
+                      ntFamily);
     for (const ScriptFinding &finding :
          ProtectedItemFindings(context.engine.operations, layout, opCode, request))
         context.Report(item, finding.text, finding.severity);
-    if (OperationOf(layout).target == kTargetShortcut && (request.*kTargetName).empty() &&
+    TargetKind kind = OperationOf(layout).target;
+    if (kind == kTargetShortcut && (request.*kTargetName).empty() &&
         (request.*kTargetKeyword).empty())
         context.Report(item, "item " + Tag(item) + " in <" + layout.name + "> has an empty " +
                                  AttributeName(layout, kTargetName) +
                                  ": a search of a folder for it is refused");
+    else if (kind == kTargetShortcut && (request.*kTargetKeyword).empty() &&
+             !NamesOneShortcutFile(request.*kShortcutName) &&
+             EndNamesAFile(request.*kTargetName))
+        context.Warn(item, "item " + Tag(item) + " in <" + layout.name + "> has no " +
+                               AttributeName(layout, kTargetKeyword) +
+                               ": a run removes every shortcut whose target merely ends with " +
+                               Quoted(request.*kTargetName) +
+                               ", another product's too; add rel_target=\"app_path\" (or the "
+                               "keyword of the target's folder) so that only the whole path "
+                               "matches");
 }
 
 std::string AttributeName(const SectionLayout &layout, RequestField field)

@@ -71,12 +71,21 @@ void CheckIfEmpty(CheckContext &context, const CXmlElement *item, const char *at
     if (flag != "yes" && flag != "no")
         context.Report(item, std::string(attribute) + " " + Quoted(value) +
                                  " is neither yes nor no: " + whole);
-    else if (flag == "yes")
-        context.Note(item, std::string(attribute) +
-                               "=\"yes\" is known to this tool and later "
-                               "builds only: an older UninstallTool.exe ignores "
-                               "it, and there " +
-                               whole + "; ship the script with this tool");
+    else if (flag == "yes" && context.ifEmptyItems++ == 0)
+        context.firstIfEmptyItem = item;
+}
+
+void NoteIfEmptyForOlderTools(CheckContext &context)
+{
+    if (context.ifEmptyItems == 0)
+        return;
+    context.Note(context.firstIfEmptyItem,
+                 std::to_string(context.ifEmptyItems) + " item" +
+                     (context.ifEmptyItems == 1 ? " has" : "s have") +
+                     " if_empty=\"yes\" (this line first), which is known to this tool and "
+                     "later builds only: an older UninstallTool.exe ignores it, and there the "
+                     "folder goes with all it holds, the key with all its subkeys and values; "
+                     "ship the script with this tool");
 }
 
 void CheckKeyword(CheckContext &context, const CXmlElement *item, const char *attribute,

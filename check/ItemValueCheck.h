@@ -20,6 +20,9 @@ void CheckKeyword(CheckContext &context, const CXmlElement *item, const char *at
 void CheckRegistryPath(CheckContext &context, const CXmlElement *element, const char *attribute,
                        const std::string &path);
 
+// The one note for the whole script about what an older tool makes of its if_empty items.
+void NoteIfEmptyForOlderTools(CheckContext &context);
+
 // Whether the tool a run would start is there.
 void CheckTool(CheckContext &context, const CXmlElement *item, const std::string &toolName,
                const std::string &path);

@@ -24,19 +24,13 @@ void CheckAbsolutePath(CheckContext &context, const CXmlElement *item, const cha
     if (lower.size() < 3 || lower[1] != ':' || lower[2] != '\\')
         return;
     std::string below = lower.substr(2) + "\\";
+    // Program Files is reached as written; PortablePathCheck warns of it.
     if (below.find("\\system32\\") != std::string::npos)
         context.Report(item,
                        std::string(attribute) + " " + Quoted(path) +
                            " is an absolute System32 path: on 64-bit Windows this 32-bit tool "
                            "reaches SysWOW64 there; write the name below windows_system for "
                            "32-bit files or windows_system64 for 64-bit ones");
-    else if (below.compare(0, 15, "\\program files\\") == 0)
-        context.Report(item,
-                       std::string(attribute) + " " + Quoted(path) +
-                           " is an absolute Program Files path: on 64-bit Windows that is the "
-                           "folder of 64-bit programs, while program_files names Program Files "
-                           "(x86) for this 32-bit tool; write the name below program_files or "
-                           "program_files64");
 }
 
 }  // namespace

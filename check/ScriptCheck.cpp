@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "CheckContext.h"
+#include "ItemValueCheck.h"
+#include "SharedParentCheck.h"
 #include "RedirectionCheck.h"
 #include "ScriptBranch.h"
 #include "ScriptTopCheck.h"
@@ -16,7 +18,15 @@ using namespace scriptcheck;
 
 const char *SeverityWord(FindingSeverity severity)
 {
-    return severity == kFindingNote ? "note" : "error";
+    switch (severity) {
+    case kFindingWarning:
+        return "warning";
+    case kFindingNote:
+        return "note";
+    case kFindingError:
+        break;
+    }
+    return "error";
 }
 
 std::vector<ScriptFinding> CheckLoadedScript(CUninstallEngine &engine, const CElementLines &lines,
@@ -44,6 +54,8 @@ std::vector<ScriptFinding> CheckLoadedScript(CUninstallEngine &engine, const CEl
     CheckUnlisted(context, keys);
     CheckRootChildren(context, keys);
     NoteUnviewedSoftware(context);
+    NoteIfEmptyForOlderTools(context);
+    WarnOfSharedParents(context);
     std::stable_sort(
         context.findings.begin(), context.findings.end(),
         [](const ScriptFinding &a, const ScriptFinding &b) { return a.line < b.line; });

@@ -7,9 +7,10 @@
 class CUninstallEngine;
 class CElementLines;
 
-// An error: the tool would ignore or get wrong what the author wrote. A note: worth knowing,
-// though often meant so.
-enum FindingSeverity { kFindingError, kFindingNote };
+// An error: the tool would ignore or get wrong what the author wrote. A warning: a run would do
+// what the item says, but that is likely to remove what the author did not mean. A note: worth
+// knowing, though often meant so.
+enum FindingSeverity { kFindingError, kFindingWarning, kFindingNote };
 
 struct ScriptFinding {
     int line;
@@ -17,7 +18,7 @@ struct ScriptFinding {
     FindingSeverity severity = kFindingError;
 };
 
-// "error" or "note", as each line of the check says it.
+// "error", "warning" or "note", as each line of the check says it.
 const char *SeverityWord(FindingSeverity severity);
 
 // Checks the script the engine has loaded. Tools of exec_tools items are looked for in

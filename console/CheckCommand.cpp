@@ -14,6 +14,7 @@ namespace {
 
 struct FindingCounts {
     unsigned errors = 0;
+    unsigned warnings = 0;
     unsigned notes = 0;
 };
 
@@ -21,7 +22,9 @@ FindingCounts Count(const std::vector<ScriptFinding> &findings)
 {
     FindingCounts counts;
     for (const ScriptFinding &finding : findings)
-        ++(finding.severity == kFindingNote ? counts.notes : counts.errors);
+        ++(finding.severity == kFindingNote      ? counts.notes
+           : finding.severity == kFindingWarning ? counts.warnings
+                                                 : counts.errors);
     return counts;
 }
 
@@ -38,9 +41,14 @@ void PrintText(const std::string &script, const std::vector<ScriptFinding> &find
                finding.text.c_str());
     if (findings.empty())
         printf("%s: no problems found\n", script.c_str());
-    else
+    else if (counts.warnings == 0)
         printf("%s: %s and %s found\n", script.c_str(),
                Counted(counts.errors, "error", "errors").c_str(),
+               Counted(counts.notes, "note", "notes").c_str());
+    else
+        printf("%s: %s, %s and %s found\n", script.c_str(),
+               Counted(counts.errors, "error", "errors").c_str(),
+               Counted(counts.warnings, "warning", "warnings").c_str(),
                Counted(counts.notes, "note", "notes").c_str());
 }
 
@@ -66,6 +74,7 @@ void PrintJson(const std::string &script, const char *loadError,
     }
     json.EndArray();
     json.Number("errors", counts.errors);
+    json.Number("warnings", counts.warnings);
     json.Number("notes", counts.notes);
     json.Number("exitCode", exitCode);
     json.EndObject();
@@ -92,7 +101,8 @@ int RunCheckCommand(const ConsoleArguments &arguments)
     CElementLines lines(script, engine.document);
     std::vector<ScriptFinding> findings = CheckLoadedScript(engine, lines, ScriptFolder(script));
     FindingCounts counts = Count(findings);
-    bool failed = counts.errors > 0 || (arguments.strict && counts.notes > 0);
+    // Notes are information: not even --strict fails on them.
+    bool failed = counts.errors > 0 || (arguments.strict && counts.warnings > 0);
     int exitCode = failed ? kCheckProblems : kCheckClean;
     if (arguments.json)
         PrintJson(script, nullptr, findings, counts, arguments.strict, exitCode);

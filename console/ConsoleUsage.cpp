@@ -57,7 +57,7 @@ const char *ConsoleUsageText()
            "               could have made restore write anywhere (restore).\n"
            "  --json       Prints one JSON document in place of the text (check, preview,\n"
            "               run and detect; docs/json-output.md gives its shape).\n"
-           "  --strict     Notes count as problems too, and make the exit code 1 (check).\n"
+           "  --strict     Warnings count as problems too, and make the exit code 1 (check).\n"
            "  /quiet, /qn, /norestart  Accepted and change nothing: the console never asks\n"
            "               and never restarts Windows. So are the installers' /S, /SILENT,\n"
            "               /VERYSILENT, /SUPPRESSMSGBOXES, /qb, /qb-, /qn+, /passive and\n"

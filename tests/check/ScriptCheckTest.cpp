@@ -32,14 +32,16 @@ struct Marked {
     std::string fragment;
 };
 
-// The line of the fixture's marker comment, "<!-- error: TEXT -->" or "<!-- note: TEXT -->",
-// and what it expects.
+// The line of the fixture's marker comment, "<!-- error: TEXT -->", "<!-- warning: TEXT -->" or
+// "<!-- note: TEXT -->", and what it expects.
 Marked FindMarker(const std::string &text)
 {
     const struct {
         const char *marker;
         FindingSeverity severity;
-    } markers[] = {{"<!-- error: ", kFindingError}, {"<!-- note: ", kFindingNote}};
+    } markers[] = {{"<!-- error: ", kFindingError},
+                   {"<!-- warning: ", kFindingWarning},
+                   {"<!-- note: ", kFindingNote}};
     Marked marked;
     int line = 1;
     for (size_t start = 0; start < text.size(); ++line) {
@@ -69,12 +71,12 @@ std::vector<ScriptFinding> Check(const std::string &path)
     return CheckLoadedScript(engine, lines, FixtureFolder());
 }
 
-// The findings that make the check fail; notes do not.
+// The findings that make the check fail with --strict; notes never do.
 std::vector<ScriptFinding> Errors(const std::vector<ScriptFinding> &findings)
 {
     std::vector<ScriptFinding> errors;
     for (const ScriptFinding &finding : findings)
-        if (finding.severity == kFindingError)
+        if (finding.severity != kFindingNote)
             errors.push_back(finding);
     return errors;
 }
@@ -117,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "app-path-root.xml", "app-path-without-name.xml",
                       "version-without-folder-element.xml", "branch-missing.xml",
                       "both-branches-missing.xml", "version-unlisted.xml",
-                      "tool-not-beside-script.xml", "attribute-misspelt.xml", "section-twice.xml",
+                      "tool-not-beside-script.xml", "section-twice.xml",
                       "common-folder-on-9x.xml", "version-without-name.xml",
                       "version-listed-twice.xml", "shortcut-empty-target.xml",
                       "no-version-list.xml", "version-list-empty.xml",
@@ -129,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "if-empty-neither-yes-nor-no.xml", "if-empty-under-del-file.xml",
                       "shortcut-end-names-no-file.xml", "process-core.xml",
                       "process-in-windows-folder.xml", "tool-sha256-not-digest.xml",
-                      "tool-sha256-mismatch.xml"),
+                      "tool-sha256-mismatch.xml",
+                      "shortcut-without-rel-target.xml"),
     [](const ::testing::TestParamInfo<const char *> &testInfo) {
         std::string name;
         for (const char *c = testInfo.param; *c != '.'; ++c)
@@ -137,14 +140,16 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-// Every marker of a fixture by its line, "<!-- error: TEXT -->" or "<!-- note: TEXT -->": one
-// finding of that severity, holding the text, for each.
+// Every marker of a fixture by its line, "<!-- error: TEXT -->", "<!-- warning: TEXT -->" or
+// "<!-- note: TEXT -->": one finding of that severity, holding the text, for each.
 std::map<int, std::vector<Marked>> FindMarkers(const std::string &text)
 {
     const struct {
         const char *marker;
         FindingSeverity severity;
-    } kinds[] = {{"<!-- error: ", kFindingError}, {"<!-- note: ", kFindingNote}};
+    } kinds[] = {{"<!-- error: ", kFindingError},
+                 {"<!-- warning: ", kFindingWarning},
+                 {"<!-- note: ", kFindingNote}};
     std::map<int, std::vector<Marked>> markers;
     int line = 1;
     for (size_t start = 0; start < text.size(); ++line) {
@@ -199,7 +204,8 @@ TEST_P(MarkedScript, NamesEveryMarkedLineAndNoOther)
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, MarkedScript,
                          ::testing::Values("guard-rails.xml", "three-mistakes.xml",
-                                           "system-keys.xml", "app-data-keywords.xml"),
+                                           "system-keys.xml", "app-data-keywords.xml",
+                                           "author-traps.xml", "attribute-misspelt.xml"),
                          [](const ::testing::TestParamInfo<const char *> &testInfo) {
                              std::string name;
                              for (const char *c = testInfo.param; *c != '.'; ++c)

@@ -42,6 +42,8 @@ def check_check(document):
     expect(any('"' + KEYWORD + '"' in m for m in messages),
            "check: the unknown keyword in an error: " + repr(messages))
     expect(document["errors"] == len(messages), "check: the error count")
+    warnings = [f for f in document["findings"] if f["severity"] == "warning"]
+    expect(document["warnings"] == len(warnings), "check: the warning count")
     expect(document["exitCode"] == 1, "check: exit code 1")
     for finding in document["findings"]:
         expect(isinstance(finding["line"], int) and finding["line"] > 0,

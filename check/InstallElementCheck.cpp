@@ -53,14 +53,22 @@ void CheckAppPathAttributes(CheckContext &context, const CXmlElement *appPath)
 void CheckInstallElement(CheckContext &context, const std::string &key, const CXmlElement *entry)
 {
     CXmlElement *install = context.engine.FindTopElement(key.c_str());
+    if (install == nullptr) {
+        context.Report(entry, "version " + key + " has no element <" + key +
+                                  "> with <app_path> or <install_folder>: its installation "
+                                  "folder is never found, and its app_path items act on the "
+                                  "folder of the version run before it");
+        return;
+    }
+    CheckInstallContent(context, key, install, install == context.VersionElement(key));
+}
+
+void CheckInstallContent(CheckContext &context, const std::string &key,
+                         const CXmlElement *install, bool holdsBranches)
+{
     const char *noFolder =
         "its installation folder is never found, and its app_path "
         "items act on the folder of the version run before it";
-    if (install == nullptr) {
-        context.Report(entry, "version " + key + " has no element <" + key +
-                                  "> with <app_path> or <install_folder>: " + noFolder);
-        return;
-    }
     CXmlElement *appPath = install->FindChild(kAppPathElement);
     CXmlElement *installFolder = install->FindChild(kInstallFolderElement);
     std::string value;
@@ -98,7 +106,7 @@ void CheckInstallElement(CheckContext &context, const std::string &key, const CX
                                     noFolder);
     // Where one element holds both the folder and the branches, its other children are
     // reported with the branches.
-    if (install == context.VersionElement(key))
+    if (holdsBranches)
         return;
     for (CXmlElement *child = install->NextChild(nullptr); child != nullptr;
          child = install->NextChild(child)) {

@@ -6,10 +6,12 @@
 #include <set>
 
 #include "AsciiCase.h"
+#include "InstallElementCheck.h"
 #include "NameSuggestion.h"
 #include "RunTexts.h"
 #include "ScriptQueries.h"
 #include "UninstallEngine.h"
+#include "VersionCheck.h"
 #include "XmlDocument.h"
 
 namespace scriptcheck {
@@ -64,10 +66,21 @@ void CheckUnlisted(CheckContext &context, const std::vector<std::string> &keys)
         std::vector<std::string> meant(keys);
         if (context.information == context.root)
             meant.push_back("version_list");
+        // An empty element has no faults to hide.
+        std::string key = child->ChildCount() > 0 ? LikelyMeant(child->Name(), keys) : "";
         context.Report(child, "element " + Tag(child) +
                                   " below <uninstall_information> is not listed in "
                                   "<version_list>: it is never run" +
-                                  Suggestion(child->Name(), meant));
+                                  Suggestion(child->Name(), meant) +
+                                  (key.empty() ? std::string()
+                                               : "; its content is checked as " + key + "'s"));
+        // A misspelt key would otherwise hide every fault of its block until it is fixed.
+        if (key.empty())
+            continue;
+        bool holdsInstall = context.information == context.root;
+        if (holdsInstall)
+            CheckInstallContent(context, key, child, true);
+        CheckVersionContent(context, key, child, holdsInstall);
     }
 }
 
@@ -82,10 +95,17 @@ void CheckRootChildren(CheckContext &context, const std::vector<std::string> &ke
     known.push_back("version_list");
     known.push_back("uninstall_information");
     for (CXmlElement *child = context.root->NextChild(nullptr); child != nullptr;
-         child = context.root->NextChild(child))
-        if (std::find(known.begin(), known.end(), child->Name()) == known.end())
-            context.Report(
-                child, "element " + Tag(child) + " is ignored" + Suggestion(child->Name(), known));
+         child = context.root->NextChild(child)) {
+        if (std::find(known.begin(), known.end(), child->Name()) != known.end())
+            continue;
+        std::string key = child->ChildCount() > 0 ? LikelyMeant(child->Name(), keys) : "";
+        context.Report(child, "element " + Tag(child) + " is ignored" +
+                                  Suggestion(child->Name(), known) +
+                                  (key.empty() ? std::string()
+                                               : "; its content is checked as " + key + "'s"));
+        if (!key.empty())
+            CheckInstallContent(context, key, child, false);
+    }
 }
 
 }  // namespace scriptcheck

@@ -105,6 +105,13 @@ void CheckVersion(CheckContext &context, const std::string &key, const CXmlEleme
                                   Failed());
         return;
     }
+    CheckVersionContent(context, key, version,
+                        version == context.engine.FindTopElement(key.c_str()));
+}
+
+void CheckVersionContent(CheckContext &context, const std::string &key, CXmlElement *version,
+                         bool holdsInstall)
+{
     CXmlElement *nt = version->FindChild(kNtBranch);
     CXmlElement *nineX = version->FindChild(kNineXBranch);
     if (nt == nullptr && nineX == nullptr)
@@ -126,8 +133,7 @@ void CheckVersion(CheckContext &context, const std::string &key, const CXmlEleme
     for (CXmlElement *child = version->NextChild(nullptr); child != nullptr;
          child = version->NextChild(child)) {
         std::string name = child->Name();
-        if ((name == kAppPathElement || name == kInstallFolderElement) &&
-            version == context.engine.FindTopElement(key.c_str()))
+        if ((name == kAppPathElement || name == kInstallFolderElement) && holdsInstall)
             continue;
         if (name != kNtBranch && name != kNineXBranch) {
             context.Report(child, "element " + Tag(child) + " of version " + key +

@@ -1,5 +1,7 @@
 // check: loads the script as a run does and prints what the linter finds, one line each, with
 // its severity; or, with --json, one document holding the same.
+#include <windows.h>
+
 #include <cstdio>
 
 #include "ConsoleCommands.h"
@@ -28,6 +30,63 @@ FindingCounts Count(const std::vector<ScriptFinding> &findings)
     return counts;
 }
 
+// Why the script did not load, in the words of the check's own lines: "not found", "cannot be
+// read: " and the system's text, or "error: " and the parser's, with where the parser stopped.
+struct LoadFailure {
+    std::string text;
+    int line = 0;
+    int column = 0;
+};
+
+std::string SystemText(DWORD code)
+{
+    char text[512] = {};
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, code, 0, text, sizeof text, nullptr);
+    std::string result(text, length);
+    while (!result.empty() && (result.back() == '\n' || result.back() == '\r' ||
+                               result.back() == ' '))
+        result.pop_back();
+    return result.empty() ? "error " + std::to_string(code) : result;
+}
+
+LoadFailure WhyNotLoaded(const std::string &script, const CUninstallEngine &engine)
+{
+    LoadFailure failure;
+    if (engine.parseFailure.line > 0) {
+        failure.text = "error: " + engine.parseFailure.message;
+        failure.line = engine.parseFailure.line;
+        failure.column = engine.parseFailure.column;
+        return failure;
+    }
+    // The loader says only that it could not read: the system says why.
+    HANDLE file = CreateFileA(script.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD error = file == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+        failure.text = "not found";
+    else if (error != ERROR_SUCCESS)
+        failure.text = "cannot be read: " + SystemText(error);
+    else {
+        std::string loader = engine.GetErrorText();
+        while (!loader.empty() && loader.back() == '\n')
+            loader.pop_back();
+        failure.text = "cannot be read: " + loader;
+    }
+    return failure;
+}
+
+// "SCRIPT: TEXT", or "SCRIPT:LINE:COLUMN: TEXT" where the parser stopped.
+std::string LoadFailureLine(const std::string &script, const LoadFailure &failure)
+{
+    if (failure.line == 0)
+        return script + ": " + failure.text;
+    return script + ":" + std::to_string(failure.line) + ":" + std::to_string(failure.column) +
+           ": " + failure.text;
+}
+
 std::string Counted(unsigned count, const char *one, const char *many)
 {
     return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -52,7 +111,7 @@ void PrintText(const std::string &script, const std::vector<ScriptFinding> &find
                Counted(counts.notes, "note", "notes").c_str());
 }
 
-void PrintJson(const std::string &script, const char *loadError,
+void PrintJson(const std::string &script, const LoadFailure *loadFailure,
                const std::vector<ScriptFinding> &findings, const FindingCounts &counts,
                bool strict, int exitCode)
 {
@@ -60,9 +119,14 @@ void PrintJson(const std::string &script, const char *loadError,
     json.BeginObject();
     json.String("command", "check");
     json.String("script", script);
-    json.Bool("loaded", loadError == nullptr);
-    if (loadError != nullptr)
-        json.String("loadError", loadError);
+    json.Bool("loaded", loadFailure == nullptr);
+    if (loadFailure != nullptr) {
+        json.String("loadError", loadFailure->text);
+        if (loadFailure->line > 0) {
+            json.Number("line", loadFailure->line);
+            json.Number("column", loadFailure->column);
+        }
+    }
     json.Bool("strict", strict);
     json.BeginArray("findings");
     for (const ScriptFinding &finding : findings) {
@@ -90,12 +154,11 @@ int RunCheckCommand(const ConsoleArguments &arguments)
     std::string script = ResolveScriptPath(arguments.scriptPath);
     CUninstallEngine engine;
     if (!engine.LoadScript(script.c_str())) {
+        LoadFailure failure = WhyNotLoaded(script, engine);
         if (arguments.json)
-            PrintJson(script, engine.GetErrorText(), {}, FindingCounts(), arguments.strict,
-                      kCheckUnloadable);
+            PrintJson(script, &failure, {}, FindingCounts(), arguments.strict, kCheckUnloadable);
         else
-            fprintf(stderr, "%s: the script cannot be loaded\n%s", script.c_str(),
-                    engine.GetErrorText());
+            fprintf(stderr, "%s\n", LoadFailureLine(script, failure).c_str());
         return kCheckUnloadable;
     }
     CElementLines lines(script, engine.document);

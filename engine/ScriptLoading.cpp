@@ -9,6 +9,7 @@ int CUninstallEngine::LoadScript(const char *path)
 {
     // Whatever an earlier load left behind, including a parser of a failed one, goes first.
     UnloadScript();
+    parseFailure = ParseFailure();
 
     parser = CXmlParser::Create();
     if (parser != nullptr) {
@@ -32,6 +33,10 @@ int CUninstallEngine::LoadScript(const char *path)
                  parser->ExpatErrorCode(), parser->ExpatLine(), parser->ExpatColumn(),
                  parser->ExpatErrorText());
         errorText += line;
+        parseFailure.line = parser->ExpatLine();
+        // Expat counts columns from 0; editors and compilers from 1.
+        parseFailure.column = parser->ExpatColumn() + 1;
+        parseFailure.message = parser->ExpatErrorText();
     }
     if (parser != nullptr)
         delete parser->Document();

@@ -66,6 +66,12 @@ public:
     int scriptLoaded;
     int restartNeeded;
     std::string errorText;
+    // Where the parser stopped a failed load, and its own words; line 0 when it did not.
+    struct ParseFailure {
+        int line = 0;
+        int column = 0;
+        std::string message;
+    } parseFailure;
     StatusCallback statusCallback;
     void *callbackContext;
     std::list<VersionEntry> versions;

@@ -107,11 +107,22 @@ INSTANTIATE_TEST_SUITE_P(
                         1, "shortcut-without-rel-target.xml: 0 errors, 1 warning and 1 note found",
                         false},
         CommandLineCase{"CheckUnparsable", {"check", Fixture("script-syntax-error.xml")}, 2,
-                        "Unable to load file (error #4: Internal Expat parser error)\n"
-                        "Expat error #",
+                        Fixture("script-syntax-error.xml") + ":5:5: error: mismatched tag\n",
                         true},
         CommandLineCase{"CheckMissing", {"check", Fixture("console\\absent.xml")}, 2,
-                        "Unable to load file (error #2: Input/Output error)", true},
+                        Fixture("console\\absent.xml") + ": not found\n", true},
+        CommandLineCase{"CheckMissingFolder", {"check", Fixture("absent\\config.xml")}, 2,
+                        Fixture("absent\\config.xml") + ": not found\n", true},
+        CommandLineCase{"CheckFolder", {"check", Fixture("console")}, 2,
+                        Fixture("console") + ": cannot be read: ", true},
+        CommandLineCase{"CheckMissingJson", {"check", "--json", Fixture("console\\absent.xml")},
+                        2, "\"loaded\": false,\n  \"loadError\": \"not found\",\n  \"strict\"",
+                        false},
+        CommandLineCase{"CheckUnparsableJson",
+                        {"check", "--json", Fixture("script-syntax-error.xml")}, 2,
+                        "\"loadError\": \"error: mismatched tag\",\n  \"line\": 5,\n  "
+                        "\"column\": 5,",
+                        false},
         CommandLineCase{"RunMissing", {"run", Fixture("console\\absent.xml")}, 1,
                         Fixture("console\\absent.xml") +
                             ": An error occured while loading the configuration script\nUnable "
@@ -124,6 +135,29 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CommandLineCase> &testInfo) {
         return std::string(testInfo.param.name);
     });
+
+// A script that is there but held open by another program: the check says the system's why,
+// never that it is missing.
+TEST(ConsoleCheck, AScriptThatCannotBeReadSaysWhyInTheSystemsWords)
+{
+    ScratchFolder folder("console-check-locked");
+    std::string script = folder / "config.xml";
+    WriteFile(script, "<product/>");
+    HANDLE held = CreateFileA(script.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    ConsoleResult result = RunConsole({"check", script});
+    CloseHandle(held);
+    EXPECT_EQ(result.exitCode, 2u) << result.err;
+    char text[512] = {};
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                   ERROR_SHARING_VIOLATION, 0, text, sizeof text, nullptr);
+    std::string expected = script + ": cannot be read: " + text;
+    while (expected.back() == '\n' || expected.back() == '\r')
+        expected.pop_back();
+    EXPECT_EQ(result.err, expected + "\n");
+    EXPECT_EQ(result.out, "");
+}
 
 // A one-version script naming the product as the console's rows show it.
 std::string ProductScript(const std::string &sections, const std::string &folder = std::string(),

@@ -8,6 +8,7 @@
 #include "FlatMessageBox.h"
 #include "MessageBoxSettings.h"
 #include "RunTexts.h"
+#include "ScriptBranding.h"
 #include "UninstallApp.h"
 #include "resource.h"
 
@@ -125,11 +126,14 @@ BOOL CMainDialog::OnInitDialog()
     }
 
     productName = LoadText(IDS_PRODUCT);
-    std::string company = LoadText(IDS_COMPANY);
-    SetCaption(Fill("%s Uninstall Tool", productName), 1, nullptr, FALSE);
+    std::string caption = Fill("%s Uninstall Tool", productName);
+    std::string description = LoadText(IDS_DESCRIPTION);
+    std::string footer = FooterText(LoadText(IDS_COMPANY), UNINSTALL_BUILD_YEAR, CP_ACP);
+    TakeScriptBranding(caption, description, footer);
+    SetCaption(caption, 1, nullptr, FALSE);
     statusLabel.SetWindowText(Fill("Please press <<Uninstall>> to uninstall %s", productName));
-    footerLabel.SetWindowText(FooterText(company, UNINSTALL_BUILD_YEAR, CP_ACP));
-    descriptionLabel.SetWindowText(LoadText(IDS_DESCRIPTION));
+    footerLabel.SetWindowText(footer);
+    descriptionLabel.SetWindowText(description);
 
     statusImages.Create(16, 16, ILC_COLOR8, 10, 10);
     for (UINT id : {IDI_STATUS_OK, IDI_STATUS_FAILED}) {
@@ -145,6 +149,24 @@ BOOL CMainDialog::OnInitDialog()
     statusList.InsertColumn(1, "Operation", LVCFMT_LEFT, 385);
     CentreOnWorkArea(hwnd);
     return TRUE;
+}
+
+void CMainDialog::TakeScriptBranding(std::string &caption, std::string &description,
+                                     std::string &footer)
+{
+    // Read once for the window; the run loads the script again when it starts, and a script
+    // that does not load keeps the tool's own texts until then.
+    const std::string script = std::string(ProgramFolder()) + "config.xml";
+    if (engine.LoadScript(script.c_str()) != 1)
+        return;
+    ScriptBranding branding = ReadBranding(engine);
+    if (branding.present) {
+        productName = branding.product;
+        caption = branding.title.empty() ? Fill("%s Uninstall Tool", productName) : branding.title;
+        description = BrandedVersionLine(engine, branding);
+        footer = branding.copyright;
+    }
+    engine.UnloadScript();
 }
 
 void CMainDialog::AddStatusRow(const char *text, int ok)

@@ -69,6 +69,8 @@ private:
     int ShowBox(const char *text, const char *caption, UINT type);
     void GiveBackImageList();
     void PaintMinimised();
+    // The texts the script's <branding> gives in place of the tool's own, where it has one.
+    void TakeScriptBranding(std::string &caption, std::string &description, std::string &footer);
 
     std::string productName;
     // The picture of control 1006, ours to destroy.

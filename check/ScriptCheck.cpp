@@ -53,6 +53,7 @@ std::vector<ScriptFinding> CheckLoadedScript(CUninstallEngine &engine, const CEl
         CheckVersion(context, keys[index], entries[index]);
     CheckUnlisted(context, keys);
     CheckRootChildren(context, keys);
+    CheckBranding(context);
     NoteUnviewedSoftware(context);
     NoteIfEmptyForOlderTools(context);
     WarnOfSharedParents(context);

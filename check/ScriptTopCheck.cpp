@@ -9,6 +9,8 @@
 #include "InstallElementCheck.h"
 #include "NameSuggestion.h"
 #include "RunTexts.h"
+#include "ScriptBranding.h"
+#include "ScriptText.h"
 #include "ScriptQueries.h"
 #include "UninstallEngine.h"
 #include "VersionCheck.h"
@@ -61,7 +63,8 @@ void CheckUnlisted(CheckContext &context, const std::vector<std::string> &keys)
          child = context.information->NextChild(child)) {
         if (std::find(keys.begin(), keys.end(), child->Name()) != keys.end())
             continue;
-        if (context.information == context.root && strcmp(child->Name(), "version_list") == 0)
+        if (context.information == context.root && (strcmp(child->Name(), "version_list") == 0 ||
+                                                     strcmp(child->Name(), kBrandingElement) == 0))
             continue;
         std::vector<std::string> meant(keys);
         if (context.information == context.root)
@@ -94,6 +97,7 @@ void CheckRootChildren(CheckContext &context, const std::vector<std::string> &ke
     std::vector<std::string> known(keys);
     known.push_back("version_list");
     known.push_back("uninstall_information");
+    known.push_back(kBrandingElement);
     for (CXmlElement *child = context.root->NextChild(nullptr); child != nullptr;
          child = context.root->NextChild(child)) {
         if (std::find(known.begin(), known.end(), child->Name()) != known.end())
@@ -105,6 +109,46 @@ void CheckRootChildren(CheckContext &context, const std::vector<std::string> &ke
                                                : "; its content is checked as " + key + "'s"));
         if (!key.empty())
             CheckInstallContent(context, key, child, false);
+    }
+}
+
+void CheckBranding(CheckContext &context)
+{
+    CXmlElement *branding = context.engine.FindTopElement(kBrandingElement);
+    if (branding == nullptr)
+        return;
+    std::vector<std::string> known;
+    for (const BrandingAttribute &rule : BrandingAttributes())
+        known.push_back(rule.name);
+    for (CXmlAttribute *attribute = branding->NextAttribute(nullptr); attribute != nullptr;
+         attribute = branding->NextAttribute(attribute))
+        if (std::find(known.begin(), known.end(), attribute->Name()) == known.end())
+            context.Report(branding, "attribute " + std::string(attribute->Name()) +
+                                         " of <branding> is ignored" +
+                                         Suggestion(attribute->Name(), known));
+    for (const BrandingAttribute &rule : BrandingAttributes()) {
+        const char *unused = rule.required ? "the window shows the tool's own texts"
+                                           : "the window shows what it derives from product";
+        std::string value;
+        if (!context.Attribute(branding, rule.name, value)) {
+            if (rule.required)
+                context.Report(branding, std::string("<branding> has no ") + rule.name +
+                                             " attribute: " + unused);
+            continue;
+        }
+        std::string text;
+        ScriptValueFit fit = ScriptValueForSystem(value.c_str(), context.PlatformId(), text);
+        if (fit != kValueFits)
+            context.Report(branding, std::string("<branding> ") + rule.name + " " +
+                                         ScriptValueFault(fit) + ": " + unused);
+        else if (text.size() > rule.longest)
+            context.Report(branding, std::string("<branding> ") + rule.name + " is " +
+                                         std::to_string(text.size()) + " bytes long, more than " +
+                                         std::to_string(rule.longest) + " the window has room " +
+                                         "for: " + unused);
+        else if (rule.required && text.empty())
+            context.Report(branding, std::string("<branding> ") + rule.name + " is empty: " +
+                                         unused);
     }
 }
 

@@ -15,6 +15,9 @@ std::vector<std::string> CheckVersionList(CheckContext &context,
 // Elements below uninstall_information that no version names.
 void CheckUnlisted(CheckContext &context, const std::vector<std::string> &keys);
 
+// The <branding> element: its attributes, and texts the window could not show.
+void CheckBranding(CheckContext &context);
+
 // Children of the root that no lookup of a run reads.
 void CheckRootChildren(CheckContext &context, const std::vector<std::string> &keys);
 

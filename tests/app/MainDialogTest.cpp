@@ -407,6 +407,76 @@ TEST_F(MainDialogTest, ShowsTheProductItsControlsAndColours)
     EXPECT_EQ(2, CommonControls::ImageListGetImageCount(dialog.statusImages));
 }
 
+// Another product's script names that product in the window: caption, version line, status
+// line and footer, and Corvantis nowhere. A text the window could not show as written (too long,
+// outside the code page) is refused as a name would be, and without a product the window is the
+// tool's own.
+struct BrandingCase {
+    const char *name;
+    std::string branding;
+    std::string caption;
+    std::string description;
+    std::string idle;
+    std::string footer;
+};
+
+TEST_F(MainDialogTest, TheScriptsBrandingTakesThePlaceOfTheToolsOwnTexts)
+{
+    const std::string ownDescription =
+        "Corvantis Uninstall Tool. Supported versions:\r\nCorvantis v.7.x, Corvantis v.8.x, Corvantis v.9.x";
+    const std::string ownFooter = "Copyright \xA9 " + std::to_string(UNINSTALL_BUILD_YEAR) + " Halvorn S.R.L";
+    const std::string versions = "<version_list><v1>Quillon 1</v1><v2>Quillon 2</v2></version_list>";
+    const BrandingCase kCases[] = {
+        {"Derived", "<branding product=\"Quillon Caf\xC3\xA9\" copyright=\"Copyright 2026 Quillon Ltd\"/>",
+         "Quillon Caf\xE9 Uninstall Tool", "Quillon Caf\xE9 Uninstall Tool. Supported versions:\r\nQuillon 1, Quillon 2",
+         "Please press <<Uninstall>> to uninstall Quillon Caf\xE9", "Copyright 2026 Quillon Ltd"},
+        {"Written", "<branding product=\"Quillon\" title=\"Quillon Remover\" versions=\"Quillon 1.x and 2.x\"/>",
+         "Quillon Remover", "Quillon Uninstall Tool. Supported versions:\r\nQuillon 1.x and 2.x",
+         "Please press <<Uninstall>> to uninstall Quillon", ""},
+        {"TitleTooLong", "<branding product=\"Quillon\" title=\"" + std::string(81, 'T') + "\"/>",
+         "Quillon Uninstall Tool", "Quillon Uninstall Tool. Supported versions:\r\nQuillon 1, Quillon 2",
+         "Please press <<Uninstall>> to uninstall Quillon", ""},
+        {"ProductOutsideTheCodePage", "<branding product=\"\xE5\x95\x86\xE5\x93\x81\" copyright=\"x\"/>",
+         "Corvantis Uninstall Tool", ownDescription, kIdle, ownFooter},
+        {"ProductTooLong", "<branding product=\"" + std::string(61, 'P') + "\"/>", "Corvantis Uninstall Tool",
+         ownDescription, kIdle, ownFooter},
+        {"NoProduct", "<branding title=\"Quillon Remover\"/>", "Corvantis Uninstall Tool", ownDescription, kIdle,
+         ownFooter},
+        {"NoBranding", "", "Corvantis Uninstall Tool", ownDescription, kIdle, ownFooter},
+    };
+    for (const BrandingCase &test : kCases) {
+        SCOPED_TRACE(test.name);
+        WriteScript(test.branding + versions);
+        CMainDialog dialog;
+        RunDialog(dialog, {Do([&] {
+                               HWND window = dialog;
+                               EXPECT_EQ(test.caption, dialog.captionText);
+                               EXPECT_EQ(test.description, Text(::GetDlgItem(window, IDC_DESCRIPTION)));
+                               EXPECT_EQ(test.idle, Text(::GetDlgItem(window, IDC_STATUS_TEXT)));
+                               EXPECT_EQ(test.footer, Text(::GetDlgItem(window, IDC_FOOTER)));
+                               bool branded = test.caption.find("Quillon") != std::string::npos;
+                               for (const std::string &text : ChildTexts(window))
+                                   EXPECT_TRUE(!branded || text.find("Corvantis") == std::string::npos) << text;
+                           }),
+                           Do([&] {
+                               if (std::string(test.name) == "Derived") {
+                                   // The caption bar and the texts as the screen shows them.
+                                   uitest::Capture shot(dialog);
+                                   shot.Save("main-dialog-branded");
+                                   EXPECT_EQ(static_cast<COLORREF>(204), shot.At(shot.Width() - 4, 4));
+                                   EXPECT_GT(shot.Count(0xFFFFFF, {0, 0, shot.Width() / 2, 14}), 0)
+                                       << "the caption's text in white";
+                                   RECT description = uitest::ChildArea(dialog, dialog.descriptionLabel);
+                                   EXPECT_GT(shot.Count(0x000000, description), 0) << "the version line in black";
+                                   RECT footer = uitest::ChildArea(dialog, dialog.footerLabel);
+                                   EXPECT_GT(shot.Count(0x000000, footer), 0) << "the footer in black";
+                               }
+                               Click(dialog, IDCANCEL);
+                           })});
+        EXPECT_EQ(IDCANCEL, dialog.GetResult());
+    }
+}
+
 TEST_F(MainDialogTest, StatusEventsBecomeRowsOfTheDialogTheyName)
 {
     EXPECT_EQ(-1, CMainDialog::OnEngineStatus("no dialog", 1, nullptr));

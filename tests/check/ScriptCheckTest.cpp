@@ -131,8 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "if-empty-neither-yes-nor-no.xml", "if-empty-under-del-file.xml",
                       "shortcut-end-names-no-file.xml", "process-core.xml",
                       "process-in-windows-folder.xml", "tool-sha256-not-digest.xml",
-                      "tool-sha256-mismatch.xml",
-                      "shortcut-without-rel-target.xml"),
+                      "tool-sha256-mismatch.xml", "shortcut-without-rel-target.xml",
+                      "branding-without-product.xml"),
     [](const ::testing::TestParamInfo<const char *> &testInfo) {
         std::string name;
         for (const char *c = testInfo.param; *c != '.'; ++c)
@@ -206,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, MarkedScript,
                          ::testing::Values("guard-rails.xml", "three-mistakes.xml",
                                            "system-keys.xml", "app-data-keywords.xml",
                                            "author-traps.xml", "attribute-misspelt.xml",
-                                           "version-key-misspelt.xml"),
+                                           "version-key-misspelt.xml", "branding-faults.xml"),
                          [](const ::testing::TestParamInfo<const char *> &testInfo) {
                              std::string name;
                              for (const char *c = testInfo.param; *c != '.'; ++c)
@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, MarkedScript,
 TEST(CleanScript, PassesInBothLayoutsAndWithNamesTheCodePageHolds)
 {
     for (const char *name : {"clean.xml", "clean-root-information.xml", "clean-beyond-ascii.xml",
-                             "clean-views.xml"}) {
+                             "clean-views.xml", "clean-branded.xml"}) {
         std::vector<ScriptFinding> findings = Errors(Check(FixtureFolder() + name));
         EXPECT_TRUE(findings.empty()) << name << ": " << findings[0].text << " at line "
                                       << findings[0].line;

@@ -3,6 +3,7 @@
 // still tells that it met such items.
 #include <gtest/gtest.h>
 
+#include "AsciiCase.h"
 #include "EngineHarness.h"
 #include "UserProfileFixture.h"
 
@@ -80,17 +81,41 @@ void CountLines(const testsupport::TraceCapture &trace, int &dispatched, int &fo
 
 class PerUserItems : public ::testing::TestWithParam<PerUserCase> {};
 
+// The users an item below the keyword reaches: a profile that names no application data has
+// none, and the item is dropped for that user.
+size_t UsersWithTheFolder(const std::vector<UserProfile> &profiles, const PerUserCase &c)
+{
+    size_t count = 0;
+    for (const UserProfile &profile : profiles) {
+        bool has = true;
+        for (const XmlAttribute &attribute : c.item)
+            if (AsciiLowered(attribute.value) == "app_data")
+                has = !profile.appData.empty();
+            else if (AsciiLowered(attribute.value) == "local_app_data")
+                has = !profile.localAppData.empty();
+        count += has ? 1 : 0;
+    }
+    return count;
+}
+
 }  // namespace
 
 TEST_P(PerUserItems, ActOncePerUserWhenTheyAreAUsersOwn)
 {
     const PerUserCase &c = GetParam();
-    CTestUser other(HiveContent(), CTestUser::kHiveLoadedByTest);
-    ASSERT_TRUE(other.Ready());
+    HiveContent withData;
+    withData.userShellFolders = {{"AppData", "%USERPROFILE%\\Roaming"},
+                                 {"Local AppData", "%USERPROFILE%\\Local"}};
+    CTestUser other(withData, CTestUser::kHiveLoadedByTest);
+    // A second user whose profile names no application data.
+    CTestUser without(HiveContent(), CTestUser::kHiveLoadedByTest);
+    ASSERT_TRUE(other.Ready() && without.Ready());
     CUserProfiles profiles;
     profiles.Open();
     ASSERT_FALSE(profiles.Profiles().empty());
     size_t users = profiles.Profiles().size();
+    size_t reached = UsersWithTheFolder(profiles.Profiles(), c);
+    ASSERT_GE(reached, 1u);
 
     for (bool allUsers : {false, true}) {
         CRecordingEngine recording;
@@ -101,9 +126,9 @@ TEST_P(PerUserItems, ActOncePerUserWhenTheyAreAUsersOwn)
         int dispatched = 0;
         int forUser = 0;
         CountLines(trace, dispatched, forUser);
-        size_t expected = c.userScoped && allUsers ? 1 + users : 1;
+        size_t expected = c.userScoped && allUsers ? 1 + reached : 1;
         EXPECT_EQ(expected, static_cast<size_t>(dispatched)) << (allUsers ? "all users" : "one");
-        EXPECT_EQ(expected - 1, static_cast<size_t>(forUser));
+        EXPECT_EQ(c.userScoped && allUsers ? users : 0, static_cast<size_t>(forUser));
         // Told whether or not other users were given: a run as the system account needs it.
         EXPECT_EQ(c.userScoped, recording.engine.userScopedItemsMet);
         EXPECT_EQ(nullptr, recording.engine.operations.userProfile);

@@ -100,6 +100,9 @@ std::string EntryReason(const EntryReport &entry)
     return std::string();
 }
 
+const char kPreviewStartsNoTool[] =
+    "a preview starts no tool: what it would change, the lines after it cannot show";
+
 std::string ItemReason(const ItemReport &report, bool preview)
 {
     bool inside = !report.decisive.path.empty() && !SamePath(report.decisive.path, report.target);
@@ -117,7 +120,11 @@ std::string ItemReason(const ItemReport &report, bool preview)
     std::string reason = EntryReason(report.decisive);
     if (!reason.empty() && inside)
         reason = report.decisive.path + ": " + reason;
-    if (report.kind == kTargetTool && report.outcome == kOutcomeCarriedOut && !preview) {
+    if (report.kind == kTargetTool && report.outcome == kOutcomeCarriedOut && preview) {
+        // What the tool does to the machine the preview cannot see, and the run's later
+        // items act on the machine as the tool leaves it.
+        reason = kPreviewStartsNoTool;
+    } else if (report.kind == kTargetTool && report.outcome == kOutcomeCarriedOut) {
         if (report.toolWait == kToolEnded)
             reason = "exit code " + std::to_string(report.exitCode);
         else if (report.toolWait == kToolStillRunning)

@@ -21,6 +21,9 @@ std::string EntryReason(const EntryReport &entry);
 // path when that is not the target itself. preview leaves out what only a run can know.
 std::string ItemReason(const ItemReport &report, bool preview);
 
+// Why a preview's tool line says less than the run's: the tool is not started.
+extern const char kPreviewStartsNoTool[];
+
 // "OUTCOME: TARGET" and the reason in parentheses when there is one.
 std::string ItemLine(const ItemReport &report, bool preview);
 std::string EntryLine(const EntryReport &entry, const std::string &detail = "");

@@ -728,14 +728,22 @@ TEST(ConsoleRefusals, APreviewNamesEachRefusalAsTheRunDoes)
     EXPECT_TRUE(Exists(windows + "\\win.ini"));
 }
 
-// What the run's lines read where the preview's would: a tool's exit is known only once it ran.
+// The preview's words on a tool it does not start.
+const char kPreviewStartsNoTool[] =
+    "a preview starts no tool: what it would change, the lines after it cannot show";
+
+// What the run's lines read where the preview's would: a tool's exit is known only once it ran,
+// and the preview's line says it cannot know what the tool changes.
 std::vector<std::string> AsTheRunTellsIt(const std::vector<std::string> &previewLines,
                                          const std::string &toolEnd)
 {
+    const std::string unknown = std::string(" (") + kPreviewStartsNoTool + ")";
     std::vector<std::string> lines;
     for (std::string line : previewLines) {
-        if (line.compare(0, 14, "started: tool ") == 0)
-            line += toolEnd;
+        if (line.compare(0, 14, "started: tool ") == 0) {
+            EXPECT_EQ(line.substr(line.size() - unknown.size()), unknown) << line;
+            line = line.substr(0, line.size() - unknown.size()) + toolEnd;
+        }
         lines.push_back(line);
     }
     return lines;
@@ -845,7 +853,7 @@ TEST_P(PreparedInstallation, APreviewChangesNothingAndAgreesItemByItemWithTheRun
     EXPECT_EQ(Queued(), queuedBefore);
 
     std::vector<std::string> expected = {
-        "started: tool \"" + root_.Path() + "\\CvCleanup.exe\" /quiet",
+        "started: tool \"" + root_.Path() + "\\CvCleanup.exe\" /quiet (" + kPreviewStartsNoTool + ")",
         "stopped: process " + agentName_,
         "removed: file " + product_ + "\\Product.exe",
         "removed: file " + product_ + "\\Core.dll",

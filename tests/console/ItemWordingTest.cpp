@@ -119,8 +119,10 @@ TEST(ItemWording, EachOutcomeSaysWhatAndWhy)
         {Tool(kToolStillRunning, 0), false,
          "started: tool \"C:\\t.exe\" /q (still running when the wait ran out)"},
         {Tool(kToolNotWaitedFor, 0), false, "started: tool \"C:\\t.exe\" /q"},
-        // A preview starts nothing, so it cannot tell how a tool would end.
-        {Tool(kToolNotWaitedFor, 0), true, "started: tool \"C:\\t.exe\" /q"},
+        // A preview starts nothing, so it cannot tell how a tool would end nor what it changes.
+        {Tool(kToolNotWaitedFor, 0), true,
+         "started: tool \"C:\\t.exe\" /q (a preview starts no tool: what it would change, the "
+         "lines after it cannot show)"},
         {Item(kTargetShortcut, Entry(kTargetFile, "C:\\L\\P.lnk", kOutcomeRemoved)), false,
          "removed: shortcut C:\\L\\P.lnk"},
         {Item(kTargetShortcut, Entry(kTargetShortcut, "C:\\L", kOutcomeNotFound), "C:\\L",

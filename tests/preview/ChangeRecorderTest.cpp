@@ -11,6 +11,7 @@
 #include "ConsoleProgram.h"
 #include "EngineHarness.h"
 #include "ItemLines.h"
+#include "ItemWording.h"
 #include "RestartQueue.h"
 #include "TestSupport.h"
 #include "UninstallOperations.h"
@@ -256,7 +257,7 @@ TEST_F(RecordedOperations, ToolsAreNotStartedAndMissingOnesAreNotFoundAsInARun)
     std::string absent = folder_ / "absent.exe";
     EXPECT_EQ(Item("exec_tool", Request(absent, "/quiet", "yes")), ERROR_FILE_NOT_FOUND);
     Lines expected = {
-        "started: tool \"" + tool + "\" /quiet",
+        "started: tool \"" + tool + "\" /quiet (" + kPreviewStartsNoTool + ")",
         "not found: tool \"" + absent + "\" /quiet",
     };
     EXPECT_EQ(Taken(), expected);

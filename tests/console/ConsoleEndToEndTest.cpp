@@ -929,6 +929,34 @@ TEST_P(PreparedInstallation, APreviewChangesNothingAndAgreesItemByItemWithTheRun
                                         "Unrelated"));
 }
 
+// The product's agent started twice: an item stops the first process of its name, so the
+// preview counts the one the run stops, and its lines and summary are the run's, line by line.
+TEST_P(PreparedInstallation, APreviewCountsAProcessStartedTwiceAsTheRunStopsIt)
+{
+    StartAgent();
+    PROCESS_INFORMATION second = {};
+    ASSERT_TRUE(testsupport::StartProcess("\"" + agent_ + "\"", second));
+    CloseHandle(second.hThread);
+    Sleep(500);
+    ASSERT_TRUE(AgentRunning());
+    ASSERT_EQ(WaitForSingleObject(second.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+
+    ConsoleResult preview = Console({"preview", root_ / "config.xml"});
+    ASSERT_EQ(preview.exitCode, 0u) << preview.err;
+    EXPECT_EQ(WaitForSingleObject(second.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    ConsoleResult run = Console({"run", root_ / "config.xml"});
+    EXPECT_EQ(Rows(run), Rows(preview));
+    EXPECT_EQ(ItemLines(run), AsTheRunTellsIt(ItemLines(preview), " (exit code 0)")) << run.out;
+    EXPECT_EQ(SummaryLines(run), SummaryAsTheRunTellsIt(preview)) << preview.out << run.out;
+    EXPECT_TRUE(Holds(preview.out, "(1 process stopped, 1 tool started)")) << preview.out;
+    Sleep(500);
+    bool secondRunning = WaitForSingleObject(second.hProcess, 0) == WAIT_TIMEOUT;
+    EXPECT_NE(AgentRunning(), secondRunning) << "one of the two stopped, the other runs on";
+    if (secondRunning)
+        TerminateProcess(second.hProcess, 0);
+    CloseHandle(second.hProcess);
+}
+
 TEST_P(PreparedInstallation, APreviewOfAScriptNamingEverythingLeavesEverything)
 {
     StartAgent();

@@ -455,3 +455,53 @@ TEST(RestoreExitCodes, AKeptFileIs1603AndForcedIsZero)
 }
 
 }  // namespace
+
+// A vendor's key and folder shared with a sibling product: the product's own go, the vendor's
+// are kept for what the sibling holds, and the preview foretells the backup the run then makes.
+TEST(BackupOfASharedVendor, APreviewForetellsWhatTheRunSavesWhenTheVendorsPlacesAreKept)
+{
+    using testsupport::Element;
+    ScratchFolder root("backup-vendor");
+    std::string vendor = "Software\\" + testsupport::UniqueName("CvVendor");
+    ScratchKey product(HKEY_CURRENT_USER, vendor + "\\Product", 0);
+    ScratchKey sibling(HKEY_CURRENT_USER, vendor + "\\Sibling", 0);
+    backuptest::FillWithEveryType(product);
+    backuptest::FillWithEveryType(sibling);
+    std::string folder = root / "Vendor";
+    testsupport::MakeFolder(folder);
+    testsupport::MakeFolder(folder + "\\Product");
+    testsupport::MakeFolder(folder + "\\Sibling");
+    WriteFile(folder + "\\Product\\product.dll", "product");
+    WriteFile(folder + "\\Sibling\\sibling.dll", "sibling");
+    WriteFile(root / "config.xml",
+              testsupport::OneVersionScript(
+                  testsupport::Section(
+                      "special_folders", "del_folder",
+                      Element("d", {{"name", folder + "\\Product"}, {"path", ""}}) +
+                          Element("d", {{"name", folder}, {"path", ""}, {"if_empty", "yes"}})) +
+                  testsupport::Section(
+                      "reg_keys", "del_regkey",
+                      Element("k", {{"name", "HKCU\\" + vendor + "\\Product"}}) +
+                          Element("k", {{"name", "HKCU\\" + vendor}, {"if_empty", "yes"}}))));
+
+    ConsoleResult preview = consoletest::RunConsole({"preview", root / "config.xml"});
+    ASSERT_EQ(preview.exitCode, 0u) << preview.err;
+    std::vector<std::string> foretold =
+        LinesStartingWith(preview.out, "A backup of this run (run --backup) would hold ");
+    ASSERT_EQ(foretold.size(), 1u) << preview.out;
+    std::string content = foretold[0].substr(foretold[0].find("hold ") + 5);
+    content.erase(content.size() - 1);
+    // The product's one file; the sibling's, in the kept vendor folder, is no part of it.
+    EXPECT_EQ(content.compare(0, 18, "1 file (7 bytes), "), 0) << content;
+
+    std::string backup = root / "backup";
+    ConsoleResult run = consoletest::RunConsole({"run", root / "config.xml", "--backup", backup});
+    ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
+    EXPECT_TRUE(Holds(run.out, "Backup in " + backup + ": " + content + ", ")) << preview.out
+                                                                               << run.out;
+    EXPECT_FALSE(product.Exists());
+    EXPECT_TRUE(sibling.Exists());
+    EXPECT_TRUE(testsupport::Exists(folder + "\\Sibling\\sibling.dll"));
+    EXPECT_FALSE(testsupport::Exists(folder + "\\Product"));
+    SHDeleteKeyA(HKEY_CURRENT_USER, vendor.c_str());
+}

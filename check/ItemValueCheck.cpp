@@ -80,10 +80,10 @@ void NoteIfEmptyForOlderTools(CheckContext &context)
     if (context.ifEmptyItems == 0)
         return;
     context.Note(context.firstIfEmptyItem,
-                 std::to_string(context.ifEmptyItems) + " item" +
-                     (context.ifEmptyItems == 1 ? " has" : "s have") +
-                     " if_empty=\"yes\" (this line first), which is known to this tool and "
-                     "later builds only: an older UninstallTool.exe ignores it, and there the "
+                 "if_empty=\"yes\" is known to this tool and later builds only (" +
+                     std::to_string(context.ifEmptyItems) +
+                     (context.ifEmptyItems == 1 ? " item" : " items") +
+                     ", this line first): an older UninstallTool.exe ignores it, and there the "
                      "folder goes with all it holds, the key with all its subkeys and values; "
                      "ship the script with this tool");
 }

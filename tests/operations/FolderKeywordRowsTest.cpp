@@ -65,6 +65,8 @@ TEST(FolderKeywordRows, PerUserRowsNameTheFolderOfTheUserAnItemActsFor)
     other.desktop = "C:\\Users\\Other\\Desktop";
     other.startMenu = "C:\\Users\\Other\\Start Menu";
     other.programs = "C:\\Users\\Other\\Start Menu\\Programs";
+    other.appData = "C:\\Users\\Other\\AppData\\Roaming";
+    other.localAppData = "C:\\Users\\Other\\AppData\\Local";
     for (const FolderKeyword &keyword : FolderKeywords()) {
         CUninstallOperations operations;
         operations.SetAppPath("C:\\Product", 0);

@@ -135,31 +135,39 @@ int RemoveFileItemByHandle(CUninstallOperations &operations, const std::string &
     return RemoveOpenedFile(operations, opened, false);
 }
 
+// A name's form the rules refuse, logged and reported.
+bool Refused(CItemReporting &reporting, const std::string &file)
+{
+    PathRefusal refusal = FileRefusal(file);
+    if (!refusal.Refused())
+        return false;
+    DebugTrace("Refusing to remove %s: %s", file.c_str(), refusal.Text().c_str());
+    ReportRefusal(reporting, kTargetFile, file, refusal);
+    return true;
+}
+
 // DelFile's steps; a file from a listing comes with its attributes, else it is looked at here.
 int RemoveFile(CUninstallOperations &operations, const char *path, const DWORD *listedAttributes)
 {
     CItemReporting &reporting = operations.reporting;
     std::string file = path;
     DebugTrace("Trying file %s", file.c_str());
-    if (listedAttributes == nullptr) {
-        PathRefusal refusal = FileRefusal(file);
-        if (refusal.Refused()) {
-            DebugTrace("Refusing to remove %s: %s", file.c_str(), refusal.Text().c_str());
-            ReportRefusal(reporting, kTargetFile, file, refusal);
-            return kResultProtectedFolder;
-        }
-    }
-
     RestartCause cause = kRestartInUse;
     DWORD refused = 0;
     size_t marker = file.find(kRestartOnlyMarker);
     if (marker != std::string::npos) {
-        // A marked file is never looked at or deleted now: it goes straight to the queue.
+        // A marked file is never looked at or deleted now: it goes straight to the queue. The
+        // marker is cut out first, so the rules below judge the name that would be queued.
         if (PrepareMarkedPath(file, marker) != kResultDone) {
             reporting.Entry(kTargetFile, file, kOutcomeNotFound);
             return kResultNotFound;
         }
         cause = kRestartByName;
+    }
+    if (listedAttributes == nullptr && Refused(reporting, file))
+        return kResultProtectedFolder;
+
+    if (marker != std::string::npos) {
         if (!reporting.AboutToRemove(kTargetFile, file))
             return kResultNotSaved;
     } else {

@@ -406,6 +406,14 @@ std::string HeldContent(const FolderContent &content)
 bool SettledBeforeContent(CUninstallOperations &operations, const std::string &folder,
                           int &result)
 {
+    // A relative name that leads to no folder from here names nothing a removal could reach:
+    // it is reported as missing, as any other missing folder.
+    std::string canonical;
+    if (CanonicalPath(folder, canonical) == kPathRelative && !PathIsDirectoryA(folder.c_str())) {
+        ReportNotAFolder(operations, folder);
+        result = kResultNotAFolder;
+        return true;
+    }
     if (Refused(operations, folder)) {
         result = kResultProtectedFolder;
         return true;

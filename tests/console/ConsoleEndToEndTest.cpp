@@ -700,7 +700,7 @@ TEST(ConsoleRefusals, APreviewNamesEachRefusalAsTheRunDoes)
         testsupport::Section("special_folders", "del_folder",
                              "<d name=\"\" path=\"windows_folder\"/>"
                              "<d name=\"\\\\?\\C:\\windows\" path=\"\"/>"
-                             "<d name=\"Data\" path=\"\"/>") +
+                             "<d name=\".\" path=\"\"/>") +
         testsupport::Section("reg_keys", "del_regkey", "<k name=\"HKCU\\Software\"/>")));
     char windowsFolder[MAX_PATH] = {};
     GetWindowsDirectoryA(windowsFolder, MAX_PATH);
@@ -714,7 +714,7 @@ TEST(ConsoleRefusals, APreviewNamesEachRefusalAsTheRunDoes)
             "protected: " + windows + ")",
         std::string("refused: folder \\\\?\\C:\\windows (it is or holds the protected folder; ") +
             "protected: " + windows + ")",
-        "refused: folder Data (a relative path, which would depend on the current folder)",
+        "refused: folder . (a relative path, which would depend on the current folder)",
         "refused: key HKCU\\Software (it is or holds the protected key; protected: HKCU\\Software)",
     };
 

@@ -16,6 +16,7 @@ using restartqueue::QueuedDeletes;
 using restartqueue::RestartSession;
 using restartqueue::ShortPath;
 using testsupport::Exists;
+using testsupport::MakeFolder;
 using testsupport::ScratchFolder;
 using testsupport::TraceCapture;
 using testsupport::WriteFile;
@@ -220,6 +221,53 @@ TEST(ScheduleRemovalAtRestart, ARefusedQueueGives1012AndNoRestart)
     EXPECT_EQ(0, operations.restartNeeded);
 }
 
+// A marked name is judged once its marker is cut out: a name without a folder is no path to
+// queue, a folder that is not there has no short form, and what is left relative is refused.
+TEST(DelFile, AMarkedRelativeNameGoesThroughTheMarkerFirst)
+{
+    ScratchFolder folder("delfile");
+    MakeFolder(folder / "sub");
+    WriteFile(folder / "here.dll", "x");
+    WriteFile(folder / "sub\\here.dll", "x");
+    char previous[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryA(folder.Path().c_str()));
+    const struct {
+        std::string path;
+        int result;
+        std::vector<std::string> endings;  // the last line, one of these
+    } cases[] = {
+        {"#####here.dll", kResultNotFound, Strings({"here.dll is not a valid path"})},
+        {"gone\\#####here.dll", kResultNotFound,
+         Strings({"GetShortPath (gone) failed with error 2",
+                  "GetShortPath (gone) failed with error 3"})},
+        {"sub\\#####here.dll", kResultProtectedFolder,
+         Strings({"Refusing to remove sub\\here.dll: a relative path, which would depend on the "
+                  "current folder"})},
+    };
+    for (const auto &c : cases) {
+        CUninstallOperations operations;
+        TraceCapture trace;
+        EXPECT_EQ(c.result, operations.DelFile(c.path.c_str())) << c.path;
+        std::string cut = c.path;
+        cut.erase(cut.find("#####"), 5);
+        std::vector<std::string> lines = trace.Lines();
+        ASSERT_EQ(4u, lines.size()) << c.path;
+        EXPECT_EQ(Strings({"Trying file " + c.path,
+                           c.path + " is a special file to be deleted after restart",
+                           "The file has been renamed:" + cut}),
+                  Strings({lines[0], lines[1], lines[2]}));
+        EXPECT_NE(c.endings.end(), std::find(c.endings.begin(), c.endings.end(), lines[3]))
+            << lines[3];
+        EXPECT_EQ(0, operations.restartNeeded) << c.path;
+    }
+    SetCurrentDirectoryA(previous);
+    EXPECT_FALSE(IsQueued(folder / "here.dll"));
+    EXPECT_FALSE(IsQueued(folder / "sub\\here.dll"));
+    EXPECT_TRUE(Exists(folder / "here.dll"));
+    EXPECT_TRUE(Exists(folder / "sub\\here.dll"));
+}
+
 }  // namespace
 
 namespace {
@@ -241,7 +289,6 @@ TEST(DelFile, ARelativeOrDevicePathIsRefusedAndADrivePrefixReachesTheFile)
     } const refused[] = {
         {"here.dll", relative},
         {".\\here.dll", relative},
-        {"#####here.dll", relative},
         {"\\" + folder.Path().substr(3) + "\\here.dll", relative},
         {folder.Path().substr(0, 2) + "here.dll", relative},
         {"\\\\.\\PhysicalDrive0", device},

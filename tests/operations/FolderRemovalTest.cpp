@@ -93,6 +93,46 @@ TEST(DelDir, WhatIsNoFolderGives1010AndStays)
     EXPECT_TRUE(Exists(file));
 }
 
+// A relative name that leads to no folder from the current one is missing, not refused; one
+// that leads to a folder is refused untouched, by both folder removals.
+TEST(DelDir, ARelativeNameIsMissingWhereNoFolderIsAndRefusedWhereOneIs)
+{
+    ScratchFolder folder("deldir");
+    MakeFolder(folder / "sub");
+    WriteFile(folder / "sub\\kept.txt", "payload");
+    char previous[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryA(folder.Path().c_str()));
+    const std::string relative = "a relative path, which would depend on the current folder";
+    const struct {
+        const char *path;
+        int result;
+        const char *refusal;  // the log's second line, or none
+    } cases[] = {
+        {"missing", kResultNotAFolder, nullptr},
+        {"gone\\deeper\\", kResultNotAFolder, nullptr},
+        {"sub", kResultProtectedFolder, "sub"},
+        {".", kResultProtectedFolder, "."},
+    };
+    for (bool ifEmpty : {false, true}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.path) + (ifEmpty ? " if empty" : ""));
+            CUninstallOperations operations;
+            TraceCapture trace;
+            EXPECT_EQ(c.result, ifEmpty ? operations.DelDirIfEmpty(c.path)
+                                        : operations.DelDir(c.path));
+            std::vector<std::string> expected = {"Trying dir " + std::string(c.path) +
+                                                 (ifEmpty ? " if it is empty" : "")};
+            if (c.refusal != nullptr)
+                expected.push_back("Refusing to remove " + std::string(c.refusal) + ": " +
+                                   relative);
+            EXPECT_EQ(expected, trace.Lines());
+        }
+    }
+    SetCurrentDirectoryA(previous);
+    EXPECT_TRUE(Exists(folder / "sub\\kept.txt"));
+}
+
 TEST(DelDir, AnEmptyFolderWithOrWithoutItsTrailingSeparator)
 {
     ScratchFolder scratch("deldir");

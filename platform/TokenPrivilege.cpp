@@ -17,7 +17,8 @@ bool CTokenPrivilege::Enable()
     privileges.PrivilegeCount = 1;
     privileges.Privileges[0].Luid = luid_;
     privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-    if (!AdjustTokenPrivileges(token_.Get(), FALSE, &privileges, 0, nullptr, nullptr))
+    if (!AdjustTokenPrivileges(token_.Get(), FALSE, &privileges, sizeof privileges, nullptr,
+                               nullptr))
         return false;
     // The call succeeds as well when the token lacks the privilege, and says so only here.
     return GetLastError() == ERROR_SUCCESS;

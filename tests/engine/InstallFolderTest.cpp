@@ -27,10 +27,23 @@ TEST(ReadRegistryString, TheValueAsTextUpToItsFirstNul)
     const std::string subKey = "Software\\" + UniqueName("EngineRegistryString");
     ScratchKey key(HKEY_CURRENT_USER, subKey);
     const std::string longest(998, 'x');
+    char programFilesVariable[MAX_PATH] = {};
+    ASSERT_NE(0u, GetEnvironmentVariableA("ProgramFiles", programFilesVariable, MAX_PATH));
+    const std::string programFiles = programFilesVariable;
+    // A variable of 511 bytes, named so that it is set nowhere else.
+    const std::string half = UniqueName("HalfOfTheRoom");
+    ASSERT_TRUE(SetEnvironmentVariableA(half.c_str(), std::string(511, 'h').c_str()));
     const std::vector<ValueCase> cases = {
         {"a string", REG_SZ, std::string("C:\\X\0", 5), "C:\\X"},
-        {"an expandable string stays unexpanded", REG_EXPAND_SZ,
-         std::string("%ProgramFiles%\\X\0", 17), "%ProgramFiles%\\X"},
+        {"an expandable string is expanded", REG_EXPAND_SZ,
+         std::string("%ProgramFiles%\\X\0", 17), programFiles + "\\X"},
+        {"a plain string holding % is not", REG_SZ, std::string("%ProgramFiles%\\X\0", 17),
+         "%ProgramFiles%\\X"},
+        {"an undefined variable stays as written", REG_EXPAND_SZ,
+         std::string("C:\\%NoSuchVariable%\0", 21), "C:\\%NoSuchVariable%"},
+        {"an expansion of 1023 bytes fits", REG_EXPAND_SZ, "%" + half + "%%" + half + "%y",
+         std::string(1022, 'h') + "y"},
+        {"one of 1024 bytes does not", REG_EXPAND_SZ, "%" + half + "%%" + half + "%yy", ""},
         {"a multi-string gives its first string", REG_MULTI_SZ, std::string("C:\\A\0C:\\B\0\0", 11),
          "C:\\A"},
         {"bytes without a NUL are taken whole", REG_BINARY, "C:\\Bin", "C:\\Bin"},
@@ -47,6 +60,7 @@ TEST(ReadRegistryString, TheValueAsTextUpToItsFirstNul)
         EXPECT_EQ(test.expected,
                   operations.ReadRegistryString(("HKCU\\" + subKey).c_str(), "Folder"));
     }
+    SetEnvironmentVariableA(half.c_str(), nullptr);
 }
 
 TEST(ReadRegistryString, KeyPathsAndNames)
@@ -171,7 +185,11 @@ TEST(InstallationFolder, WhatTheVersionElementYields)
     ScratchKey key(HKEY_CURRENT_USER, subKey);
     key.SetString("Dir", "C:\\FromRegistry");
     key.SetValue("Expand", REG_EXPAND_SZ, std::string("C:\\%Vendor%\\X\0", 14));
-    key.SetValue("ExpandRelative", REG_EXPAND_SZ, std::string("%ProgramFiles%\\X\0", 17));
+    key.SetValue("ExpandProgramFiles", REG_EXPAND_SZ, std::string("%ProgramFiles%\\X\0", 17));
+    key.SetString("PlainPercent", "%ProgramFiles%\\X");
+    key.SetValue("ExpandRelative", REG_EXPAND_SZ, std::string("%NoSuchVariable%\\X\0", 19));
+    char programFilesVariable[MAX_PATH] = {};
+    ASSERT_NE(0u, GetEnvironmentVariableA("ProgramFiles", programFilesVariable, MAX_PATH));
     key.SetString("Relative", "Vendor\\Prod");
     key.SetString("Dot", ".");
     key.SetString("DriveOnly", "C:");
@@ -189,11 +207,18 @@ TEST(InstallationFolder, WhatTheVersionElementYields)
         {"registry value", "<app_path key=\"" + hkcu + "\" name=\"Dir\"/>", 1, "C:\\FromRegistry"},
         {"attribute names in capitals", "<app_path KEY=\"" + hkcu + "\" Name=\"Dir\"/>", 1,
          "C:\\FromRegistry"},
-        {"expandable value unexpanded", "<app_path key=\"" + hkcu + "\" name=\"Expand\"/>", 1,
-         "C:\\%Vendor%\\X"},
+        {"undefined variable kept as written", "<app_path key=\"" + hkcu + "\" name=\"Expand\"/>",
+         1, "C:\\%Vendor%\\X"},
+        {"expandable value expanded",
+         "<app_path key=\"" + hkcu + "\" name=\"ExpandProgramFiles\"/><install_folder name=\"P\"/>",
+         1, programFilesVariable + std::string("\\X")},
         // A folder relative to wherever the tool was started counts as none.
-        {"unexpanded variable first", "<app_path key=\"" + hkcu + "\" name=\"ExpandRelative\"/>"
-         "<install_folder name=\"P\"/>", 0, programFiles + "\\P"},
+        {"variable in a plain string falls back",
+         "<app_path key=\"" + hkcu + "\" name=\"PlainPercent\"/><install_folder name=\"P\"/>", 0,
+         programFiles + "\\P"},
+        {"expanded to a relative folder falls back",
+         "<app_path key=\"" + hkcu + "\" name=\"ExpandRelative\"/><install_folder name=\"P\"/>", 0,
+         programFiles + "\\P"},
         {"relative value falls back", "<app_path key=\"" + hkcu + "\" name=\"Relative\"/>"
          "<install_folder name=\"P\"/>", 0, programFiles + "\\P"},
         {"current folder falls back", "<app_path key=\"" + hkcu + "\" name=\"Dot\"/>"

@@ -55,6 +55,7 @@ enum ItemReadOutcome {
     kItemRead,
     kItemAttributeMissing,  // a required attribute is absent
     kItemValueUnfit,        // a value the system cannot be given as it is written
+    kItemNamedTwice,        // the target named by both name and name_if_empty
 };
 
 struct ItemReading {

@@ -1,36 +1,60 @@
 // The section walker: one skeleton for every section, driven by the section table.
+#include <cstring>
+
 #include "DebugTrace.h"
+#include "IfEmptyNames.h"
 #include "ScriptBranch.h"
 #include "ScriptQueries.h"
 #include "ScriptText.h"
 #include "SectionTable.h"
 #include "UninstallEngine.h"
 
-// Skipped at the first required attribute it lacks, and for an item with a value the system
-// cannot be given as it is written (ScriptValueForSystem).
+// Skipped at the first required attribute it lacks, for an item with a value the system
+// cannot be given as it is written (ScriptValueForSystem), and for one that names its target
+// both with and without if_empty's meaning.
 ItemReading ReadItem(CUninstallEngine &engine, const SectionLayout &layout, CXmlElement *item,
                      OperationRequest &request)
 {
     // One byte more than a value may use, to tell a value that fits from one that was cut.
     char value[ScriptBufferSize + 1];
+    bool emptyOnly = false;
     for (const ItemAttribute &attribute : layout.attributes) {
         if (attribute.name == nullptr)
             break;
-        if (!engine.GetAttribute(item, attribute.name, value, sizeof value)) {
+        const char *written = attribute.name;
+        bool present = engine.GetAttribute(item, attribute.name, value, sizeof value) != 0;
+        const char *spelling = IfEmptySpelling(layout, attribute);
+        char spelled[ScriptBufferSize + 1];
+        if (spelling != nullptr && engine.GetAttribute(item, spelling, spelled, sizeof spelled)) {
+            if (present) {
+                DebugTrace("Skipping a %s item: it has both name and %s", layout.name, spelling);
+                return {kItemNamedTwice, spelling, kValueFits};
+            }
+            memcpy(value, spelled, sizeof value);
+            present = true;
+            written = spelling;
+            emptyOnly = true;
+        }
+        if (!present) {
             if (attribute.required)
                 return {kItemAttributeMissing, attribute.name, kValueFits};
             continue;
         }
+        // The target's name has said it already, whatever the flag says.
+        if (emptyOnly && attribute.field == kIfEmpty)
+            continue;
         std::string &field = request.*attribute.field;
         ScriptValueFit fit = ScriptValueForSystem(value, engine.operations.platformId, field);
         if (fit != kValueFits) {
-            DebugTrace("Skipping a %s item: its %s %s", layout.name, attribute.name,
+            DebugTrace("Skipping a %s item: its %s %s", layout.name, written,
                        ScriptValueFault(fit).c_str());
-            return {kItemValueUnfit, attribute.name, fit};
+            return {kItemValueUnfit, written, fit};
         }
         if (UseOf(layout, attribute) == kUseToolName)
             field = engine.operations.toolsFolder + field;
     }
+    if (emptyOnly)
+        request.ifEmpty = "yes";
     return {kItemRead, nullptr, kValueFits};
 }
 

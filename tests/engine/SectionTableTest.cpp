@@ -99,6 +99,23 @@ TEST(SectionTable, TheItemReaderSkipsAsTheWalkersDo)
         {"if_empty where files are", "special_files",
          "<f name=\"a.txt\" path=\"\" if_empty=\"yes\"/>", kItemRead, nullptr,
          {"a.txt", "", "", "", "", ""}},
+        // The form a tool that does not know if_empty skips, for want of a name.
+        {"a folder named only if empty", "special_folders",
+         "<d Name_If_Empty=\"Vendor\" path=\"program_files\"/>", kItemRead, nullptr,
+         {"Vendor", "program_files", "", "", "", "yes"}},
+        {"a key named only if empty", "reg_keys",
+         "<k name_if_empty=\"HKCU\\Software\\V\" view=\"64\"/>", kItemRead, nullptr,
+         {"HKCU\\Software\\V", "", "", "", "64", "yes"}},
+        {"if_empty beside it changes nothing", "reg_keys",
+         "<k name_if_empty=\"HKCU\\Software\\V\" if_empty=\"no\"/>", kItemRead, nullptr,
+         {"HKCU\\Software\\V", "", "", "", "", "yes"}},
+        {"named both ways", "special_folders",
+         "<d name=\"Vendor\" name_if_empty=\"Vendor\" path=\"program_files\"/>",
+         kItemNamedTwice, "name_if_empty", {}},
+        {"named only if empty where files are", "special_files",
+         "<f name_if_empty=\"a.txt\" path=\"\"/>", kItemAttributeMissing, "name", {}},
+        {"a name only if empty too long", "reg_keys",
+         "<k name_if_empty=\"" + long1023 + "n\"/>", kItemValueUnfit, "name_if_empty", {}},
     };
     for (const ReadCase &test : cases) {
         SCOPED_TRACE(test.what);
@@ -119,6 +136,7 @@ TEST(SectionTable, TheItemReaderSkipsAsTheWalkersDo)
             EXPECT_EQ(test.request.second, request.second);
             EXPECT_EQ(test.request.third, request.third);
             EXPECT_EQ(test.request.fourth, request.fourth);
+            EXPECT_EQ(test.request.view, request.view);
             EXPECT_EQ(test.request.ifEmpty, request.ifEmpty);
         } else {
             ASSERT_NE(nullptr, reading.attribute);

@@ -15,15 +15,29 @@ done
 jobs=$(nproc)
 source "$root/tools/configure.sh"
 
+# build_tree DIR WHAT: builds a configured tree; once something is compiled, says what is being
+# built and then how far it got, from the build tool's own percentages, about every tenth.
+build_tree() {
+  local dir=$1 what=$2
+  cmake --build "$dir" -j "$jobs" -- --no-print-directory |
+    awk -v what="$what" '
+      /^\[ *[0-9]+%\] (Building|Linking)/ {
+        percent = substr($0, 2, index($0, "%") - 2) + 0
+        if (!started) { print "build: " what " (" $0 ")"; started = 1; shown = percent; fflush() }
+        else if (percent >= shown + 10) { print "build: " what ", " percent "%"; shown = percent; fflush() }
+      }
+      END { if (started) print "build: " what ", done" }' >&2
+}
+
 configure_tree "$build/win32" "$root" -DEXPAT_SOURCE_DIR="$expat" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-win32.cmake" -DUNINSTALL_BIN_DIR="$build/bin"
-cmake --build "$build/win32" -j "$jobs" -- --no-print-directory >/dev/null
+build_tree "$build/win32" "the programs"
 cp "$root/config.xml" "$build/bin/config.xml"
 
 if [ $native = 1 ] && [ -f "$root/tests/native/CMakeLists.txt" ]; then
   configure_tree "$build/native" "$root/tests/native" -DEXPAT_SOURCE_DIR="$expat" \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-  cmake --build "$build/native" -j "$jobs" -- --no-print-directory >/dev/null
+  build_tree "$build/native" "the native sanitizer and fuzzing build"
 fi
 
 if [ $tests = 1 ]; then
@@ -32,5 +46,5 @@ if [ $tests = 1 ]; then
     -DUNINSTALL_BUILD_TESTS=ON -DUNINSTALL_TRACE=ON -DCMAKE_CROSSCOMPILING_EMULATOR=wine \
     -DUNINSTALL_DELIVERED_BIN_DIR="$build/bin" -DUNINSTALL_NATIVE_DIR="$build/native" \
     -DUNINSTALL_WINE_ROOT="$build/wine"
-  cmake --build "$build/tests" -j "$jobs" -- --no-print-directory >/dev/null
+  build_tree "$build/tests" "the test programs"
 fi

@@ -14,6 +14,7 @@ configure_tree() {
     echo "build: $dir was configured with other options (or not to its end): configuring it afresh" >&2
     rm -rf "$dir"
   fi
+  echo "build: configuring $dir" >&2
   cmake -S "$source" -B "$dir" -G "Unix Makefiles" "$@" >/dev/null
   printf '%s\n' "$wanted" >"$dir/.configured-with"
 }

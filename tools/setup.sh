@@ -127,10 +127,37 @@ if ! version=$(download); then
   as_root apt-get update -q >&2
   version=$(download) || { echo "setup: no source package of expat could be downloaded" >&2; exit 1; }
 fi
+# apt checks what it downloads against the archive's index, whose signature it checked with the
+# archive's key at its last update; checking the files here against that index once more makes
+# the check visible, and leaves nothing for dpkg-source to check. dpkg-source would also look
+# for the uploader's own signature of the .dsc, whose keys (debian-keyring) a build machine
+# rarely has, and warn that it cannot: the archive's signature covers the same files.
+indexed_sha256() { # "HASH  FILE" lines of the version's files, from apt's signed index
+  apt-cache showsrc expat 2>/dev/null |
+    awk -v version="$1" 'BEGIN { RS = ""; FS = "\n" } $1 == "Package: expat" {
+      take = 0
+      for (i = 2; i <= NF; i++) if ($i == "Version: " version) take = 1
+      if (!take) next
+      for (i = 2; i <= NF; i++) {
+        if ($i ~ /^Checksums-Sha256:/) { inside = 1; continue }
+        if (inside && $i ~ /^ /) { split($i, field, " "); print field[1] "  " field[3] }
+        else inside = 0
+      }
+      exit }'
+}
+sums=$(indexed_sha256 "$version")
+files=$(cd "$cache/expat-dl" && ls)
+if [ -z "$sums" ] || [ "$(printf '%s\n' "$sums" | awk '{ print $2 }' | sort)" != "$(printf '%s\n' "$files" | sort)" ] ||
+   ! (cd "$cache/expat-dl" && printf '%s\n' "$sums" | sha256sum --check --quiet --strict >/dev/null 2>&1); then
+  echo "setup: the downloaded source of expat $version does not match the archive's signed index" >&2
+  rm -rf "$cache/expat-dl"
+  exit 1
+fi
+echo "setup: the source of expat $version matches the SHA-256 sums of the archive's signed index" >&2
 expat_src="$cache/expat-$version"
 echo "setup: Expat $version from Debian's source package, unpacked with its patches into $expat_src" >&2
 rm -rf "$expat_src"
-(cd "$cache/expat-dl" && dpkg-source -x ./*.dsc "$expat_src" >/dev/null)
+(cd "$cache/expat-dl" && dpkg-source --no-check -x ./*.dsc "$expat_src" >/dev/null)
 # Debian's backport tests "#if XML_DTD == 1"; CMake's bare defines would not satisfy it.
 sed -i -e 's/^#cmakedefine XML_DTD$/#cmakedefine XML_DTD 1/' \
        -e 's/^#cmakedefine XML_NS$/#cmakedefine XML_NS 1/' "$expat_src/expat/expat_config.h.cmake"

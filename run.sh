@@ -38,6 +38,7 @@ if [ $interactive = 1 ]; then
   echo "Press \"&Uninstall\" in the window; \"&Close\" ends the tool (\"&Reboot\" restarts this prefix only)."
   wait "$tool_pid" || true
 else
+  session_painted "$window"
   session_shot "$build/run-before.png"
   session_enter "$window"
   question=$(session_window "$tool_reboot_title" 60)

@@ -124,6 +124,29 @@ session_shot() {
   import -window root "$1"
 }
 
+# session_painted WINDOW [SECONDS]: waits until the window is painted: its status line holds its
+# text and its pixels have stayed the same over half a second. A window is mapped before it
+# paints, and the dialog paints its logo, its rows and its footer one after the other.
+session_painted() {
+  local window=$1 seconds=${2:-30} status= last= same=0 now
+  for _ in $(seq $((seconds * 10))); do
+    if [ -z "$status" ]; then
+      status=$(session_rows 2>/dev/null | sed -n 's/^status: //p' || true)
+    else
+      now=$(import -window "$window" rgb:- 2>/dev/null | md5sum) || now=
+      if [ -n "$now" ] && [ "$now" = "$last" ]; then
+        same=$((same + 1))
+        [ $same -ge 5 ] && return 0
+      else
+        same=0 last=$now
+      fi
+    fi
+    sleep 0.1
+  done
+  echo "the window was not painted within $seconds s" >&2
+  return 1
+}
+
 # What the prefix holds, one sorted line per file or folder of drive C (except the tool's and
 # the installer's folders and Wine's temporary files) and per registry key and value (each
 # value line names its key; a value Wine wraps over several lines is joined into one). Left out

@@ -37,7 +37,14 @@ session_install --hold
 
 session_start
 window=$(session_window "$tool_title")
+# The first screenshot, taken once the window counts as painted, must be the dialog as it
+# stays until a key is pressed: a shot of a half-painted window differs from a later one.
+session_painted "$window" || fail "the window never counted as painted"
 session_shot "$shots-before.png"
+sleep 2
+session_shot "$work/painted.png"
+differing=$(compare -metric AE "$shots-before.png" "$work/painted.png" null: 2>&1) || true
+[ "$differing" = 0 ] || fail "the first screenshot differs from the painted dialog in $differing pixels"
 session_enter "$window"
 question=$(session_window "$tool_reboot_title" 60) || { fail "no restart question"; exit 1; }
 session_shot "$shots-question.png"

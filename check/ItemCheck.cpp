@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "AsciiCase.h"
+#include "IfEmptyFormCheck.h"
+#include "IfEmptyNames.h"
 #include "ItemValueCheck.h"
 #include "NameSuggestion.h"
 #include "PortablePathCheck.h"
@@ -38,6 +40,8 @@ void CheckItem(CheckContext &context, CXmlElement *item, const SectionLayout &la
         if (attribute.name == nullptr)
             break;
         known.push_back(attribute.name);
+        if (const char *spelling = IfEmptySpelling(layout, attribute))
+            known.push_back(spelling);
     }
     for (CXmlAttribute *attribute = item->NextAttribute(nullptr); attribute != nullptr;
          attribute = item->NextAttribute(attribute)) {
@@ -57,6 +61,12 @@ void CheckItem(CheckContext &context, CXmlElement *item, const SectionLayout &la
     if (reading.outcome == kItemAttributeMissing) {
         context.Report(item, "item " + Tag(item) + " in <" + layout.name + "> has no " +
                                  reading.attribute + " attribute: it is skipped");
+        return;
+    }
+    if (reading.outcome == kItemNamedTwice) {
+        context.Report(item, "item " + Tag(item) + " in <" + layout.name +
+                                 "> names its target with both name and " + reading.attribute +
+                                 ": it is skipped");
         return;
     }
     if (reading.outcome == kItemValueUnfit) {
@@ -85,8 +95,7 @@ void CheckItem(CheckContext &context, CXmlElement *item, const SectionLayout &la
                 CheckView(context, item, layout.name, value);
             break;
         case kUseYesFlag:
-            if (!value.empty())
-                CheckIfEmpty(context, item, attribute.name, value, opCode);
+            CheckIfEmptyForm(context, item, attribute, request, opCode);
             break;
         case kUsePlain:
             break;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AsciiCase.h"
+#include "IfEmptyNames.h"
 #include "NameSuggestion.h"
 #include "SectionTable.h"
 #include "UninstallEngine.h"
@@ -32,7 +33,16 @@ bool KeywordKnown(CheckContext &context, const std::string &keyword)
     return known;
 }
 
-// The op codes that read the flag, as a finding lists them: "a", "a and b", "a, b and c".
+// The item's name written the way a tool that does not know if_empty skips.
+std::string NamedIfEmpty(CheckContext &context, const CXmlElement *item)
+{
+    std::string name;
+    context.Attribute(item, "name", name);
+    return std::string(kNameIfEmpty) + "=" + Quoted(name);
+}
+
+}  // namespace
+
 std::string IfEmptyReaders()
 {
     std::vector<std::string> readers;
@@ -47,8 +57,6 @@ std::string IfEmptyReaders()
     }
     return listed;
 }
-
-}  // namespace
 
 // Only the op codes whose rows read the flag know it, and only builds that know it honour it.
 void CheckIfEmpty(CheckContext &context, const CXmlElement *item, const char *attribute,
@@ -85,7 +93,9 @@ void NoteIfEmptyForOlderTools(CheckContext &context)
                      (context.ifEmptyItems == 1 ? " item" : " items") +
                      ", this line first): an older UninstallTool.exe ignores it, and there the "
                      "folder goes with all it holds, the key with all its subkeys and values; "
-                     "ship the script with this tool");
+                     "write " + NamedIfEmpty(context, context.firstIfEmptyItem) +
+                     " in place of name and if_empty, which such a tool skips, here and on the "
+                     "others");
 }
 
 void CheckKeyword(CheckContext &context, const CXmlElement *item, const char *attribute,

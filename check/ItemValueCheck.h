@@ -8,6 +8,10 @@
 
 namespace scriptcheck {
 
+// The op codes that read the if_empty flag, as a finding lists them: "a", "a and b",
+// "a, b and c".
+std::string IfEmptyReaders();
+
 // The flag under the section's op code, which carries it out only as del_folder or del_regkey.
 void CheckIfEmpty(CheckContext &context, const CXmlElement *item, const char *attribute,
                   const std::string &value, const std::string &opCode);

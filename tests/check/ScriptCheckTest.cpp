@@ -206,7 +206,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, MarkedScript,
                          ::testing::Values("guard-rails.xml", "three-mistakes.xml",
                                            "system-keys.xml", "app-data-keywords.xml",
                                            "author-traps.xml", "attribute-misspelt.xml",
-                                           "version-key-misspelt.xml", "branding-faults.xml"),
+                                           "version-key-misspelt.xml", "branding-faults.xml",
+                                           "name-if-empty.xml"),
                          [](const ::testing::TestParamInfo<const char *> &testInfo) {
                              std::string name;
                              for (const char *c = testInfo.param; *c != '.'; ++c)

@@ -159,6 +159,20 @@ TEST(ConsoleCheck, AScriptThatCannotBeReadSaysWhyInTheSystemsWords)
     EXPECT_EQ(result.out, "");
 }
 
+// The sample as it ships, beside the product's own tool it starts: not one finding, notes
+// included.
+TEST(ConsoleCheck, TheSampleBesideItsToolPassesStrictly)
+{
+    ScratchFolder folder("console-sample");
+    std::string script = folder / "config.xml";
+    WriteFile(script, testsupport::ReadFile(testsupport::SourceFolder() + "\\config.xml"));
+    WriteFile(folder / "CvUnregister.exe", "the product's unregistering tool");
+    ConsoleResult result = RunConsole({"check", "--strict", script});
+    EXPECT_EQ(result.exitCode, 0u) << result.out << result.err;
+    EXPECT_EQ(result.OutLines(), std::vector<std::string>{script + ": no problems found"})
+        << result.err;
+}
+
 // A one-version script naming the product as the console's rows show it.
 std::string ProductScript(const std::string &sections, const std::string &folder = std::string(),
                           const std::string &branch = testsupport::OwnBranch())

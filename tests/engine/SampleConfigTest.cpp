@@ -4,6 +4,7 @@
 
 #include "EngineHarness.h"
 #include "ScriptQueries.h"
+#include "SectionTable.h"
 
 using namespace enginetest;
 
@@ -12,18 +13,17 @@ namespace {
 struct SectionRule {
     const char *section;
     const char *opCode;
-    std::vector<const char *> required;
     std::vector<const char *> keywords;  // attributes that hold a folder keyword
 };
 
 const std::vector<SectionRule> kSections = {
-    {"exec_tools", "exec_tool", {"tool_name", "cmd_line", "wait"}, {}},
-    {"kill_processes", "kill_process", {"target_name"}, {}},
-    {"special_files", "del_file", {"name", "path"}, {"path"}},
-    {"special_folders", "del_folder", {"name", "path"}, {"path"}},
-    {"shortcuts", "del_shortcut", {"target_name"}, {"rel_shortcut", "rel_target"}},
-    {"reg_keys", "del_regkey", {"name"}, {}},
-    {"reg_values", "del_regvalue", {"key_path", "name"}, {"rel_name"}},
+    {"exec_tools", "exec_tool", {}},
+    {"kill_processes", "kill_process", {}},
+    {"special_files", "del_file", {"path"}},
+    {"special_folders", "del_folder", {"path"}},
+    {"shortcuts", "del_shortcut", {"rel_shortcut", "rel_target"}},
+    {"reg_keys", "del_regkey", {}},
+    {"reg_values", "del_regvalue", {"rel_name"}},
 };
 
 class SampleConfig : public ::testing::Test {
@@ -86,9 +86,11 @@ TEST_F(SampleConfig, BothFamiliesHoldEverySectionWithItsUsualOpCode)
                 ASSERT_GT(section->ChildCount(), 0);
                 for (CXmlElement *item = section->NextChild(nullptr); item != nullptr;
                      item = section->NextChild(item)) {
-                    for (const char *attribute : rule.required)
-                        EXPECT_EQ(1, engine_.GetAttribute(item, attribute, value, sizeof value))
-                            << attribute;
+                    // Read as a run reads it, which skips an item it cannot carry out.
+                    OperationRequest request;
+                    EXPECT_EQ(kItemRead, ReadItem(engine_, *FindSectionLayout(rule.section),
+                                                  item, request)
+                                             .outcome);
                     for (const char *attribute : rule.keywords) {
                         if (!engine_.GetAttribute(item, attribute, value, sizeof value) ||
                             value[0] == '\0')
@@ -109,21 +111,30 @@ TEST_F(SampleConfig, BothFamiliesHoldEverySectionWithItsUsualOpCode)
     }
 }
 
-// What an item of special_folders or reg_keys names: the keyword and the name below it, or the
-// key path; in lower case, as the system compares them.
-std::string Named(CUninstallEngine &engine, CXmlElement *item, bool folder)
+// What an item of special_folders or reg_keys names with the attribute given: the keyword and
+// the name below it, or the key path; in lower case, as the system compares them. Empty when
+// the item has no such attribute.
+std::string Named(CUninstallEngine &engine, CXmlElement *item, bool folder, const char *name)
 {
     char value[ScriptBufferSize];
-    std::string named;
+    if (!engine.GetAttribute(item, name, value, sizeof value))
+        return std::string();
+    std::string named = value;
     if (folder && engine.GetAttribute(item, "path", value, sizeof value))
-        named = std::string(value) + "|";
-    if (engine.GetAttribute(item, "name", value, sizeof value))
-        named += value;
+        named = std::string(value) + "|" + named;
     for (char &c : named)
         c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
     return named;
 }
 
+bool IsAtOrAbove(const std::string &outer, const std::string &inner)
+{
+    return inner == outer || inner.compare(0, outer.size() + 1, outer + "\\") == 0;
+}
+
+// The vendor's items name their folder or key with name_if_empty alone: a tool that does not
+// know if_empty reads only name, finds none, and skips them. Whatever else it does read must
+// not reach a vendor's folder or key either.
 TEST_F(SampleConfig, EachVendorFolderAndKeyIsRemovedIfEmptyAfterEverythingBelowIt)
 {
     ASSERT_EQ(3, engine_.ReadVersionList());
@@ -137,19 +148,27 @@ TEST_F(SampleConfig, EachVendorFolderAndKeyIsRemovedIfEmptyAfterEverythingBelowI
                 CXmlElement *section = engine_.FindSection(branch.c_str(), sectionName);
                 ASSERT_NE(nullptr, section);
                 std::vector<std::string> ifEmpty;
+                std::vector<std::string> whole;
                 for (CXmlElement *item = section->NextChild(nullptr); item != nullptr;
                      item = section->NextChild(item)) {
-                    std::string named = Named(engine_, item, folder);
-                    // Nothing that lies below a vendor's folder or key comes after its item.
-                    for (const std::string &vendor : ifEmpty)
-                        EXPECT_NE(0u, named.compare(0, vendor.size() + 1, vendor + "\\"))
-                            << named << " after " << vendor;
+                    std::string named = Named(engine_, item, folder, "name");
+                    std::string vendor = Named(engine_, item, folder, "name_if_empty");
                     char value[ScriptBufferSize];
-                    if (engine_.GetAttribute(item, "if_empty", value, sizeof value)) {
-                        EXPECT_STREQ("yes", value);
-                        ifEmpty.push_back(named);
-                    }
+                    EXPECT_EQ(0, engine_.GetAttribute(item, "if_empty", value, sizeof value))
+                        << named << ": the form an older tool removes whole";
+                    EXPECT_NE(named.empty(), vendor.empty()) << named << vendor;
+                    // Nothing that lies below a vendor's folder or key comes after its item.
+                    for (const std::string &earlier : ifEmpty)
+                        EXPECT_FALSE(IsAtOrAbove(earlier, named + vendor))
+                            << named << vendor << " after " << earlier;
+                    if (!vendor.empty())
+                        ifEmpty.push_back(vendor);
+                    else
+                        whole.push_back(named);
                 }
+                for (const std::string &named : whole)
+                    for (const std::string &vendor : ifEmpty)
+                        EXPECT_FALSE(IsAtOrAbove(named, vendor)) << named << " takes " << vendor;
                 vendorItems += static_cast<unsigned>(ifEmpty.size());
             }
             // Program Files and Common Files; the keys of both roots, each with its product key.

@@ -10,7 +10,9 @@
 #include "BackupFiles.h"
 #include "BackupFolderRights.h"
 #include "ComparablePaths.h"
+#include "CanonicalPath.h"
 #include "ContentHash.h"
+#include "FinalPath.h"
 #include "RestartQueueEdit.h"
 #include "UninstallOperations.h"
 
@@ -31,6 +33,38 @@ bool IsLinkNow(const std::string &path)
 {
     DWORD attributes = GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// The first folder above the path, from the one below its root down, that is a link now or
+// that leads somewhere other than its own name; empty when none. The run removed nothing
+// through a link, so one found higher up than what it removed was planted since, and would
+// carry what restore writes anywhere. Wine may report a host symbolic link as the folder it
+// leads to, so the deepest folder that exists must also end where its name says.
+std::string RedirectedAbove(RestoreState &state, const std::string &path)
+{
+    std::string canonical;
+    if (CanonicalPath(path, canonical) != kPathFull)
+        return std::string();
+    size_t parentEnd = canonical.find_last_of('\\');
+    std::string parent = ComparablePath(canonical.substr(0, parentEnd));
+    if (state.clearFolders.count(parent) != 0)
+        return std::string();
+    std::string link = LinkOnTheWay(*state.calls, canonical);
+    if (!link.empty())
+        return link;
+    // Below a drive's root: the root itself is no link anyone could plant.
+    std::string folder = canonical;
+    do {
+        size_t separator = folder.find_last_of('\\');
+        folder = separator != std::string::npos && separator > 2 ? folder.substr(0, separator)
+                                                                 : std::string();
+    } while (!folder.empty() && GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES);
+    std::string reached;
+    if (!folder.empty() && FinalPathOf(*state.calls, folder, reached) &&
+        ComparablePath(reached) != ComparablePath(FullLongPath(folder)))
+        return folder;
+    state.clearFolders.insert(parent);
+    return std::string();
 }
 
 void Fail(RestoreState &state, PartCounts &parts, const std::string &what, DWORD error)
@@ -81,6 +115,12 @@ void RestoreFile(RestoreState &state, PartCounts &parts, const std::string &plac
     if (IsLinkNow(original) || (!folderAbove.empty() && IsLinkNow(folderAbove))) {
         state.lines.push_back({kRestoreFailed,
                                IsLinkNow(original) ? what : "folder " + folderAbove, kLinkNow});
+        ++parts.failed;
+        return;
+    }
+    std::string redirected = RedirectedAbove(state, original);
+    if (!redirected.empty()) {
+        state.lines.push_back({kRestoreFailed, "folder " + redirected, kLinkNow});
         ++parts.failed;
         return;
     }
@@ -157,6 +197,12 @@ void RestoreTree(RestoreState &state, PartCounts &parts, const std::string &plac
     }
     if (IsLinkNow(original)) {
         state.lines.push_back({kRestoreFailed, "folder " + original, kLinkNow});
+        ++parts.failed;
+        return;
+    }
+    std::string redirected = RedirectedAbove(state, original);
+    if (!redirected.empty()) {
+        state.lines.push_back({kRestoreFailed, "folder " + redirected, kLinkNow});
         ++parts.failed;
         return;
     }

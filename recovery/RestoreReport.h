@@ -43,6 +43,9 @@ struct RestoreState {
     std::set<std::string> copied;
     // The folders restore made, each with its copy, whose attributes and times it gets last.
     std::vector<std::pair<std::string, std::string>> madeFolders;
+    // Comparable forms of folders whose way down was found free of links: asked once, not for
+    // every file put back into them.
+    std::set<std::string> clearFolders;
     std::vector<RestoreLine> lines;
     // The digests the manifest records by place (FoldedCase); with hashesRequired a copy or
     // block without a matching one is never written back. A backup made before digests were

@@ -1,6 +1,7 @@
 // A junction planted, after the run, where a folder it removed was, leading to a folder the
 // run never touched, and one planted inside the backup in place of a saved folder, leading to
-// a folder of someone else's: restore refuses each with why and copies nothing through it.
+// a folder of someone else's, and one planted higher up than anything the run removed: restore
+// refuses each with why and copies nothing through it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -103,6 +104,66 @@ TEST(RestoreLinks, ALinkInsideTheBackupIsRefused)
               std::string::npos)
         << lines;
     EXPECT_FALSE(Exists(product + "\\conf\\admin-only.txt"));
+}
+
+// The run removed Product\App\bin, which it found a real folder in real folders. Since, a
+// folder above it was moved aside and its name made a link into a folder the run never
+// touched; restore would make bin there and copy the library into it.
+TEST(RestoreLinks, ALinkPlantedAboveARemovedFolderIsRefused)
+{
+    struct Case {
+        const char *planted;  // below the scratch folder
+        const char *linkFolder;
+        const char *linkName;
+        const char *target;  // from the link's folder
+    };
+    const Case cases[] = {
+        {"Product\\App", "Product", "App", "../System"},
+        {"Product", "", "Product", "System"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.planted);
+        ScratchFolder scratch("restore-links-above");
+        const std::string removed = scratch / "Product\\App\\bin";
+        const std::string system = scratch / "System";
+        testsupport::MakeFolder(scratch / "Product");
+        testsupport::MakeFolder(scratch / "Product\\App");
+        testsupport::MakeFolder(removed);
+        testsupport::MakeFolder(system);
+        WriteFile(removed + "\\hook.dll", "library");
+        WriteFile(system + "\\own.txt", "the system's own");
+
+        CRunBackup backup;
+        std::string why;
+        ASSERT_TRUE(backup.Open(scratch / "backup", "config.xml", why)) << why;
+        ASSERT_TRUE(backup.SaveFile(removed + "\\hook.dll").proceed);
+        ASSERT_TRUE(DeleteFileA((removed + "\\hook.dll").c_str()));
+        ASSERT_TRUE(backup.SaveFolder(removed).proceed);
+        ASSERT_TRUE(RemoveDirectoryA(removed.c_str()));
+        backup.EndItem(kManifestFolder, removed + "\\", "", kManifestRemoved, "");
+        backup.Finish();
+
+        const std::string planted = scratch / c.planted;
+        ASSERT_TRUE(MoveFileA(planted.c_str(), (planted + ".aside").c_str()));
+        std::string linkFolder = *c.linkFolder ? scratch / c.linkFolder : scratch.Path();
+        testsupport::CHostLink link(linkFolder, c.linkName, c.target);
+        ASSERT_TRUE(link.Made());
+
+        RestoreOutcome outcome;
+        ASSERT_TRUE(RestoreBackup(scratch / "backup", false, outcome, why)) << why;
+        EXPECT_EQ(1u, outcome.itemsFailed);
+        std::string lines;
+        for (const RestoreLine &line : outcome.lines)
+            lines += RestoreLineText(line) + "\n";
+        EXPECT_NE(lines.find("Failed\tfolder " + planted + ": refused: it is a junction or "
+                             "symbolic link now, which restore does not follow\n"),
+                  std::string::npos)
+            << lines;
+        EXPECT_FALSE(Exists(system + "\\bin"));
+        EXPECT_FALSE(Exists(system + "\\App"));
+        EXPECT_EQ("the system's own", testsupport::ReadFile(system + "\\own.txt"));
+        EXPECT_FALSE(Exists(planted + ".aside\\App\\bin") || Exists(planted + ".aside\\bin"));
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "ComparablePaths.h"
 #include "ContentHash.h"
 #include "PathText.h"
+#include "ProtectedFolders.h"
 #include "RegistryFileReader.h"
 #include "RestartQueueEdit.h"
 #include "RestorePaths.h"
@@ -130,8 +131,9 @@ class CRestoreRun {
 public:
     CRestoreRun(const std::string &folder, bool force, bool trustBackup,
                 const SystemCalls &calls, RestoreOutcome &outcome)
-        : folder_(folder), outcome_(outcome)
+        : folder_(folder), outcome_(outcome), protected_(LookUpMachineFolders())
     {
+        state_.protectedFolders = &protected_;
         state_.trustBackup = trustBackup;
         state_.calls = &calls;
         state_.backupFolder = folder;
@@ -270,6 +272,7 @@ private:
 
     std::string folder_;
     RestoreOutcome &outcome_;
+    CProtectedFolders protected_;
     RestoreState state_;
     // REGEDIT4 then Unicode, each for this program's view and the 64-bit one.
     RegistryFile registry_[4];

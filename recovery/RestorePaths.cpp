@@ -13,6 +13,7 @@
 #include "CanonicalPath.h"
 #include "ContentHash.h"
 #include "FinalPath.h"
+#include "ProtectedFolders.h"
 #include "RestartQueueEdit.h"
 #include "UninstallOperations.h"
 
@@ -203,6 +204,20 @@ void RestoreTree(RestoreState &state, PartCounts &parts, const std::string &plac
     std::string redirected = RedirectedAbove(state, original);
     if (!redirected.empty()) {
         state.lines.push_back({kRestoreFailed, "folder " + redirected, kLinkNow});
+        ++parts.failed;
+        return;
+    }
+    // What such a folder's copy holds would land among the system's own files, in a place
+    // the run took nothing from.
+    std::string canonical;
+    std::string met = state.protectedFolders != nullptr &&
+                              CanonicalPath(FullLongPath(original), canonical) == kPathFull
+                          ? state.protectedFolders->Met(canonical)
+                          : std::string();
+    if (!met.empty()) {
+        state.lines.push_back({kRestoreFailed, "folder " + original,
+                               "refused: it is or holds the protected folder " + met +
+                                   ", which no run removes"});
         ++parts.failed;
         return;
     }

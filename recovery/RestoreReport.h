@@ -9,6 +9,8 @@
 
 #include "SystemCalls.h"
 
+class CProtectedFolders;
+
 enum RestoreVerdict { kRestored, kInPlace, kKept, kRestoreFailed, kNotUndone };
 
 struct RestoreLine {
@@ -33,6 +35,9 @@ struct PartCounts {
 struct RestoreState {
     // Every change restore makes goes through these.
     const SystemCalls *calls = &RealSystemCalls();
+    // The machine's protected folders: a run never removes one as a folder, nor a folder
+    // holding one, so restore puts none back as one. None when not given.
+    const CProtectedFolders *protectedFolders = nullptr;
     std::string backupFolder;
     bool force = false;
     // Comparable forms of what the restart queue deletes, read before anything was put back.

@@ -351,4 +351,66 @@ TEST(RestoreScope, TheRunsOwnBackupComesBackWhole)
     EXPECT_TRUE(run.values.HasValue("InstallDir"));
 }
 
+// A folder item made to name a protected folder, with its copy moved to stand for it, in a
+// backup stripped of its digests as one made before they were recorded: no run removes such a
+// folder, so restore puts nothing into it, whatever the copy holds.
+TEST(RestoreScope, AFolderItemNamingAProtectedFolderIsRefused)
+{
+    char systemFolder[MAX_PATH];
+    ASSERT_NE(0u, GetSystemDirectoryA(systemFolder, MAX_PATH));
+    const std::string system = systemFolder;
+    const std::string windows = system.substr(0, system.rfind('\\'));
+    for (const std::string &protectedFolder : {system, windows}) {
+        SCOPED_TRACE(protectedFolder);
+        ScratchFolder scratch("restore-protected");
+        const std::string product = scratch / "Product";
+        const std::string planted = UniqueName("planted") + ".dll";
+        testsupport::MakeFolder(product);
+        WriteFile(product + "\\" + planted, "library");
+        CRunBackup backup;
+        std::string why;
+        ASSERT_TRUE(backup.Open(scratch / "backup", "config.xml", why)) << why;
+        ASSERT_TRUE(backup.SaveFile(product + "\\" + planted).proceed);
+        ASSERT_TRUE(backup.SaveFolder(product).proceed);
+        backup.EndItem(kManifestFolder, product + "\\", "", kManifestRemoved, "");
+        backup.Finish();
+
+        std::string from = RemovedRun::PlaceOf(product);
+        std::string to = RemovedRun::PlaceOf(protectedFolder);
+        testsupport::MakeFolder(scratch / ("backup\\" + to.substr(0, to.rfind('\\'))));
+        ASSERT_TRUE(MoveFileA((scratch / ("backup\\" + from)).c_str(),
+                              (scratch / ("backup\\" + to)).c_str()));
+        std::string forged;
+        const std::string manifest = scratch / "backup\\manifest.txt";
+        for (const std::string &line : testsupport::SplitLines(ReadFile(manifest))) {
+            if (line.compare(0, 8, "content\t") == 0 || line.compare(0, 9, "manifest\t") == 0)
+                continue;
+            std::string changed = line;
+            for (const std::pair<std::string, std::string> &swap :
+                 {std::make_pair(from, to), std::make_pair(product, protectedFolder)})
+                for (size_t at = changed.find(swap.first); at != std::string::npos;
+                     at = changed.find(swap.first, at + swap.second.size()))
+                    changed.replace(at, swap.first.size(), swap.second);
+            forged += changed + "\r\n";
+        }
+        WriteFile(manifest, forged);
+
+        for (bool force : {false, true}) {
+            RestoreOutcome outcome;
+            ASSERT_TRUE(RestoreBackup(scratch / "backup", force, true, RealSystemCalls(), outcome,
+                                      why))
+                << why;
+            EXPECT_EQ(1u, outcome.itemsFailed) << Lines(outcome);
+            EXPECT_NE(Lines(outcome).find("Failed\tfolder " + protectedFolder +
+                                          ": refused: it is or holds the protected folder "),
+                      std::string::npos)
+                << Lines(outcome);
+            EXPECT_FALSE(Exists(protectedFolder + "\\" + planted));
+            // A restore that let it through leaves the prefix as it found it.
+            DeleteFileA((protectedFolder + "\\" + planted).c_str());
+        }
+        EXPECT_TRUE(Exists(product + "\\" + planted));
+    }
+}
+
 }  // namespace

@@ -161,6 +161,11 @@ std::string FolderOf(const std::string &program)
 
 std::string UntrustedWriter(const std::string &path, bool folder)
 {
+    return UntrustedHolder(path, folder ? kFolderWriteRights : kFileWriteRights);
+}
+
+std::string UntrustedHolder(const std::string &path, DWORD rights)
+{
     SecurityCalls calls;
     if (!calls.Complete())
         return "unknown";
@@ -184,7 +189,7 @@ std::string UntrustedWriter(const std::string &path, bool folder)
         // No access list at all lets everyone do anything.
         writer = "S-1-1-0";
     else
-        writer = WriterInList(calls, list, folder ? kFolderWriteRights : kFileWriteRights, own);
+        writer = WriterInList(calls, list, rights, own);
     LocalFree(descriptor);
     return writer;
 }

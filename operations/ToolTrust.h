@@ -2,6 +2,8 @@
 // someone without them, and whether its content is the one its item pins.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 
 #include "OwnedHandles.h"
@@ -12,6 +14,9 @@
 // the Administrators group, TrustedInstaller and the account running the tool are trusted. A
 // file whose rights cannot be read answers "unknown".
 std::string UntrustedWriter(const std::string &path, bool folder);
+
+// The same for any of the rights given (DELETE, FILE_DELETE_CHILD, ...) instead of writing.
+std::string UntrustedHolder(const std::string &path, DWORD rights);
 
 // Why the tool may not be started; nothing when it may. pinnedSha256 is the item's sha256
 // attribute, empty when it has none: a pinned tool starts only with that content, whoever could

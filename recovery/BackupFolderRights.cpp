@@ -80,3 +80,55 @@ std::string UntrustedText(const std::string &writer)
     return "refused: " + writer + ", who has no administrator rights, could have written it "
            "(--trust-backup vouches for the backup)";
 }
+
+namespace {
+
+// The folder above; empty for a drive root or a share's root, which no one renames.
+std::string FolderAbove(const std::string &path)
+{
+    std::string trimmed = path;
+    while (trimmed.size() > 3 && trimmed.back() == '\\')
+        trimmed.pop_back();
+    size_t separator = trimmed.find_last_of('\\');
+    if (separator == std::string::npos || separator + 1 == trimmed.size())
+        return std::string();
+    if (trimmed.compare(0, 2, "\\\\") == 0) {
+        size_t share = trimmed.find('\\', 2);
+        if (share == std::string::npos || separator <= share)
+            return std::string();
+        return trimmed.substr(0, separator);
+    }
+    if (separator < 2)
+        return std::string();
+    return separator == 2 ? trimmed.substr(0, 3) : trimmed.substr(0, separator);
+}
+
+}  // namespace
+
+BackupSwapper FindBackupSwapper(const std::string &folder)
+{
+    if (GetPlatformId() != VER_PLATFORM_WIN32_NT)
+        return BackupSwapper();
+    // Renaming a folder takes the right to delete it or to delete in its parent; the rights
+    // over who may do either give them too.
+    const DWORD renameRights = DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_ALL;
+    const DWORD childRights = FILE_DELETE_CHILD | WRITE_DAC | WRITE_OWNER | GENERIC_ALL;
+    // The backup folder's own rights were asked with everything a writer could do.
+    std::string below = folder;
+    for (std::string above = FolderAbove(below); !above.empty();
+         below = above, above = FolderAbove(above)) {
+        std::string who = below == folder ? std::string() : UntrustedHolder(below, renameRights);
+        if (!who.empty())
+            return {below, who};
+        who = UntrustedHolder(above, childRights);
+        if (!who.empty())
+            return {above, who};
+    }
+    return BackupSwapper();
+}
+
+std::string SwappableText(const std::string &who)
+{
+    return "refused: " + who + ", who has no administrator rights, could rename or replace it "
+           "and the backup folder with it (--trust-backup vouches for the backup)";
+}

@@ -19,3 +19,16 @@ std::string BackupPartWriter(const std::string &path, bool folder);
 
 // Restore's words for a part refused for that writer.
 std::string UntrustedText(const std::string &writer);
+
+// A folder above the backup folder that someone without administrator rights could rename,
+// or empty and fill again, and so put a backup of their own where restore reads this one.
+struct BackupSwapper {
+    // Empty when there is none, and always on the 9x family.
+    std::string folder;
+    // Its SID in text form, or "unknown".
+    std::string who;
+};
+BackupSwapper FindBackupSwapper(const std::string &folder);
+
+// Restore's words for a backup refused for that swapper.
+std::string SwappableText(const std::string &who);

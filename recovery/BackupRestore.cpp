@@ -315,6 +315,12 @@ bool RestoreBackup(const std::string &folder, bool force, bool trustBackup,
             return true;
         }
     }
+    BackupSwapper swapper = trustBackup ? BackupSwapper() : FindBackupSwapper(full);
+    if (!swapper.folder.empty()) {
+        outcome.lines.push_back({kRestoreFailed, swapper.folder, SwappableText(swapper.who)});
+        ++outcome.itemsFailed;
+        return true;
+    }
     if (outcome.manifest.sealBroken) {
         // Changed since the run sealed it: no line of it can be told for the run's own.
         outcome.lines.push_back({kRestoreFailed, JoinPath(full, kManifestName),

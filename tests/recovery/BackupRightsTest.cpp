@@ -2,6 +2,8 @@
 // one others may write is refused, and restore refuses a folder, manifest or copy someone
 // without administrator rights could have written unless the caller vouches for it. Under Wine
 // an entry granting Everyone write is what shows such a writer (the host's mode bits keep it).
+// Whoever may rename a folder above the backup could put a backup of their own in its place:
+// restore refuses that too.
 #include <gtest/gtest.h>
 
 #include <aclapi.h>
@@ -164,6 +166,56 @@ TEST(BackupRights, RestoreRefusesWhatOthersCouldHaveWrittenUnlessVouchedFor)
         ASSERT_TRUE(RestoreBackup(scratch / "backup", false, true, RealSystemCalls(), vouched,
                                   why))
             << why;
+        EXPECT_EQ(0u, vouched.itemsFailed);
+        EXPECT_EQ("product library", ReadFile(file));
+    }
+}
+
+// Everyone may delete in the folder holding the backup folder, or in the one above that: either
+// lets them rename the way to the backup and put a forged one there.
+TEST(BackupRights, RestoreRefusesABackupWhoseFoldersAboveOthersCouldRename)
+{
+    if (!OnNt())
+        GTEST_SKIP() << "the 9x family has no rights to read";
+    struct AboveCase {
+        const char *opened;  // below the scratch folder, given to Everyone
+    };
+    const AboveCase cases[] = {{"outer\\inner"}, {"outer"}};
+    for (const AboveCase &c : cases) {
+        SCOPED_TRACE(c.opened);
+        ScratchFolder scratch("restore-above");
+        std::string file = scratch / "product.dll";
+        WriteFile(file, "product library");
+        testsupport::MakeFolder(scratch / "outer");
+        testsupport::MakeFolder(scratch / "outer\\inner");
+        const std::string folder = scratch / "outer\\inner\\backup";
+        CRunBackup backup;
+        std::string why;
+        ASSERT_TRUE(backup.Open(folder, "config.xml", why)) << why;
+        ASSERT_TRUE(backup.SaveFile(file).proceed);
+        ASSERT_TRUE(DeleteFileA(file.c_str()));
+        backup.EndItem(kManifestFile, file, "", kManifestRemoved, "");
+        backup.Finish();
+
+        RestoreOutcome untouched;
+        ASSERT_TRUE(RestoreBackup(folder, false, false, RealSystemCalls(), untouched, why));
+        EXPECT_EQ(0u, untouched.itemsFailed);
+        ASSERT_TRUE(DeleteFileA(file.c_str()));
+
+        LetEveryoneWrite(scratch / c.opened);
+        RestoreOutcome refused;
+        ASSERT_TRUE(RestoreBackup(folder, false, false, RealSystemCalls(), refused, why)) << why;
+        EXPECT_EQ(1u, refused.itemsFailed);
+        EXPECT_EQ(0u, refused.itemsBack);
+        ASSERT_EQ(1u, refused.lines.size());
+        EXPECT_EQ(RestoreLineText(refused.lines[0]),
+                  "Failed\t" + scratch / c.opened + ": refused: " + kEveryone +
+                      ", who has no administrator rights, could rename or replace it and the "
+                      "backup folder with it (--trust-backup vouches for the backup)");
+        EXPECT_FALSE(Exists(file));
+
+        RestoreOutcome vouched;
+        ASSERT_TRUE(RestoreBackup(folder, false, true, RealSystemCalls(), vouched, why)) << why;
         EXPECT_EQ(0u, vouched.itemsFailed);
         EXPECT_EQ("product library", ReadFile(file));
     }

@@ -136,7 +136,8 @@ int RunRunCommand(const ConsoleArguments &arguments)
     // Only once the script is known good: a run that cannot start leaves no backup folder.
     if (!arguments.backupPath.empty()) {
         std::string why;
-        if (!backup.Open(arguments.backupPath, script, why))
+        if (!backup.Open(arguments.backupPath, script, engine.operations.ProtectedFolders(),
+                         why))
             return endEarly(kExitBadCommandLine, "UninstallConsole: " + why + "\n");
         engine.operations.AddObserver(&backupObserver);
     }

@@ -7,8 +7,11 @@
 #include "BackupFolderRights.h"
 #include "CodePageNames.h"
 #include "ComparablePaths.h"
+#include "CanonicalPath.h"
 #include "ContentHash.h"
+#include "FinalPath.h"
 #include "OwnedHandles.h"
+#include "ProtectedFolders.h"
 #include "RegistryExport.h"
 #include "RegistryFileReader.h"
 #include "UninstallOperations.h"
@@ -123,6 +126,48 @@ CRunBackup::CRunBackup()
 {
 }
 
+namespace {
+
+// Where the path really leads: the final path of the deepest part of it that exists, with the
+// rest as named; empty where the system cannot say.
+std::string FinalForm(const std::string &full)
+{
+    std::string existing = full;
+    std::string rest;
+    while (GetFileAttributesA(existing.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        std::string above = ParentFolder(existing);
+        if (above.empty())
+            return std::string();
+        rest = existing.substr(existing.find_last_of('\\')) + rest;
+        existing = WithoutTrailingSeparators(above);
+    }
+    std::string reached;
+    if (!FinalPathOf(RealSystemCalls(), existing, reached))
+        return std::string();
+    return WithoutTrailingSeparators(reached) + rest;
+}
+
+}  // namespace
+
+bool CRunBackup::Open(const std::string &folder, const std::string &scriptPath,
+                      const CProtectedFolders &protectedFolders, std::string &why)
+{
+    std::string full = WithoutTrailingSeparators(FullLongPath(folder));
+    for (const std::string &form : {full, FinalForm(full)}) {
+        std::string canonical;
+        if (form.empty() || CanonicalPath(form, canonical) != kPathFull)
+            continue;
+        std::string met = protectedFolders.Met(canonical);
+        if (!met.empty()) {
+            why = "the backup folder " + full +
+                  (form == full ? "" : ", which leads to " + form + ",") +
+                  " is or holds the protected folder " + met + "; name a folder of its own";
+            return false;
+        }
+    }
+    return Open(folder, scriptPath, why);
+}
+
 bool CRunBackup::Open(const std::string &folder, const std::string &scriptPath,
                       std::string &why)
 {
@@ -166,6 +211,10 @@ bool CRunBackup::Open(const std::string &folder, const std::string &scriptPath,
     }
     folder_ = full;
     comparableFolder_ = ComparablePath(full);
+    std::string reached;
+    if (FinalPathOf(RealSystemCalls(), full, reached) &&
+        ComparablePath(reached) != comparableFolder_)
+        comparableFinalFolder_ = ComparablePath(reached);
     if (!Append(kManifestName, ManifestHeader(scriptPath, Now(), GetPlatformId()))) {
         why = "the manifest cannot be written in " + full + " (" + ErrorText(GetLastError()) +
               ")";
@@ -219,7 +268,16 @@ void CRunBackup::NoteSaved(const std::string &place)
 
 bool CRunBackup::IsInsideBackup(const std::string &path) const
 {
-    return IsInside(ComparablePath(path), comparableFolder_);
+    std::string comparable = ComparablePath(path);
+    return IsInside(comparable, comparableFolder_) ||
+           (!comparableFinalFolder_.empty() && IsInside(comparable, comparableFinalFolder_));
+}
+
+bool CRunBackup::HoldsBackup(const std::string &path) const
+{
+    std::string comparable = ComparablePath(path);
+    return IsInside(comparableFolder_, comparable) ||
+           (!comparableFinalFolder_.empty() && IsInside(comparableFinalFolder_, comparable));
 }
 
 DWORD CRunBackup::MakeCopyFolders(const std::string &place, const std::string &original)
@@ -282,7 +340,7 @@ SaveAnswer CRunBackup::SaveFile(const std::string &path)
 
 SaveAnswer CRunBackup::SaveFolder(const std::string &path)
 {
-    if (IsInsideBackup(path) || IsInside(comparableFolder_, ComparablePath(path)))
+    if (IsInsideBackup(path) || HoldsBackup(path))
         return {false, "not saved: it holds the backup folder"};
     DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)

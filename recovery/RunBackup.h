@@ -12,6 +12,8 @@
 #include "BackupFiles.h"
 #include "BackupManifest.h"
 
+class CProtectedFolders;
+
 extern const char kRegistryFile[];
 extern const char kRegistry64File[];
 // Keys and values holding text beyond the ANSI code page, in regedit's Unicode form.
@@ -49,6 +51,10 @@ public:
     // Takes the folder, which must be new or empty (it is made when new), and writes the
     // manifest's header; false, with why, when it cannot be used.
     bool Open(const std::string &folder, const std::string &scriptPath, std::string &why);
+    // The same, refusing a folder that is or holds one of the run's protected folders, as
+    // named or where its links lead.
+    bool Open(const std::string &folder, const std::string &scriptPath,
+              const CProtectedFolders &protectedFolders, std::string &why);
     const std::string &Folder() const { return folder_; }
 
     // The saves, each just before the removal of what it names.
@@ -88,9 +94,13 @@ private:
                                 const std::string &text, const ManifestItem &saved);
     void NoteSaved(const std::string &place);
     bool IsInsideBackup(const std::string &path) const;
+    bool HoldsBackup(const std::string &path) const;
 
     std::string folder_;
     std::string comparableFolder_;
+    // Where the folder really is, through any link on its way; empty where the system cannot
+    // say. A target holding it holds the backup as surely as one holding its name.
+    std::string comparableFinalFolder_;
     unsigned long nextItem_;
     unsigned long openItem_;
     // Where the open item's first save went; empty while nothing was saved.

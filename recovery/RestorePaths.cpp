@@ -36,11 +36,12 @@ bool IsLinkNow(const std::string &path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-// The first folder above the path, from the one below its root down, that is a link now or
-// that leads somewhere other than its own name; empty when none. The run removed nothing
+// The first folder above the path, from the one below its root down, that is a link now;
+// empty when none. The run removed nothing
 // through a link, so one found higher up than what it removed was planted since, and would
-// carry what restore writes anywhere. Wine may report a host symbolic link as the folder it
-// leads to, so the deepest folder that exists must also end where its name says.
+// carry what restore writes anywhere. Each folder is judged by the entry its parent lists, not
+// by opening it: the system folder a 32-bit process opens on 64-bit Windows ends in SysWOW64,
+// and is still no link.
 std::string RedirectedAbove(RestoreState &state, const std::string &path)
 {
     std::string canonical;
@@ -53,17 +54,6 @@ std::string RedirectedAbove(RestoreState &state, const std::string &path)
     std::string link = LinkOnTheWay(*state.calls, canonical);
     if (!link.empty())
         return link;
-    // Below a drive's root: the root itself is no link anyone could plant.
-    std::string folder = canonical;
-    do {
-        size_t separator = folder.find_last_of('\\');
-        folder = separator != std::string::npos && separator > 2 ? folder.substr(0, separator)
-                                                                 : std::string();
-    } while (!folder.empty() && GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES);
-    std::string reached;
-    if (!folder.empty() && FinalPathOf(*state.calls, folder, reached) &&
-        ComparablePath(reached) != ComparablePath(FullLongPath(folder)))
-        return folder;
     state.clearFolders.insert(parent);
     return std::string();
 }

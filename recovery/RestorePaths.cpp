@@ -37,11 +37,10 @@ bool IsLinkNow(const std::string &path)
 }
 
 // The first folder above the path, from the one below its root down, that is a link now;
-// empty when none. The run removed nothing
-// through a link, so one found higher up than what it removed was planted since, and would
-// carry what restore writes anywhere. Each folder is judged by the entry its parent lists, not
-// by opening it: the system folder a 32-bit process opens on 64-bit Windows ends in SysWOW64,
-// and is still no link.
+// empty when none. The run removed nothing through a link, so one found higher up than what
+// it removed was planted since, and would carry what restore writes anywhere. Each folder is
+// judged by the entry its parent lists, not by opening it: the system folder a 32-bit process
+// opens on 64-bit Windows ends in SysWOW64, and is still no link.
 std::string RedirectedAbove(RestoreState &state, const std::string &path)
 {
     std::string canonical;

@@ -190,6 +190,64 @@ TEST(LinkSwap, ARunForEveryUserNeverFollowsALinkArmedInAnotherUsersStartMenu)
     DeleteFileA(decoy.c_str());
 }
 
+// A shortcut search through a start menu: the subfolder not yet searched is swapped for a link
+// to a folder holding a shortcut to the product's program while its large sibling is searched.
+TEST(LinkSwap, AShortcutSearchNeverEntersAFolderSwappedForALinkMidSearch)
+{
+    ASSERT_TRUE(Exists(kSwapFolder)) << "run through link-swapper.sh";
+    ScratchFolder elsewhere("shortcut swap target");
+    const struct {
+        const char *what;
+        std::string target;
+    } cases[] = {
+        {"the public documents", Documents(CSIDL_COMMON_DOCUMENTS)},
+        {"a folder outside every protected one", elsewhere.Path()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.target.empty());
+        ScratchFolder scratch("shortcut swap");
+        const std::string program = scratch / "Product\\product.exe";
+        MakeFolder(scratch / "Product");
+        WriteFile(program, "program");
+        const std::string decoy = c.target + "\\decoy.lnk";
+        ASSERT_TRUE(testsupport::MakeShortcut(decoy, program));
+
+        std::string tree = scratch / "Start Menu\\Programs\\Product";
+        MakeFolder(scratch / "Start Menu");
+        MakeFolder(scratch / "Start Menu\\Programs");
+        MakeFolder(tree);
+        const std::string model = scratch / "model.lnk";
+        ASSERT_TRUE(testsupport::MakeShortcut(model, program));
+        for (const char *sibling : {"\\one", "\\two"}) {
+            MakeFolder(tree + sibling);
+            for (int i = 0; i < 300; ++i) {
+                std::string copy = tree + sibling + "\\part" + std::to_string(i) + ".lnk";
+                ASSERT_TRUE(CopyFileA(model.c_str(), copy.c_str(), FALSE)) << copy;
+            }
+        }
+
+        CUninstallOperations operations;
+        CSwapMidWalk swap(tree + "\\one", tree + "\\two", c.target);
+        operations.AddObserver(&swap);
+        EXPECT_EQ(kResultDone, operations.DelShortcut(tree.c_str(), "product.exe", 0));
+        operations.RemoveObserver(&swap);
+        ASSERT_TRUE(swap.Made()) << "the host made no swap";
+
+        EXPECT_TRUE(Exists(decoy));
+        std::string searched =
+            swap.Swapped() == tree + "\\one" ? tree + "\\two" : tree + "\\one";
+        EXPECT_FALSE(Exists(searched + "\\part0.lnk"));
+        EXPECT_FALSE(Exists(searched + "\\part299.lnk"));
+        // What the link replaced was never searched either.
+        EXPECT_TRUE(Exists(swap.Swapped() + ".old\\part0.lnk"));
+        EXPECT_TRUE(Exists(program));
+        EXPECT_EQ(0, operations.restartNeeded);
+        EXPECT_TRUE(SwapFromHost(swap.Swapped(), ""));
+        DeleteFileA(decoy.c_str());
+    }
+}
+
 // Names outside code page 1252: the file and the folder are found by the walk and go, however
 // the code page would spell them.
 TEST(WideNames, NamesTheCodePageCannotHoldGoWithTheirTree)

@@ -12,6 +12,7 @@
 #include "ItemCheck.h"
 #include "KeyRules.h"
 #include "PathGuard.h"
+#include "ProfileFolders.h"
 #include "Sha256.h"
 #include "ShortcutEnds.h"
 #include "SystemProcesses.h"
@@ -237,6 +238,56 @@ void CheckKey(CUninstallOperations &operations, const std::string &keyPath,
                        ": a run refuses it");
 }
 
+// A value the run asks the same rule about, its name below its keyword's folder where the
+// check can tell that folder.
+void CheckValue(CUninstallOperations &operations, const OperationRequest &request,
+                std::vector<std::string> &findings)
+{
+    const std::string &keyPath = request.*kKeyPath;
+    HKEY root = nullptr;
+    std::string subKey;
+    if (operations.ParseRegistryPath(keyPath.c_str(), root, subKey) != kResultDone ||
+        subKey.find_first_not_of('\\') == std::string::npos)
+        return;
+    std::string name = request.*kValueName;
+    const std::string &keyword = request.*kValueKeyword;
+    if (!keyword.empty()) {
+        const FolderKeyword *row = FindFolderKeyword(keyword);
+        std::string folder;
+        CTraceSilence quiet;
+        if (row == nullptr || row->source == kFromAppPath ||
+            operations.GetSpecialFolder(keyword.c_str(), folder) != kResultDone)
+            return;
+        name = JoinPath(folder, name);
+    }
+    PathRefusal refusal = ValueRefusal(operations, root, subKey, name, 0);
+    if (refusal.Refused())
+        findings.push_back("value " + Quoted(name) + " of key " + Quoted(keyPath) +
+                           " is refused: " + refusal.Text() + ": a run refuses it");
+}
+
+// A per-user keyword's folder that is not the running account's own: a run refuses every item
+// below it.
+void CheckUserFolder(CUninstallOperations &operations, const SectionLayout &layout,
+                     const OperationRequest &request, RequestField field,
+                     std::vector<std::string> &findings)
+{
+    const std::string &keyword = request.*field;
+    if (AttributeFilling(layout, field) == nullptr || keyword.empty())
+        return;
+    std::string folder;
+    {
+        CTraceSilence quiet;
+        if (operations.GetSpecialFolder(keyword.c_str(), folder) != kResultDone)
+            return;
+    }
+    PathRefusal refusal = PerUserFolderRefusal(operations, keyword, folder);
+    if (refusal.Refused())
+        findings.push_back(AttributeName(layout, field) + " " + Quoted(keyword) +
+                           " is refused for the running account: " + refusal.Text() +
+                           ": a run refuses every item below it");
+}
+
 // The tool as it lies beside the script now: its pin, and who could have planted it.
 void CheckToolContent(const std::string &program, const std::string &name,
                       const std::string &pin, std::vector<std::string> &findings,
@@ -307,10 +358,23 @@ std::vector<ScriptFinding> ProtectedItemFindings(CUninstallOperations &operation
         CheckShortcut(layout, request, findings);
     else if (kind == kTargetKey && AttributeFilling(layout, kKeyPath) != nullptr)
         CheckKey(operations, request.*kKeyPath, findings);
+    else if (kind == kTargetValue && AttributeFilling(layout, kKeyPath) != nullptr &&
+             AttributeFilling(layout, kValueName) != nullptr)
+        CheckValue(operations, request, findings);
     else if (kind == kTargetTool && AttributeFilling(layout, kToolPath) != nullptr)
         CheckTool(operations.toolsFolder, layout, request, findings, notes);
     else if (kind == kTargetProcess && AttributeFilling(layout, kProcessName) != nullptr)
         CheckProcess(request.*kProcessName, findings, notes);
+    // The fields share the request's members, so each kind names its own.
+    std::vector<RequestField> keywords;
+    if (kind == kTargetFile || kind == kTargetFolder)
+        keywords = {kFileKeyword};
+    else if (kind == kTargetValue)
+        keywords = {kValueKeyword};
+    else if (kind == kTargetShortcut)
+        keywords = {kShortcutKeyword, kTargetKeyword};
+    for (RequestField field : keywords)
+        CheckUserFolder(operations, layout, request, field, findings);
     std::vector<ScriptFinding> all;
     for (const std::string &text : findings)
         all.push_back({0, text, kFindingError});

@@ -173,11 +173,9 @@ std::map<int, std::vector<Marked>> FindMarkers(const std::string &text)
     return markers;
 }
 
-class MarkedScript : public ::testing::TestWithParam<const char *> {};
-
-TEST_P(MarkedScript, NamesEveryMarkedLineAndNoOther)
+// Every marked line of the fixture holds its findings, and no other line holds any.
+void ExpectEveryMarkedLineAndNoOther(const std::string &path)
 {
-    std::string path = FixtureFolder() + GetParam();
     std::map<int, std::vector<Marked>> markers = FindMarkers(testsupport::ReadFile(path));
     ASSERT_FALSE(markers.empty());
     std::map<int, std::vector<ScriptFinding>> found;
@@ -202,18 +200,40 @@ TEST_P(MarkedScript, NamesEveryMarkedLineAndNoOther)
     }
 }
 
+class MarkedScript : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(MarkedScript, NamesEveryMarkedLineAndNoOther)
+{
+    ExpectEveryMarkedLineAndNoOther(FixtureFolder() + GetParam());
+}
+
 INSTANTIATE_TEST_SUITE_P(Fixtures, MarkedScript,
                          ::testing::Values("guard-rails.xml", "three-mistakes.xml",
                                            "system-keys.xml", "app-data-keywords.xml",
                                            "author-traps.xml", "attribute-misspelt.xml",
                                            "version-key-misspelt.xml", "branding-faults.xml",
-                                           "name-if-empty.xml"),
+                                           "name-if-empty.xml", "refused-values.xml"),
                          [](const ::testing::TestParamInfo<const char *> &testInfo) {
                              std::string name;
                              for (const char *c = testInfo.param; *c != '.'; ++c)
                                  name += *c == '-' ? '_' : *c;
                              return name;
                          });
+
+// The running account's profile as another folder: its desktop and start menu then lie outside
+// it, in the profiles a run protects, and a run refuses their items for that account.
+TEST(MovedProfile, NamesEveryPerUserKeywordARunRefusesForTheRunningAccount)
+{
+    testsupport::ScratchFolder moved("moved profile");
+    char saved[MAX_PATH] = {};
+    DWORD length = GetEnvironmentVariableA("USERPROFILE", saved, MAX_PATH);
+    ASSERT_TRUE(length > 0 && length < MAX_PATH);
+    ASSERT_TRUE(SetEnvironmentVariableA("USERPROFILE", moved.Path().c_str()));
+    ExpectEveryMarkedLineAndNoOther(FixtureFolder() + "moved-profile.xml");
+    SetEnvironmentVariableA("USERPROFILE", saved);
+    // With the profile in place, nothing of it is named.
+    EXPECT_TRUE(Errors(Check(FixtureFolder() + "moved-profile.xml")).empty());
+}
 
 TEST(CleanScript, PassesInBothLayoutsAndWithNamesTheCodePageHolds)
 {

@@ -151,7 +151,7 @@ void CheckProtectedFolder(CUninstallOperations &operations, const std::string &n
     std::string folder = NamedFolder(operations, name, keyword);
     if (folder.empty())
         return;
-    PathRefusal refusal = FolderRefusal(operations, folder);
+    PathRefusal refusal = FolderRefusal(operations.FolderRuleInputs(), folder);
     if (!refusal.Refused())
         return;
     std::string named = keyword.empty() ? "name " + Quoted(name)

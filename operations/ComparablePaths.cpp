@@ -1,7 +1,7 @@
 // Paths and registry keys in the form used to compare them and to tell what lies inside what.
 #include "ComparablePaths.h"
 
-#include "UninstallOperations.h"
+#include "RegistryRoots.h"
 
 std::string FullLongPath(const std::string &path)
 {

@@ -109,7 +109,8 @@ bool RemoveFolderTree(CUninstallOperations &operations, const std::string &path,
         std::string childCanonical = JoinPath(canonical, entry.cFileName);
         if (IsLinkEntry(entry)) {
             // The link goes by itself, unless where it leads is protected.
-            PathRefusal refusal = isFolder ? FolderRefusal(operations, child) : PathRefusal();
+            PathRefusal refusal = isFolder ? FolderRefusal(operations.FolderRuleInputs(), child)
+                                           : PathRefusal();
             if (!refusal.Refused()) {
                 RemoveLink(operations, child, isFolder);
             } else {
@@ -118,7 +119,8 @@ bool RemoveFolderTree(CUninstallOperations &operations, const std::string &path,
             }
         } else if (isFolder) {
             DebugTrace("Trying dir %s", child.c_str());
-            PathRefusal refusal = FolderInTreeRefusal(operations, childCanonical);
+            PathRefusal refusal =
+                FolderInTreeRefusal(operations.FolderRuleInputs(), childCanonical);
             int ignored = kResultDone;
             if (refusal.Refused()) {
                 Refuse(operations, kTargetFolder, child, refusal);
@@ -169,7 +171,8 @@ bool RemoveEntryByName(CUninstallOperations &operations, const std::string &chil
     bool isLink = (listed.attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
                   (listed.reparseTag == 0 || IsReparseTagNameSurrogate(listed.reparseTag));
     if (isLink) {
-        PathRefusal refusal = isFolder ? FolderRefusal(operations, child) : PathRefusal();
+        PathRefusal refusal = isFolder ? FolderRefusal(operations.FolderRuleInputs(), child)
+                                       : PathRefusal();
         if (!refusal.Refused()) {
             RemoveLink(operations, child, isFolder);
             return false;
@@ -182,7 +185,7 @@ bool RemoveEntryByName(CUninstallOperations &operations, const std::string &chil
         return false;
     }
     DebugTrace("Trying dir %s", child.c_str());
-    PathRefusal refusal = FolderInTreeRefusal(operations, childCanonical);
+    PathRefusal refusal = FolderInTreeRefusal(operations.FolderRuleInputs(), childCanonical);
     if (refusal.Refused()) {
         Refuse(operations, kTargetFolder, child, refusal);
         return true;
@@ -240,7 +243,8 @@ bool RemoveOpenedEntry(CUninstallOperations &operations, const OpenedEntry &fold
     }
     if (listedLink || openedLink) {
         PathRefusal refusal =
-            isFolder || openedFolder ? FolderRefusal(operations, child) : PathRefusal();
+            isFolder || openedFolder ? FolderRefusal(operations.FolderRuleInputs(), child)
+                                     : PathRefusal();
         if (refusal.Refused()) {
             Refuse(operations, kTargetLink, child, refusal);
             return true;
@@ -252,7 +256,7 @@ bool RemoveOpenedEntry(CUninstallOperations &operations, const OpenedEntry &fold
         return DelOpenedFile(operations, opened) == kResultProtectedFolder;
 
     DebugTrace("Trying dir %s", child.c_str());
-    PathRefusal refusal = FolderInTreeRefusal(operations, childCanonical);
+    PathRefusal refusal = FolderInTreeRefusal(operations.FolderRuleInputs(), childCanonical);
     if (refusal.Refused()) {
         Refuse(operations, kTargetFolder, child, refusal);
         return true;
@@ -329,7 +333,7 @@ bool RemoveTreeByHandle(CUninstallOperations &operations, const std::string &pat
     std::string finalPath = FinalPathText(operations.systemCalls, top);
     PathRefusal refusal;
     if (!finalPath.empty())
-        refusal = FolderInTreeRefusal(operations, finalPath);
+        refusal = FolderInTreeRefusal(operations.FolderRuleInputs(), finalPath);
     if (refusal.Refused()) {
         Refuse(operations, kTargetFolder, path, refusal);
         result = kResultProtectedFolder;
@@ -355,7 +359,7 @@ bool RemovedAsLink(CUninstallOperations &operations, const std::string &folder)
 // refusal logged and reported, when it may not be removed.
 bool Refused(CUninstallOperations &operations, const std::string &folder)
 {
-    PathRefusal refusal = FolderRefusal(operations, folder);
+    PathRefusal refusal = FolderRefusal(operations.FolderRuleInputs(), folder);
     if (!refusal.Refused())
         return false;
     Refuse(operations, kTargetFolder, folder, refusal);

@@ -9,8 +9,9 @@
 #include "DeviceNames.h"
 #include "FinalPath.h"
 #include "ProtectedFolders.h"
+#include "ItemReporting.h"
 #include "SystemFolders.h"
-#include "UninstallOperations.h"
+#include "UserProfiles.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ void ReportRefusal(CItemReporting &reporting, TargetKind kind, const std::string
     reporting.Entry(entry);
 }
 
-PathRefusal FolderRefusal(CUninstallOperations &operations, const std::string &path)
+PathRefusal FolderRefusal(const FolderRules &rules, const std::string &path)
 {
     // An empty path names nothing at all; the removal finds nothing there, as it always did.
     if (path.empty())
@@ -93,14 +94,14 @@ PathRefusal FolderRefusal(CUninstallOperations &operations, const std::string &p
         return device;
     // An item acting for another user reaches that user's desktop, start menu and application
     // data, which the set, looked up for the account the program runs as, does not hold.
-    const CProtectedFolders &folders = operations.ProtectedFolders();
+    const CProtectedFolders &folders = rules.protectedFolders();
     std::unique_ptr<CProtectedFolders> userFolders;
-    if (operations.userProfile != nullptr) {
-        const UserProfile &user = *operations.userProfile;
+    if (rules.userProfile != nullptr) {
+        const UserProfile &user = *rules.userProfile;
         userFolders.reset(new CProtectedFolders(
             {user.desktop, user.startMenu, user.programs, user.appData, user.localAppData}));
     }
-    const CSystemFolders &system = operations.SystemFolders();
+    const CSystemFolders &system = rules.systemFolders();
     auto metInEither = [&](const std::string &candidate) {
         std::string found = MetInAnyForm(folders, candidate);
         if (found.empty() && userFolders)
@@ -116,7 +117,7 @@ PathRefusal FolderRefusal(CUninstallOperations &operations, const std::string &p
     // Where the path leads once every link on the way is followed, a link at its very end too:
     // a removal that does not follow that one still must not begin on what it stands for.
     std::string finalPath;
-    if (FinalPathOf(operations.systemCalls, path, finalPath)) {
+    if (FinalPathOf(rules.systemCalls, path, finalPath)) {
         met = metInEither(finalPath);
         if (met.empty())
             return OwnerRefusal(finalPath);
@@ -126,18 +127,18 @@ PathRefusal FolderRefusal(CUninstallOperations &operations, const std::string &p
     }
     if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
         return PathRefusal();
-    std::string link = LinkOnTheWay(operations.systemCalls, canonical);
+    std::string link = LinkOnTheWay(rules.systemCalls, canonical);
     if (!link.empty())
         return Because("it passes through the link " + link +
                        ", and the system cannot tell where it leads");
     return OwnerRefusal(canonical);
 }
 
-PathRefusal FolderInTreeRefusal(CUninstallOperations &operations, const std::string &canonical)
+PathRefusal FolderInTreeRefusal(const FolderRules &rules, const std::string &canonical)
 {
-    std::string met = operations.ProtectedFolders().Met(canonical);
+    std::string met = rules.protectedFolders().Met(canonical);
     if (met.empty())
-        met = operations.SystemFolders().Met(canonical);
+        met = rules.systemFolders().Met(canonical);
     return met.empty() ? PathRefusal() : Met(met);
 }
 

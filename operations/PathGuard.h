@@ -2,12 +2,16 @@
 // other way, a protected folder or one that holds one, and what a path really leads to.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "ItemObserver.h"
 
 class CItemReporting;
-class CUninstallOperations;
+class CProtectedFolders;
+class CSystemFolders;
+struct SystemCalls;
+struct UserProfile;
 
 // Why a path may not be acted on; nothing when it may.
 struct PathRefusal {
@@ -25,12 +29,22 @@ struct PathRefusal {
 void ReportRefusal(CItemReporting &reporting, TargetKind kind, const std::string &path,
                    const PathRefusal &refusal);
 
+// What the folder rules read of a run: its protected set and the system's folders, each looked
+// up only when a rule first asks for it; the other user its items act for (null for the running
+// account); the calls that tell where a path leads.
+struct FolderRules {
+    std::function<const CProtectedFolders &()> protectedFolders;
+    std::function<const CSystemFolders &()> systemFolders;
+    const UserProfile *userProfile;
+    const SystemCalls &systemCalls;
+};
+
 // Whether the folder may be removed or walked, as named and as it really is.
-PathRefusal FolderRefusal(CUninstallOperations &operations, const std::string &path);
+PathRefusal FolderRefusal(const FolderRules &rules, const std::string &path);
 
 // The same for a folder a removal met inside a tree whose top passed: the folder is named by
 // its canonical form, and only the protected set is asked.
-PathRefusal FolderInTreeRefusal(CUninstallOperations &operations, const std::string &canonical);
+PathRefusal FolderInTreeRefusal(const FolderRules &rules, const std::string &canonical);
 
 // Whether a path may be removed as a file. Only its form counts: a file is never a protected
 // folder, and files inside them (a driver, an entry in the fonts) are what scripts remove.

@@ -3,8 +3,8 @@
 
 #include "AsciiCase.h"
 #include "OwnedHandles.h"
+#include "RegistryRoots.h"
 #include "SystemKeyPlaces.h"
-#include "UninstallOperations.h"
 
 namespace {
 

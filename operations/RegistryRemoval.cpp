@@ -5,27 +5,14 @@
 
 #include "AsciiCase.h"
 #include "DebugTrace.h"
+#include "KeyRules.h"
 #include "OwnedHandles.h"
 #include "PathGuard.h"
-#include "KeyRules.h"
+#include "RegistryRoots.h"
 #include "UninstallOperations.h"
 #include "Wow64.h"
 
 namespace {
-
-struct RootName {
-    const char *name;
-    HKEY root;
-};
-
-// Tried in this order, compared exactly: "hklm" is not a root name.
-const RootName kRootNames[] = {
-    {"HKLM", HKEY_LOCAL_MACHINE},  {"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},
-    {"HKCC", HKEY_CURRENT_CONFIG}, {"HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG},
-    {"HKCR", HKEY_CLASSES_ROOT},   {"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT},
-    {"HKCU", HKEY_CURRENT_USER},   {"HKEY_CURRENT_USER", HKEY_CURRENT_USER},
-    {"HKU", HKEY_USERS},           {"HKEY_USERS", HKEY_USERS},
-};
 
 const char kServicesPath[] = "system\\currentcontrolset\\services";
 
@@ -183,11 +170,6 @@ int RemoveKey(CUninstallOperations &operations, const char *keyPath, HKEY root,
 
 }  // namespace
 
-RegistryView RegistryViewOf(const std::string &text)
-{
-    return text == "64" ? kRegistryView64 : kRegistryView32;
-}
-
 REGSAM CUninstallOperations::ViewAccess(RegistryView view)
 {
     if (view != kRegistryView64)
@@ -209,16 +191,12 @@ int CUninstallOperations::ParseRegistryPath(const char *keyPath, HKEY &root, std
     std::string rest;
     if (!SplitKeyPath(keyPath, rootName, rest))
         return kResultRegPathWithoutSeparator;
-    for (const RootName &entry : kRootNames) {
-        if (rootName == entry.name) {
-            root = entry.root;
-            if (root == HKEY_CURRENT_USER && userProfile != nullptr)
-                root = userProfile->hive;
-            subKey = rest;
-            return kResultDone;
-        }
-    }
-    return kResultRegRootUnknown;
+    HKEY named = RegistryRootNamed(rootName);
+    if (named == nullptr)
+        return kResultRegRootUnknown;
+    root = named == HKEY_CURRENT_USER && userProfile != nullptr ? userProfile->hive : named;
+    subKey = rest;
+    return kResultDone;
 }
 
 int CUninstallOperations::DelRegKey(const char *keyPath, RegistryView view)
@@ -317,13 +295,4 @@ int CUninstallOperations::DelRegValue(const char *keyPath, const char *valueName
     key.Close();
     ReportValue(*this, keyPath, name, deleted);
     return deleted == ERROR_SUCCESS ? kResultDone : kResultRegValueDeleteRefused;
-}
-
-const char *RegistryRootLabel(HKEY root)
-{
-    // The short names come first in the table, so the first name found is the short one.
-    for (const RootName &entry : kRootNames)
-        if (entry.root == root)
-            return entry.name;
-    return "?";
 }

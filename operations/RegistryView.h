@@ -5,4 +5,7 @@
 
 // The 32-bit one is what the tool always used.
 enum RegistryView { kRegistryView32, kRegistryView64 };
-RegistryView RegistryViewOf(const std::string &text);
+inline RegistryView RegistryViewOf(const std::string &text)
+{
+    return text == "64" ? kRegistryView64 : kRegistryView32;
+}

@@ -2,7 +2,7 @@
 #include "SystemKeyPlaces.h"
 
 #include "AsciiCase.h"
-#include "UninstallOperations.h"
+#include "RegistryRoots.h"
 
 namespace {
 

@@ -72,10 +72,17 @@ const CSystemFolders &CUninstallOperations::SystemFolders()
     return *systemFolders_;
 }
 
+FolderRules CUninstallOperations::FolderRuleInputs()
+{
+    return {[this]() -> const CProtectedFolders & { return ProtectedFolders(); },
+            [this]() -> const CSystemFolders & { return SystemFolders(); }, userProfile,
+            systemCalls};
+}
+
 const PathRefusal &CUninstallOperations::AppPathRefusal()
 {
     if (!appPathChecked_ || checkedAppPath_ != appPath) {
-        appPathRefusal_ = FolderRefusal(*this, appPath);
+        appPathRefusal_ = FolderRefusal(FolderRuleInputs(), appPath);
         checkedAppPath_ = appPath;
         appPathChecked_ = true;
     }

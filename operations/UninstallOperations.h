@@ -14,6 +14,7 @@
 #include "OperationResults.h"
 #include "PathGuard.h"
 #include "QueuedForRestart.h"
+#include "RegistryRoots.h"
 #include "RegistryView.h"
 #include "ShortcutTargets.h"
 #include "SystemCalls.h"
@@ -29,9 +30,6 @@ extern const char kFallbackProgramFiles[];
 class CProtectedFolders;
 class CProtectedKeys;
 class CSystemFolders;
-
-// The short name a script writes for a predefined registry root ("HKLM"), or "?".
-const char *RegistryRootLabel(HKEY root);
 
 // The folder, a backslash unless the folder already ends with one, then the name.
 std::string JoinPath(const std::string &folder, const std::string &name);
@@ -108,6 +106,8 @@ public:
     // Why app_path items may not use the installation folder, empty when they may; asked once
     // for each folder a run uses, not for each item.
     const PathRefusal &AppPathRefusal();
+    // What the folder rules read of this run, the sets still looked up only when first asked.
+    FolderRules FolderRuleInputs();
 
     std::string appPath;
     int platformId;

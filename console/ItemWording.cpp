@@ -51,8 +51,13 @@ std::string Joined(const std::string &first, const std::string &second)
 
 bool IsShortcutSearch(const ItemReport &report)
 {
-    return report.kind == kTargetShortcut &&
-           !(report.decisive.kind == kTargetFile && SamePath(report.decisive.path, report.target));
+    if (report.kind != kTargetShortcut)
+        return false;
+    if (report.shortcutForm != kShortcutFormUnsaid)
+        return report.shortcutForm == kShortcutSearch;
+    // A report that does not say (one refused before its path was looked at, or made by other
+    // means) is read from its deciding entry: only a single file's removal decides on the file.
+    return !(report.decisive.kind == kTargetFile && SamePath(report.decisive.path, report.target));
 }
 
 std::string DescribeTarget(const ItemReport &report)

@@ -76,6 +76,13 @@ struct EntryReport {
     std::string reason;
 };
 
+// What a shortcut item turned out to be, as its primitive found the path.
+enum ShortcutForm {
+    kShortcutFormUnsaid,  // no primitive said (a report made another way, or refused unlooked-at)
+    kShortcutFile,        // one shortcut file, removed whatever it points to
+    kShortcutSearch,      // a folder searched for the shortcuts to the item's target
+};
+
 // One script item, once the primitive is done with it.
 struct ItemReport {
     // The section being walked, empty outside a walk; the op code the item ran under.
@@ -93,6 +100,7 @@ struct ItemReport {
     std::string target;
     std::string name;
     ItemOutcome outcome = kOutcomeNotFound;
+    ShortcutForm shortcutForm = kShortcutFormUnsaid;
     // The entry that decided the outcome: the target itself, or the thing inside a folder tree
     // or a shortcut search that waits, was refused or failed first. Its outcome is the item's.
     EntryReport decisive;

@@ -236,6 +236,12 @@ void CItemReporting::ShortcutMatched(const std::string &shortcut, const std::str
         observer->OnShortcutMatched(shortcut, target);
 }
 
+void CItemReporting::ShortcutFormFound(ShortcutForm form)
+{
+    if (inItem_)
+        current_.shortcutForm = form;
+}
+
 void CItemReporting::Item(const ItemReport &report)
 {
     for (IItemObserver *observer : observers_)

@@ -39,6 +39,8 @@ public:
     void ToolEnded(const std::string &commandLine, ToolWait wait, DWORD exitCode);
     void KeywordResolved(const std::string &keyword, int result, const std::string &folder);
     void ShortcutMatched(const std::string &shortcut, const std::string &target);
+    // The shortcut primitive, once it knows whether its path is one file or a folder to search.
+    void ShortcutFormFound(ShortcutForm form);
     // A removal that belongs to no script item (the win.ini entries every run deletes).
     void Item(const ItemReport &report);
 

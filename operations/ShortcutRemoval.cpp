@@ -244,8 +244,11 @@ int RemoveMatchingShortcuts(CUninstallOperations &operations, const std::string 
 {
     DebugTrace("Entering delete shortcut with path=%s target=%s   %d", path.c_str(),
                target.c_str(), exact);
-    if (!PathIsDirectoryA(path.c_str()))
+    if (!PathIsDirectoryA(path.c_str())) {
+        operations.reporting.ShortcutFormFound(kShortcutFile);
         return operations.DelFile(path.c_str());
+    }
+    operations.reporting.ShortcutFormFound(kShortcutSearch);
 
     // An end that names no file ("", "exe", ".exe") matches every shortcut there is: a script
     // item like that must not empty a whole start menu.

@@ -138,6 +138,39 @@ TEST(ItemWording, EachOutcomeSaysWhatAndWhy)
         EXPECT_EQ(ItemLine(c.report, c.preview), c.line);
 }
 
+// What the shortcut primitive said of its path outweighs what the deciding entry suggests: a
+// marked shortcut file is queued under another path than the item's, and is still one file.
+TEST(ItemLine, AShortcutItemIsWordedAsItsPrimitiveSaidItWas)
+{
+    auto said = [](ItemReport report, ShortcutForm form) {
+        report.shortcutForm = form;
+        return report;
+    };
+    const EntryReport queued = Entry(kTargetFile, "C:\\L\\P.lnk", kOutcomeAtRestart, 0,
+                                     kRestartByName);
+    const EntryReport missing = Entry(kTargetShortcut, "C:\\L", kOutcomeNotFound);
+    const struct {
+        ItemReport report;
+        bool search;
+    } cases[] = {
+        {said(Item(kTargetShortcut, queued, "C:\\L\\#####P.lnk", "C:\\P\\P.exe"),
+              kShortcutFile),
+         false},
+        {said(Item(kTargetShortcut, missing, "C:\\L", "C:\\P\\P.exe"), kShortcutSearch),
+         true},
+        // Unsaid, the same report reads as the deciding entry suggests.
+        {Item(kTargetShortcut, queued, "C:\\L\\#####P.lnk", "C:\\P\\P.exe"), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.report.target);
+        EXPECT_EQ(c.search, IsShortcutSearch(c.report));
+        std::string described = DescribeTarget(c.report);
+        EXPECT_EQ(c.search ? "shortcuts to C:\\P\\P.exe in " + c.report.target
+                           : "shortcut " + c.report.target,
+                  described);
+    }
+}
+
 TEST(RunSummary, CountsEveryOutcomeAndNamesWhatADeploymentSystemMustHear)
 {
     CRunSummary summary;

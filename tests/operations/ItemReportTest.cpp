@@ -622,6 +622,48 @@ TEST(ItemReport, ShortcutMatchesComeBeforeTheirRemoval)
     EXPECT_TRUE(Exists(links + "\\Other.lnk"));
 }
 
+// The shortcut primitive says what its path was once it has looked; a path refused by its form
+// alone was never looked at, and any other item says nothing of shortcuts.
+TEST(ItemReport, AShortcutItemSaysWhetherItSearchedAFolderOrRemovedOneFile)
+{
+    const struct {
+        const char *what;
+        const char *opCode;
+        std::function<OperationRequest(World &)> make;
+        ShortcutForm form;
+    } cases[] = {
+        {"a folder searched", "del_shortcut",
+         [](World &w) { return Request(Shortcuts(w), "product.exe"); }, kShortcutSearch},
+        {"a folder refused for a target naming no file", "del_shortcut",
+         [](World &w) { return Request(Shortcuts(w), ".exe"); }, kShortcutSearch},
+        {"one shortcut file", "del_shortcut",
+         [](World &w) { return Request(Shortcuts(w) + "\\Product.lnk", "other.exe"); },
+         kShortcutFile},
+        {"a marked shortcut file, queued by another path",
+         "del_shortcut",
+         [](World &w) { return Request(Shortcuts(w) + "\\#####Product.lnk", "other.exe"); },
+         kShortcutFile},
+        {"a missing file", "del_shortcut",
+         [](World &w) { return Request(w.folder / "Absent.lnk", "product.exe"); },
+         kShortcutFile},
+        {"a relative path", "del_shortcut",
+         [](World &) { return Request("Links", "product.exe"); }, kShortcutFormUnsaid},
+        {"a file item", "del_file",
+         [](World &w) { return Request(Shortcuts(w) + "\\Product.lnk", ""); },
+         kShortcutFormUnsaid},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        World world;
+        CUninstallOperations operations;
+        CWatcher watcher(operations);
+        OperationRequest request = c.make(world);
+        operations.ExecuteOperation(c.opCode, request);
+        ASSERT_EQ(watcher.items.size(), 1u);
+        EXPECT_EQ(c.form, watcher.items[0].shortcutForm);
+    }
+}
+
 TEST(ItemReport, TheMomentBeforeEachRemovalStillSeesItsTarget)
 {
     World world;

@@ -18,9 +18,11 @@ const CommandName kCommandNames[] = {
     {"run", kCommandRun},
     {"restore", kCommandRestore},
     {"detect", kCommandDetect},
+    {"snapshot", kCommandSnapshot},
+    {"draft", kCommandDraft},
 };
 
-const char *const kCommandList = "(check, preview, run, restore or detect)";
+const char *const kCommandList = "(check, preview, run, restore, detect, snapshot or draft)";
 
 // The state of one parse: what was met so far, and the first refusal.
 struct LineParse {
@@ -41,6 +43,10 @@ bool SetPathValue(const ConsoleSwitch &row, const std::string &value, LineParse 
     }
     if (row.id == kSwitchLog)
         line.parsed.logPath = value;
+    else if (row.id == kSwitchNoise)
+        line.parsed.noisePath = value;
+    else if (row.id == kSwitchOut)
+        line.parsed.outPath = value;
     else
         line.parsed.backupPath = value;
     return true;
@@ -110,6 +116,17 @@ void TakeOperand(const std::string &argument, LineParse &line)
             parsed.error = "unknown command \"" + argument + "\" " + kCommandList;
         return;
     }
+    if (parsed.command == kCommandSnapshot || parsed.command == kCommandDraft) {
+        size_t room = parsed.command == kCommandSnapshot ? 1 : 2;
+        if (argument.empty())
+            parsed.error = "a snapshot file's name is empty";
+        else if (parsed.snapshotPaths.size() >= room)
+            parsed.error = "unexpected argument \"" + argument + "\"";
+        else if (argument.size() >= kSwitchValueRoom)
+            parsed.error = "a snapshot file's name is longer than 259 characters";
+        parsed.snapshotPaths.push_back(argument);
+        return;
+    }
     if (parsed.command == kCommandRestore) {
         if (!parsed.backupPath.empty())
             parsed.error = "unexpected argument \"" + argument + "\" (one backup folder)";
@@ -169,6 +186,11 @@ ConsoleArguments ParseConsoleArguments(int count, const char *const *arguments)
         parsed.error = std::string("no command given ") + kCommandList;
     if (parsed.error.empty())
         parsed.error = MisplacedSwitch(line);
+    if (parsed.error.empty() && parsed.command == kCommandSnapshot &&
+        parsed.snapshotPaths.size() != 1)
+        parsed.error = "snapshot needs the file to write";
+    if (parsed.error.empty() && parsed.command == kCommandDraft && parsed.snapshotPaths.size() != 2)
+        parsed.error = "draft needs the BEFORE and AFTER snapshot files";
     if (parsed.error.empty() && parsed.command == kCommandRestore && parsed.backupPath.empty())
         parsed.error = "restore needs the backup folder";
     if (!parsed.error.empty()) {

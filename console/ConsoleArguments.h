@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 enum ConsoleCommand {
     kCommandNone,
@@ -11,6 +12,8 @@ enum ConsoleCommand {
     kCommandRun,
     kCommandRestore,
     kCommandDetect,
+    kCommandSnapshot,
+    kCommandDraft,
 };
 
 // Exit code of a command line the program cannot use, as the Windows installer reports one.
@@ -35,6 +38,12 @@ struct ConsoleArguments {
     bool json = false;
     // --strict (check only): notes count as problems too.
     bool strict = false;
+    // snapshot's FILE; draft's BEFORE and AFTER.
+    std::vector<std::string> snapshotPaths;
+    // draft's --noise NOISE: a snapshot taken without installing, whose changes are left out.
+    std::string noisePath;
+    // draft's --out FILE; empty means standard output.
+    std::string outPath;
     // Why the command line cannot be used; empty when it can.
     std::string error;
 };

@@ -34,8 +34,14 @@ const int kDetectPresent = 0;
 const int kDetectAbsent = 1;
 const int kDetectScriptError = 2;
 
+// Exit codes of snapshot and draft.
+const int kCaptureDone = 0;
+const int kCaptureFailed = 1;
+
 int RunCheckCommand(const ConsoleArguments &arguments);
 int RunPreviewCommand(const ConsoleArguments &arguments);
 int RunRunCommand(const ConsoleArguments &arguments);
 int RunRestoreCommand(const ConsoleArguments &arguments);
 int RunDetectCommand(const ConsoleArguments &arguments);
+int RunSnapshotCommand(const ConsoleArguments &arguments);
+int RunDraftCommand(const ConsoleArguments &arguments);

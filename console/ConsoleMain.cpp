@@ -31,6 +31,10 @@ int RunConsole(int argc, char **argv)
         return RunRestoreCommand(arguments);
     case kCommandDetect:
         return RunDetectCommand(arguments);
+    case kCommandSnapshot:
+        return RunSnapshotCommand(arguments);
+    case kCommandDraft:
+        return RunDraftCommand(arguments);
     case kCommandNone:
         break;
     }

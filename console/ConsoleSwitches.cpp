@@ -22,6 +22,8 @@ const char *const kForceForms[] = {"--force", nullptr};
 const char *const kTrustBackupForms[] = {"--trust-backup", nullptr};
 const char *const kStrictForms[] = {"--strict", nullptr};
 const char *const kJsonForms[] = {"--json", nullptr};
+const char *const kNoiseForms[] = {"--noise", nullptr};
+const char *const kOutForms[] = {"--out", nullptr};
 // msiexec's, NSIS's and Inno Setup's, as administrators type them out of habit.
 const char *const kSilentForms[] = {"/quiet", "/qn", "/s", "/silent", "/verysilent", nullptr};
 const char *const kHabitForms[] = {"/norestart", "/suppressmsgboxes", "/qb", "/qb-", "/qn+",
@@ -67,8 +69,14 @@ const ConsoleSwitch kConsoleSwitches[kSwitchCount] = {
     {kSwitchStrict, "--strict", kStrictForms, false, true, Bit(kCommandCheck),
      "--strict belongs to check", "", ""},
     {kSwitchJson, "--json", kJsonForms, false, true,
-     Bit(kCommandCheck) | Bit(kCommandPreview) | Bit(kCommandRun) | Bit(kCommandDetect),
-     "--json belongs to check, preview and run, and to detect", "", ""},
+     Bit(kCommandCheck) | Bit(kCommandPreview) | Bit(kCommandRun) | Bit(kCommandDetect) |
+         Bit(kCommandDraft),
+     "--json belongs to check, preview and run, and to detect and draft", "", ""},
+    {kSwitchNoise, "--noise", kNoiseForms, true, false, Bit(kCommandDraft),
+     "--noise belongs to draft", "--noise needs a file name",
+     "the noise snapshot's name is longer than 259 characters"},
+    {kSwitchOut, "--out", kOutForms, true, false, Bit(kCommandDraft), "--out belongs to draft",
+     "--out needs a file name", "the output file's name is longer than 259 characters"},
     {kSwitchSilent, "/quiet", kSilentForms, false, true, kEveryCommand, "", "", ""},
     {kSwitchHabit, "/norestart", kHabitForms, false, true, kEveryCommand, "", "", ""},
 };

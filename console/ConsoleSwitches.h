@@ -15,6 +15,8 @@ enum SwitchId {
     kSwitchTrustBackup,
     kSwitchStrict,
     kSwitchJson,
+    kSwitchNoise,
+    kSwitchOut,
     // The installer's switches that ask for no window: what the console always does, and what
     // makes the dialog program run without its dialog.
     kSwitchSilent,

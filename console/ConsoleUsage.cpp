@@ -4,7 +4,9 @@
 const char *ConsoleUsageLine()
 {
     return "Usage: UninstallConsole.exe COMMAND [SCRIPT] [--log FILE] [--backup DIR]\n"
-           "       UninstallConsole.exe restore DIR [--force] [--trust-backup]\n";
+           "       UninstallConsole.exe restore DIR [--force] [--trust-backup]\n"
+           "       UninstallConsole.exe snapshot FILE\n"
+           "       UninstallConsole.exe draft BEFORE AFTER [--noise NOISE] [--out FILE] [--json]\n";
 }
 
 const char *ConsoleUsageText()
@@ -13,6 +15,8 @@ const char *ConsoleUsageText()
            "                            [--backup DIR] [--json] [--strict]\n"
            "       UninstallConsole.exe restore DIR [--force] [--trust-backup]\n"
            "       UninstallConsole.exe detect [SCRIPT] [--all-users] [--json]\n"
+           "       UninstallConsole.exe snapshot FILE\n"
+           "       UninstallConsole.exe draft BEFORE AFTER [--noise NOISE] [--out FILE] [--json]\n"
            "\n"
            "SCRIPT is the configuration script; without it, config.xml beside this program.\n"
            "Tool programs of exec_tools items are taken from the script's folder.\n"
@@ -43,6 +47,13 @@ const char *ConsoleUsageText()
            "           when present, 1 with nothing on standard output when absent, 2 when the\n"
            "           script cannot be used: a detection rule of Intune or Configuration\n"
            "           Manager as it stands.\n"
+           "\n"
+           "  snapshot Records the files of the system drive, the registry, the shortcuts, the\n"
+           "           processes and the restart queue in FILE (docs/snapshot-format.md).\n"
+           "           Exit code 0, 1 when FILE cannot be written.\n"
+           "  draft    Writes a script for what appeared between the snapshots BEFORE and\n"
+           "           AFTER, leaving out what changed in NOISE (a snapshot taken without\n"
+           "           installing). Exit code 0, 1 when a snapshot cannot be used.\n"
            "\n"
            "Options:\n"
            "  --log FILE   Appends a header and the diagnostic log to FILE (preview and run);\n"

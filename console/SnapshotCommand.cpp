@@ -1,0 +1,31 @@
+// snapshot FILE: the machine's state written for a later draft.
+#include <cstdio>
+
+#include "ConsoleCommands.h"
+#include "Snapshot.h"
+
+int RunSnapshotCommand(const ConsoleArguments &arguments)
+{
+    const std::string &path = arguments.snapshotPaths.front();
+    FILE *out = fopen(path.c_str(), "wb");
+    if (out == nullptr) {
+        fprintf(stderr, "UninstallConsole: cannot write the snapshot to %s\n", path.c_str());
+        return kCaptureFailed;
+    }
+    SnapshotResult result;
+    bool written = WriteSnapshot(MachineSnapshotPlan(), out, stderr, result);
+    written = fclose(out) == 0 && written;
+    if (!written) {
+        // A half-written snapshot would be taken for a whole one by nothing, but a reader should
+        // not have to find that out.
+        remove(path.c_str());
+        fprintf(stderr, "UninstallConsole: writing the snapshot to %s failed; nothing is kept\n",
+                path.c_str());
+        return kCaptureFailed;
+    }
+    printf("snapshot: %llu entries written to %s\n", result.entries, path.c_str());
+    if (result.errors != 0)
+        printf("snapshot: %lu places could not be read; the file lists them (\"error\" lines)\n",
+               result.errors);
+    return kCaptureDone;
+}

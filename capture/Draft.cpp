@@ -1,0 +1,543 @@
+// The three-way merge of BEFORE, AFTER and NOISE, one pass over sorted streams, and the items
+// made of what appeared. Only additions are kept in memory, never a whole snapshot.
+#include "Draft.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "DraftPaths.h"
+#include "PathText.h"
+#include "ProtectedKeys.h"
+#include "PathGuard.h"
+#include "SnapshotLines.h"
+#include "Snapshot.h"
+#include "SnapshotReader.h"
+#include "UninstallOperations.h"
+
+namespace {
+
+const char kUninstallKeys[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+// Changes and notes beyond these are counted, not listed, so a draft stays readable.
+const size_t kListedNotesMax = 2000;
+
+enum SectionIndex { kFile, kFile64, kReg, kReg64, kShortcut, kProcess, kRestart };
+
+std::string FieldAt(const std::string &rest, size_t index)
+{
+    std::vector<std::string> fields = SplitFields(rest);
+    return index < fields.size() ? fields[index] : std::string();
+}
+
+// Folders change their time whenever what they hold changes: only their kind counts.
+bool SameState(const SnapshotEntry &left, const SnapshotEntry &right)
+{
+    if ((left.section == kFile || left.section == kFile64) && FieldAt(left.rest, 0) == "dir")
+        return FieldAt(right.rest, 0) == "dir";
+    return left.rest == right.rest;
+}
+
+std::string ValueText(const std::string &rest)
+{
+    std::string data = FieldAt(rest, 1);
+    if (data.compare(0, 5, "text:") != 0)
+        return std::string();
+    std::string text;
+    if (!UnescapedField(data.substr(5), text))
+        return std::string();
+    size_t end = text.find('\0');
+    return end == std::string::npos ? text : text.substr(0, end);
+}
+
+std::string Thousands(unsigned long long number)
+{
+    std::string digits = std::to_string(number);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<size_t>(at), ",");
+    return digits;
+}
+
+std::string SectionWord(size_t section) { return kSnapshotSections[section]; }
+
+std::string Described(const SnapshotEntry &entry)
+{
+    std::string text = SectionWord(entry.section) + " " + entry.path;
+    if (!entry.name.empty())
+        text += " value " + (entry.name.size() > 1 ? entry.name.substr(1) : "(default)");
+    return text;
+}
+
+// A folder or key that appeared, with what it holds, until the stream leaves it.
+struct NewTree {
+    SnapshotEntry top;
+    unsigned long long entries = 0;
+    unsigned long long bytes = 0;
+    unsigned directChildren = 0;
+    bool onlyChildIsFolder = false;
+    std::string onlyChild;
+};
+
+struct UninstallEntry {
+    std::string key;
+    size_t section = kReg;
+    std::string displayName, displayVersion, installLocation, displayIcon, uninstallString;
+};
+
+class CDraft {
+public:
+    CDraft(const DraftInput &input, DraftResult &result)
+        : result_(result), churn_(input.ownFiles)
+    {
+    }
+
+    bool Run(CSnapshotReader &before, CSnapshotReader &after, CSnapshotReader *noise,
+             std::string &error);
+
+private:
+    void Added(const SnapshotEntry &entry);
+    void Changed(const SnapshotEntry &old, const SnapshotEntry &now);
+    void Removed(const SnapshotEntry &old);
+    void CloseTree();
+    void Note(std::vector<DraftNote> &notes, const std::string &what, const std::string &why);
+    void Finish();
+    void AddFolderItem(const std::string &path, bool native, bool ifEmpty,
+                       const std::string &origin);
+    void AddFileItem(const std::string &path, bool native, const std::string &origin);
+    std::string FolderName(const std::string &path, bool native, std::string &keyword);
+
+    DraftResult &result_;
+    CChurn churn_;
+    CUninstallOperations operations_;
+    std::vector<KeywordFolder> keywords_;
+    std::vector<KeywordFolder> nativeKeywords_;
+    std::unique_ptr<NewTree> tree_;
+    std::vector<std::string> newFolders_;
+    std::vector<SnapshotEntry> folderTops_;
+    std::vector<SnapshotEntry> fileAdds_;
+    std::vector<SnapshotEntry> processes_;
+    std::vector<std::pair<SnapshotEntry, std::string>> shortcuts_;
+    std::vector<DraftItem> keyItems_;
+    std::vector<DraftItem> valueItems_;
+    std::vector<NewTree> folderTrees_;
+    UninstallEntry uninstall_;
+    bool haveUninstall_ = false;
+};
+
+void CDraft::Note(std::vector<DraftNote> &notes, const std::string &what, const std::string &why)
+{
+    if (notes.size() < kListedNotesMax)
+        notes.push_back({what, why});
+}
+
+bool IsUninstallEntryKey(const SnapshotEntry &entry)
+{
+    const std::string machine = std::string("HKLM\\") + kUninstallKeys;
+    const std::string user = std::string("HKCU\\") + kUninstallKeys;
+    for (const std::string &base : {machine, user}) {
+        if (entry.path.size() > base.size() + 1 && IsPathAtOrBelow(entry.path, base) &&
+            entry.path.find('\\', base.size() + 1) == std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+void CDraft::Added(const SnapshotEntry &entry)
+{
+    bool fileSection = entry.section == kFile || entry.section == kFile64;
+    bool keySection = entry.section == kReg || entry.section == kReg64;
+    if ((fileSection && churn_.FileChurn(entry.path)) ||
+        (keySection && churn_.KeyChurn(entry.path))) {
+        ++result_.churnLeftOut;
+        return;
+    }
+    if (tree_ && tree_->top.section == entry.section &&
+        IsPathAtOrBelow(entry.path, tree_->top.path)) {
+        ++tree_->entries;
+        if (fileSection) {
+            tree_->bytes += strtoull(FieldAt(entry.rest, 1).c_str(), nullptr, 10);
+            bool direct = entry.path.size() > tree_->top.path.size() &&
+                          entry.path.find('\\', tree_->top.path.size() + 1) == std::string::npos;
+            if (direct) {
+                ++tree_->directChildren;
+                tree_->onlyChildIsFolder = FieldAt(entry.rest, 0) == "dir";
+                tree_->onlyChild = entry.path;
+            }
+        }
+        if (keySection && haveUninstall_ && ComparePaths(entry.path, uninstall_.key) == 0 &&
+            entry.section == uninstall_.section) {
+            std::string value = entry.name.size() > 1 ? entry.name.substr(1) : "";
+            std::string text = ValueText(entry.rest);
+            if (CompareNames(value, "DisplayName") == 0)
+                uninstall_.displayName = text;
+            else if (CompareNames(value, "DisplayVersion") == 0)
+                uninstall_.displayVersion = text;
+            else if (CompareNames(value, "InstallLocation") == 0)
+                uninstall_.installLocation = text;
+            else if (CompareNames(value, "DisplayIcon") == 0)
+                uninstall_.displayIcon = text;
+            else if (CompareNames(value, "UninstallString") == 0)
+                uninstall_.uninstallString = text;
+        }
+        return;
+    }
+    CloseTree();
+    switch (entry.section) {
+    case kFile:
+    case kFile64: {
+        std::string kind = FieldAt(entry.rest, 0);
+        if (kind == "dir") {
+            tree_.reset(new NewTree);
+            tree_->top = entry;
+        } else if (kind == "link") {
+            Note(result_.leftOut, Described(entry),
+                 "a link the install made: remove it by hand, the draft never names links");
+        } else if (entry.path.size() > 4 &&
+                   CompareNames(entry.path.substr(entry.path.size() - 4), ".lnk") == 0) {
+            // The shortcut section names it with its target.
+        } else {
+            fileAdds_.push_back(entry);
+        }
+        break;
+    }
+    case kReg:
+    case kReg64:
+        if (entry.name.empty()) {
+            tree_.reset(new NewTree);
+            tree_->top = entry;
+            if (!haveUninstall_ && IsUninstallEntryKey(entry)) {
+                haveUninstall_ = true;
+                uninstall_.key = entry.path;
+                uninstall_.section = entry.section;
+            }
+        } else {
+            DraftItem item{"reg_values", "del_regvalue", "value", {}, {}};
+            item.attributes.push_back({"key_path", entry.path});
+            item.attributes.push_back({"name", entry.name.substr(1)});
+            if (entry.section == kReg64)
+                item.attributes.push_back({"view", "64"});
+            else if (entry.path.compare(0, 13, "HKLM\\SOFTWARE") == 0)
+                item.attributes.push_back({"view", "32"});
+            item.origin = "added by the install: a value in a key that was there before";
+            valueItems_.push_back(item);
+        }
+        break;
+    case kShortcut:
+        shortcuts_.push_back({entry, FieldAt(entry.rest, 0)});
+        break;
+    case kProcess:
+        processes_.push_back(entry);
+        break;
+    case kRestart:
+        Note(result_.changes, "restart queue: " + entry.path,
+             "the install queued this for the next restart (target \"" +
+                 FieldAt(entry.rest, 0) + "\")");
+        break;
+    }
+}
+
+void CDraft::CloseTree()
+{
+    if (!tree_)
+        return;
+    NewTree tree = *tree_;
+    tree_.reset();
+    if (tree.top.section == kFile || tree.top.section == kFile64) {
+        folderTrees_.push_back(tree);
+        newFolders_.push_back(tree.top.path);
+        return;
+    }
+    DraftItem item{"reg_keys", "del_regkey", "key", {}, {}};
+    item.attributes.push_back({"name", tree.top.path});
+    if (tree.top.section == kReg64)
+        item.attributes.push_back({"view", "64"});
+    else if (tree.top.path.compare(0, 13, "HKLM\\SOFTWARE") == 0)
+        item.attributes.push_back({"view", "32"});
+    HKEY root = tree.top.path.compare(0, 4, "HKCU") == 0 ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+    std::string met = operations_.ProtectedKeys().Met(root, tree.top.path.substr(5));
+    if (!met.empty()) {
+        Note(result_.leftOut, Described(tree.top), "a protected key (" + met + ")");
+        return;
+    }
+    item.origin = "added by the install: a key, with " + Thousands(tree.entries) +
+                  " keys and values below it";
+    keyItems_.push_back(item);
+}
+
+void CDraft::Changed(const SnapshotEntry &old, const SnapshotEntry &now)
+{
+    bool fileSection = old.section == kFile || old.section == kFile64;
+    bool keySection = old.section == kReg || old.section == kReg64;
+    if ((fileSection && churn_.FileChurn(old.path)) || (keySection && churn_.KeyChurn(old.path))) {
+        ++result_.churnLeftOut;
+        return;
+    }
+    Note(result_.changes, Described(old), "changed from \"" + old.rest + "\" to \"" + now.rest + "\"");
+}
+
+void CDraft::Removed(const SnapshotEntry &old)
+{
+    bool fileSection = old.section == kFile || old.section == kFile64;
+    bool keySection = old.section == kReg || old.section == kReg64;
+    if (old.section == kProcess || (fileSection && churn_.FileChurn(old.path)) ||
+        (keySection && churn_.KeyChurn(old.path))) {
+        ++result_.churnLeftOut;
+        return;
+    }
+    Note(result_.changes, Described(old), "gone after the install (was \"" + old.rest + "\")");
+}
+
+std::string CDraft::FolderName(const std::string &path, bool native, std::string &keyword)
+{
+    std::string name;
+    if (!KeywordOf(native ? nativeKeywords_ : keywords_, path, keyword, name)) {
+        keyword.clear();
+        return path;
+    }
+    return name;
+}
+
+void CDraft::AddFolderItem(const std::string &path, bool native, bool ifEmpty,
+                           const std::string &origin)
+{
+    std::string keyword;
+    std::string name = FolderName(path, native, keyword);
+    if (name.empty() && keyword != "app_path") {
+        Note(result_.leftOut, path, "the folder of the keyword " + keyword + " itself");
+        return;
+    }
+    PathRefusal refusal = FolderRefusal(operations_, path);
+    if (refusal.Refused()) {
+        Note(result_.leftOut, path, refusal.Text());
+        return;
+    }
+    DraftItem item{"special_folders", "del_folder", "folder", {}, origin};
+    item.attributes.push_back({"name", name});
+    item.attributes.push_back({"path", keyword});
+    if (ifEmpty)
+        item.attributes.push_back({"if_empty", "yes"});
+    result_.items.push_back(item);
+}
+
+void CDraft::AddFileItem(const std::string &path, bool native, const std::string &origin)
+{
+    PathRefusal refusal = FileRefusal(path);
+    if (refusal.Refused()) {
+        Note(result_.leftOut, path, refusal.Text());
+        return;
+    }
+    std::string keyword;
+    std::string name = FolderName(path, native, keyword);
+    DraftItem item{"special_files", "del_file", "file", {}, origin};
+    item.attributes.push_back({"name", name});
+    item.attributes.push_back({"path", keyword});
+    result_.items.push_back(item);
+}
+
+std::string FolderOf(const std::string &command)
+{
+    std::string path = command;
+    if (!path.empty() && path[0] == '"') {
+        size_t close = path.find('"', 1);
+        path = path.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+    } else {
+        size_t comma = path.find(',');
+        if (comma != std::string::npos)
+            path = path.substr(0, comma);
+        size_t exe = FoldedCase(path).find(FoldedCase(".exe "));
+        if (exe != std::string::npos)
+            path = path.substr(0, exe + 4);
+    }
+    size_t slash = path.find_last_of('\\');
+    return slash == std::string::npos || slash < 2 ? std::string() : path.substr(0, slash);
+}
+
+void CDraft::Finish()
+{
+    CloseTree();
+    // The installation folder, and app_path for every item below it.
+    std::string appFolder;
+    if (haveUninstall_) {
+        result_.productName = uninstall_.displayName;
+        if (!uninstall_.displayVersion.empty())
+            result_.productName += " " + uninstall_.displayVersion;
+        appFolder = WithoutTrailingSeparators(uninstall_.installLocation);
+        if (!appFolder.empty()) {
+            result_.appPathKey = uninstall_.key;
+            bool machine = uninstall_.key.compare(0, 4, "HKLM") == 0;
+            result_.appPathView = uninstall_.section == kReg64 ? "64" : machine ? "32" : "";
+        } else {
+            appFolder = FolderOf(uninstall_.displayIcon);
+            if (appFolder.empty())
+                appFolder = FolderOf(uninstall_.uninstallString);
+        }
+    }
+    if (!appFolder.empty()) {
+        std::string keyword, name;
+        if (KeywordOf(keywords_, appFolder, keyword, name) && keyword == "program_files" &&
+            !name.empty())
+            result_.installFolder = name;
+        keywords_.push_back({"app_path", appFolder});
+    }
+
+    for (const NewTree &tree : folderTrees_) {
+        bool native = tree.top.section == kFile64;
+        std::string origin = "added by the install: a folder, " + Thousands(tree.entries) +
+                             " entries, " + Thousands(tree.bytes) + " bytes";
+        // A new folder holding nothing but one new folder is a vendor's, which another product
+        // may come to share: the product's folder goes, the vendor's only when empty.
+        bool vendor = tree.directChildren == 1 && tree.onlyChildIsFolder &&
+                 (appFolder.empty() || ComparePaths(tree.top.path, appFolder) != 0);
+        if (vendor) {
+            AddFolderItem(tree.onlyChild, native, false,
+                          "added by the install: a folder, " + Thousands(tree.entries - 1) +
+                              " entries, " + Thousands(tree.bytes) + " bytes");
+            AddFolderItem(tree.top.path, native, true,
+                          "added by the install: the folder above it, which another product "
+                          "may come to share");
+        } else {
+            AddFolderItem(tree.top.path, native, false, origin);
+        }
+    }
+    for (const SnapshotEntry &file : fileAdds_)
+        AddFileItem(file.path, file.section == kFile64,
+                    "added by the install: a file, " +
+                        Thousands(strtoull(FieldAt(file.rest, 1).c_str(), nullptr, 10)) +
+                        " bytes");
+
+    for (const auto &shortcut : shortcuts_) {
+        bool covered = false;
+        for (const std::string &folder : newFolders_)
+            covered = covered || IsPathAtOrBelow(shortcut.first.path, folder);
+        if (covered)
+            continue;
+        std::string linkKeyword, linkName, targetKeyword, targetName;
+        std::string target;
+        UnescapedField(shortcut.second, target);
+        if (!KeywordOf(keywords_, shortcut.first.path, linkKeyword, linkName) ||
+            !KeywordOf(keywords_, target, targetKeyword, targetName) || targetName.empty()) {
+            Note(result_.leftOut, "shortcut " + shortcut.first.path,
+                 "no folder keyword names the shortcut or its target (" + target + ")");
+            continue;
+        }
+        DraftItem item{"shortcuts", "del_shortcut", "shortcut", {}, {}};
+        item.attributes.push_back({"path", linkName});
+        item.attributes.push_back({"rel_shortcut", linkKeyword});
+        item.attributes.push_back({"target_name", targetName});
+        item.attributes.push_back({"rel_target", targetKeyword});
+        item.origin = "added by the install: a shortcut to " + target;
+        result_.items.push_back(item);
+    }
+
+    std::vector<std::string> programs;
+    for (const SnapshotEntry &process : processes_) {
+        bool fromNewFolder = false;
+        for (const std::string &folder : newFolders_)
+            fromNewFolder = fromNewFolder || IsPathAtOrBelow(process.path, folder);
+        if (!fromNewFolder)
+            continue;
+        size_t slash = process.path.find_last_of('\\');
+        std::string program = process.path.substr(slash + 1);
+        bool seen = false;
+        for (const std::string &other : programs)
+            seen = seen || CompareNames(other, program) == 0;
+        if (seen)
+            continue;
+        programs.push_back(program);
+        DraftItem item{"kill_processes", "kill_process", "process", {}, {}};
+        item.attributes.push_back({"target_name", program});
+        item.origin = "running from a folder the install added: " + process.path;
+        result_.items.push_back(item);
+    }
+    for (const DraftItem &item : keyItems_)
+        result_.items.push_back(item);
+    for (const DraftItem &item : valueItems_)
+        result_.items.push_back(item);
+}
+
+bool CDraft::Run(CSnapshotReader &before, CSnapshotReader &after, CSnapshotReader *noise,
+                 std::string &error)
+{
+    result_.branch = after.System().compare(0, 2, "9x") == 0 ? "win_9x" : "win_nt";
+    keywords_ = ResolvedKeywordFolders(operations_, false);
+    nativeKeywords_ = ResolvedKeywordFolders(operations_, true);
+
+    SnapshotEntry old, now, quiet;
+    bool haveOld = before.Next(old);
+    bool haveNow = after.Next(now);
+    bool haveQuiet = noise != nullptr && noise->Next(quiet);
+    while (haveOld || haveNow) {
+        int order = !haveOld ? 1 : !haveNow ? -1 : CompareSnapshotEntries(old, now);
+        const SnapshotEntry &at = order <= 0 ? old : now;
+        // NOISE at the same place: whatever differs there from BEFORE is the machine's own.
+        while (haveQuiet && CompareSnapshotEntries(quiet, at) < 0)
+            haveQuiet = noise->Next(quiet);
+        bool quietHere = haveQuiet && CompareSnapshotEntries(quiet, at) == 0;
+        bool noiseChanged = haveOld && order <= 0
+                                ? noise != nullptr && (!quietHere || !SameState(quiet, old))
+                                : quietHere;
+        if (noiseChanged) {
+            ++result_.noiseLeftOut;
+        } else if (order > 0) {
+            Added(now);
+        } else if (order < 0) {
+            Removed(old);
+        } else if (!SameState(old, now)) {
+            Changed(old, now);
+        }
+        if (order <= 0)
+            haveOld = before.Next(old);
+        if (order >= 0)
+            haveNow = after.Next(now);
+    }
+    for (CSnapshotReader *reader : {&before, &after, noise}) {
+        if (reader == nullptr)
+            continue;
+        while (reader == noise && haveQuiet)
+            haveQuiet = noise->Next(quiet);
+        if (!reader->Error().empty()) {
+            error = reader->Error();
+            return false;
+        }
+    }
+    Finish();
+    return true;
+}
+
+}  // namespace
+
+bool DraftScript(const DraftInput &input, DraftResult &result, std::string &error)
+{
+    CSnapshotReader before(input.before, "BEFORE");
+    CSnapshotReader after(input.after, "AFTER");
+    std::unique_ptr<CSnapshotReader> noise;
+    if (!input.noise.empty())
+        noise.reset(new CSnapshotReader(input.noise, "NOISE"));
+    for (CSnapshotReader *reader : {&before, &after, noise.get()})
+        if (reader != nullptr && !reader->Open()) {
+            error = reader->Error();
+            return false;
+        }
+    for (CSnapshotReader *reader : {&after, noise.get()})
+        if (reader != nullptr && reader->Machine() != before.Machine()) {
+            error = "the snapshots come from two machines (" + before.Machine() + " and " +
+                    reader->Machine() + "): a draft compares one machine with itself";
+            return false;
+        }
+    std::string here = SnapshotMachineName();
+    if (here != before.Machine()) {
+        error = "the snapshots were taken on " + before.Machine() + ", not on this machine (" +
+                here + "): draft where they were taken, so that the folder keywords name the "
+                "same folders";
+        return false;
+    }
+    if (after.Time() < before.Time() || (noise && noise->Time() < before.Time()) ||
+        (noise && after.Time() < noise->Time())) {
+        error = "BEFORE (" + before.TimeText() + ") is newer than AFTER (" + after.TimeText() +
+                ")" + (noise ? " or NOISE (" + noise->TimeText() + ") is out of its place" : "");
+        return false;
+    }
+    CDraft draft(input, result);
+    return draft.Run(before, after, noise.get(), error);
+}

@@ -17,13 +17,18 @@ const char *const kChurnKeys[] = {
     "HKCU\\Software\\Microsoft\\Windows\\Shell\\Bags",
     "HKCU\\Software\\Microsoft\\Windows\\Shell\\BagMRU",
     "HKLM\\SOFTWARE\\Microsoft\\Cryptography\\RNG",
+    // Under Wine, the menu entries its shell writes for every new shortcut.
+    "HKCU\\Software\\Wine\\MenuFiles",
 };
 
 std::string FullPath(const std::string &path)
 {
     char full[MAX_PATH] = "";
     DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
-    return length > 0 && length < MAX_PATH ? AskedLongForm(full) : path;
+    if (length == 0 || length >= MAX_PATH)
+        return path;
+    std::string longForm = AskedLongForm(full);
+    return longForm.empty() ? std::string(full) : longForm;
 }
 
 }  // namespace

@@ -46,6 +46,9 @@ std::string Snapshot(const std::string &machine, const std::string &time,
 
 struct Fixture {
     std::string pf = ProgramFilesFolder();
+    // Where the snapshots are kept: outside the temporary folders, so that only being the
+    // draft's own files leaves them out.
+    std::string own = WindowsFolder().substr(0, 2) + "\\" + UniqueName("drafttest");
     std::string dir(const std::string &path) { return "file\t" + path + "\t\tdir\t0\t00000010\t01DD000000000000"; }
     std::string file(const std::string &path, int size)
     {
@@ -59,13 +62,13 @@ struct Fixture {
 
     std::vector<std::string> Before()
     {
-        return {dir(pf + "\\Old"), file(pf + "\\Old\\shared.dll", 100),
+        return {dir(own), dir(pf + "\\Old"), file(pf + "\\Old\\shared.dll", 100),
                 key(kRun), value(kRun, "Canary", "x"), value(kRun, "Mode", "a"),
                 key("HKLM\\SOFTWARE"), key(kUninstall)};
     }
     std::vector<std::string> Noise()
     {
-        return {dir(pf + "\\Old"), file(pf + "\\Old\\shared.dll", 100),
+        return {dir(own), dir(pf + "\\Old"), file(pf + "\\Old\\shared.dll", 100),
                 key(kRun), value(kRun, "Canary", "x"), value(kRun, "Mode", "a"),
                 value(kRun, "NoiseValue", "n"), key("HKLM\\SOFTWARE"), key(kUninstall)};
     }
@@ -73,7 +76,9 @@ struct Fixture {
     {
         std::string product = pf + "\\Vendor\\Product";
         std::string entry = std::string(kUninstall) + "\\Product";
-        return {dir(pf + "\\Old"),
+        return {dir(own),
+                file(own + "\\after.snap", 900),
+                dir(pf + "\\Old"),
                 file(pf + "\\Old\\new.dll", 10),
                 file(pf + "\\Old\\shared.dll", 200),
                 dir(pf + "\\Vendor"),
@@ -104,18 +109,23 @@ bool HasLine(const std::string &text, const std::string &part)
 
 TEST(Draft, WhatTheInstallAddedBecomesItemsAndCheckPassesThem)
 {
-    ScratchFolder folder("draft");
     Fixture fixture;
+    MakeFolder(fixture.own);
+    struct Removal {
+        std::string path;
+        ~Removal() { RemoveTree(path); }
+    } removal{fixture.own};
     std::string machine = MachineName();
-    WriteFile(folder / "before.snap", Snapshot(machine, "01DD000000000000", fixture.Before()));
-    WriteFile(folder / "noise.snap", Snapshot(machine, "01DD000000000001", fixture.Noise()));
-    WriteFile(folder / "after.snap", Snapshot(machine, "01DD000000000002", fixture.After()));
+    auto folder = [&fixture](const char *name) { return fixture.own + "\\" + name; };
+    WriteFile(folder("before.snap"), Snapshot(machine, "01DD000000000000", fixture.Before()));
+    WriteFile(folder("noise.snap"), Snapshot(machine, "01DD000000000001", fixture.Noise()));
+    WriteFile(folder("after.snap"), Snapshot(machine, "01DD000000000002", fixture.After()));
 
-    ConsoleResult draft = RunConsole({"draft", folder / "before.snap", folder / "after.snap",
-                                      "--noise", folder / "noise.snap", "--out",
-                                      folder / "draft.xml"});
+    ConsoleResult draft = RunConsole({"draft", folder("before.snap"), folder("after.snap"),
+                                      "--noise", folder("noise.snap"), "--out",
+                                      folder("draft.xml")});
     ASSERT_EQ(0u, draft.exitCode) << draft.err;
-    std::string script = ReadFile(folder / "draft.xml");
+    std::string script = ReadFile(folder("draft.xml"));
 
     const char *const expected[] = {
         "<version1>Product 1.0</version1>",
@@ -142,19 +152,20 @@ TEST(Draft, WhatTheInstallAddedBecomesItemsAndCheckPassesThem)
     size_t end = script.find("</drafted_uninstall>");
     ASSERT_NE(std::string::npos, end);
     std::string items = script.substr(0, end);
-    for (const char *name : {"shared.dll", "Canary", "Mode", "NoiseValue", "setup.tmp", "\"Old\""})
+    for (const char *name : {"shared.dll", "Canary", "Mode", "NoiseValue", "setup.tmp", "\"Old\"",
+                             "after.snap"})
         EXPECT_FALSE(HasLine(items, name)) << name;
     std::string after = script.substr(end);
     EXPECT_TRUE(HasLine(after, "shared.dll: changed")) << after;
     EXPECT_TRUE(HasLine(after, "value Mode: changed")) << after;
-    EXPECT_TRUE(HasLine(after, "Left out: 1 changes NOISE shows as well, 1 of the system's own "
+    EXPECT_TRUE(HasLine(after, "Left out: 1 changes NOISE shows as well, 2 of the system's own "
                                "churn")) << after;
 
-    ConsoleResult check = RunConsole({"check", folder / "draft.xml"});
+    ConsoleResult check = RunConsole({"check", folder("draft.xml")});
     EXPECT_EQ(0u, check.exitCode) << check.out;
     EXPECT_TRUE(HasLine(check.out, ": 0 errors and ")) << check.out;
 
-    ConsoleResult json = RunConsole({"draft", folder / "before.snap", folder / "after.snap",
+    ConsoleResult json = RunConsole({"draft", folder("before.snap"), folder("after.snap"),
                                      "--json"});
     EXPECT_EQ(0u, json.exitCode);
     EXPECT_TRUE(HasLine(json.out, "\"op_code\": \"del_folder\"") ||

@@ -26,7 +26,8 @@ need_packages() {
   command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v import >/dev/null &&
   command -v cmake >/dev/null && command -v clang++ >/dev/null &&
   dpkg -s libclang-rt-14-dev >/dev/null 2>&1 && dpkg -s dpkg-dev >/dev/null 2>&1 &&
-  [ -d /usr/src/googletest ] && command -v xauth >/dev/null
+  [ -d /usr/src/googletest ] && command -v xauth >/dev/null &&
+  command -v makensis >/dev/null && dpkg -s nsis-doc >/dev/null 2>&1 && command -v wixl >/dev/null
 }
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
@@ -38,7 +39,8 @@ if ! need_packages; then
   DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -q --no-install-recommends \
     g++-mingw-w64-i686 gcc-mingw-w64-i686 g++-mingw-w64-x86-64-win32 wine wine32:i386 wine64 \
     xvfb xauth xdotool imagemagick \
-    cmake make clang libclang-rt-14-dev googletest dpkg-dev xz-utils ca-certificates
+    cmake make clang libclang-rt-14-dev googletest dpkg-dev xz-utils ca-certificates \
+    nsis nsis-doc wixl
 fi
 
 # The checks of deploy/'s Ansible role: ansible-core's syntax check, ansible-lint, and Debian's

@@ -29,10 +29,10 @@ plant_canaries() {
 }
 canary_entries() {
   local product=$1
-  echo "file|C:\\Program Files\\$product Other\\keep.txt|" \
-       "file|C:\\canary-document.txt|" \
-       "reg|HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run|=Canary" \
-       "reg|HKCU\\Software\\Classes\\.canary|="
+  printf '%s\n' "file|C:\\Program Files\\$product Other\\keep.txt|" \
+    "file|C:\\canary-document.txt|" \
+    "reg|HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run|=Canary" \
+    "reg|HKCU\\Software\\Classes\\.canary|="
 }
 
 one_removal() {
@@ -74,8 +74,10 @@ one_removal() {
   WINEPREFIX=$prefix wineserver -w
   wine_in "$prefix" "$here/UninstallConsole.exe" snapshot "$C\\final.snap" >>"$work/$example-$method.log" 2>/dev/null
   WINEPREFIX=$prefix wineserver -w
+  local canaries
+  mapfile -t canaries < <(canary_entries "$product")
   python3 "$root/bench/corpus-table.py" "$example" "$method" "$here/before.snap" \
-    "$here/noise.snap" "$here/installed.snap" "$here/final.snap" $(canary_entries "$product")
+    "$here/noise.snap" "$here/installed.snap" "$here/final.snap" "${canaries[@]}"
 }
 
 echo "| installer | removal | entries added | gone afterwards | foreign changes | canaries intact |"
@@ -85,7 +87,7 @@ for example in $examples; do
   [ -f "$source" ] || { echo "corpus: no $source (tools/setup.sh installs nsis)" >&2; exit 2; }
   cp "$source" "$work/"
   (cd "$work" && makensis -V1 "$example.nsi" >/dev/null)
-  product=$(sed -n 's/^InstallDir \$PROGRAMFILES\\\(.*\)$/\1/p' "$source" | head -1)
+  product=$(sed -n 's/^InstallDir \$PROGRAMFILES\\\(.*\)$/\1/p' "$source" | tr -d '\r' | head -1)
   one_removal "$example" draft "$product"
   one_removal "$example" own "$product"
 done

@@ -36,7 +36,7 @@ canary_entries() {
 }
 
 one_removal() {
-  local example=$1 method=$2 product=$3
+  local example=$1 method=$2 product=$3 uninstaller=$4
   local prefix=$work/$example-$method
   # A 32-bit Windows, where the examples' $PROGRAMFILES is Program Files.
   WINEARCH=win32 WINEPREFIX=$prefix wineboot -i >/dev/null 2>&1
@@ -65,9 +65,9 @@ one_removal() {
     set -e
     cp "$here/draft.xml" "$work/$example-draft.xml"
   else
-    # NSIS's uninstaller copies itself away and returns at once unless told where it lives.
-    wine_in "$prefix" "$prefix/drive_c/Program Files/$product/uninstall.exe" /S "_?=C:\\Program Files\\$product" || true
-    rm -f "$prefix/drive_c/Program Files/$product/uninstall.exe"
+    # NSIS's uninstaller copies itself to the temporary folder and returns at once; waiting
+    # for the prefix's processes waits for the copy.
+    wine_in "$prefix" "$prefix/drive_c/Program Files/$product/$uninstaller" /S || true
   fi
   WINEPREFIX=$prefix wineserver -w
   WINEPREFIX=$prefix wineboot -r >/dev/null 2>&1
@@ -82,12 +82,18 @@ one_removal() {
 
 echo "| installer | removal | entries added | gone afterwards | foreign changes | canaries intact |"
 echo "| --- | --- | --- | --- | --- | --- |"
+# Each example's folder below Program Files and its uninstaller's name there. bigtest and the
+# others that ask questions even when silent are not in it yet: without a display they wait.
+declare -A folder=([example2]='Example2')
+declare -A uninstaller=([example2]='uninstall.exe')
 for example in $examples; do
   source=/usr/share/doc/nsis/Examples/$example.nsi
   [ -f "$source" ] || { echo "corpus: no $source (tools/setup.sh installs nsis)" >&2; exit 2; }
-  cp "$source" "$work/"
-  (cd "$work" && makensis -V1 "$example.nsi" >/dev/null)
-  product=$(sed -n 's/^InstallDir \$PROGRAMFILES\\\(.*\)$/\1/p' "$source" | tr -d '\r' | head -1)
-  one_removal "$example" draft "$product"
-  one_removal "$example" own "$product"
+  [ -n "${folder[$example]:-}" ] || { echo "corpus: $example is not in the table" >&2; exit 2; }
+  # Some examples pack their neighbours (bigtest packs silent.nsi): built among them all.
+  [ -d "$work/src" ] || cp -r /usr/share/doc/nsis/Examples "$work/src"
+  (cd "$work/src" && makensis -V1 "$example.nsi" >/dev/null)
+  cp "$work/src/$example.exe" "$work/"
+  one_removal "$example" draft "${folder[$example]}" "${uninstaller[$example]}"
+  one_removal "$example" own "${folder[$example]}" "${uninstaller[$example]}"
 done

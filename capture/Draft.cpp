@@ -313,10 +313,10 @@ void CDraft::AddFolderItem(const std::string &path, bool native, bool ifEmpty,
         return;
     }
     DraftItem item{"special_folders", "del_folder", "folder", {}, origin};
-    item.attributes.push_back({"name", name});
+    // A vendor's folder in the form a tool that does not know it skips, rather than the old
+    // if_empty attribute, which such a tool ignores and so removes the folder whole.
+    item.attributes.push_back({ifEmpty ? "name_if_empty" : "name", name});
     item.attributes.push_back({"path", keyword});
-    if (ifEmpty)
-        item.attributes.push_back({"if_empty", "yes"});
     result_.items.push_back(item);
 }
 

@@ -137,7 +137,7 @@ TEST(Draft, WhatTheInstallAddedBecomesItemsAndCheckPassesThem)
         "file, 10 bytes -->",
         "<folder name=\"\" path=\"app_path\"/>  <!-- added by the install: a folder, 1 entries, "
         "18,432 bytes -->",
-        "<folder name=\"Vendor\" path=\"program_files\" if_empty=\"yes\"/>",
+        "<folder name_if_empty=\"Vendor\" path=\"program_files\"/>",
         "<key name=\"HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Product\" "
         "view=\"32\"/>",
         "<key name=\"HKLM\\SOFTWARE\\Vendor\" view=\"32\"/>",

@@ -307,7 +307,7 @@ void CDraft::AddFolderItem(const std::string &path, bool native, bool ifEmpty,
         Note(result_.leftOut, path, "the folder of the keyword " + keyword + " itself");
         return;
     }
-    PathRefusal refusal = FolderRefusal(operations_, path);
+    PathRefusal refusal = FolderRefusal(operations_.FolderRuleInputs(), path);
     if (refusal.Refused()) {
         Note(result_.leftOut, path, refusal.Text());
         return;

@@ -3,7 +3,6 @@
 #include <commctrl.h>
 
 #include "FlatDrawing.h"
-#include "FlatLook.h"
 #include "FlatPainters.h"
 #include "ScrollBarOverlay.h"
 
@@ -12,7 +11,7 @@ void CFlatSpinPainter::PaintFrame(HDC dc, const RECT &rect)
     RECT area = rect;
     LONG style = GetWindowLongA(window, GWL_STYLE);
     HWND buddy = reinterpret_cast<HWND>(SendMessageA(window, UDM_GETBUDDY, 0, 0));
-    CFlatPainter *buddyPainter = FlatLook().PainterOf(buddy);
+    CFlatPainter *buddyPainter = PainterOfOther(*this, buddy);
     bool alignedLeft = (style & UDS_ALIGNLEFT) != 0;
     bool aligned = (style & (UDS_ALIGNLEFT | UDS_ALIGNRIGHT)) != 0;
 
@@ -50,7 +49,7 @@ void CFlatSpinPainter::PaintFrame(HDC dc, const RECT &rect)
 
     // The up-down and its buddy look hot together.
     HWND partner = buddy != nullptr ? buddy : GetParent(window);
-    CFlatPainter *partnerPainter = FlatLook().PainterOf(partner);
+    CFlatPainter *partnerPainter = PainterOfOther(*this, partner);
     if (partnerPainter != nullptr) {
         WORD wanted = static_cast<WORD>((partnerPainter->state & ~kHot) | (state & kHot));
         if (wanted != partnerPainter->state) {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "FlatDrawing.h"
-#include "FlatLook.h"
 #include "FlatPainters.h"
 
 namespace {
@@ -51,7 +50,8 @@ std::vector<ToolbarButton> ToolbarButtons(HWND toolbar)
 
 bool CFlatItemPainter::HitChanged(POINT screenPoint)
 {
-    return window != FlatLook().hotWindow || ItemAt(screenPoint) != hotItem;
+    HWND hot = host != nullptr ? host->HotWindow() : nullptr;
+    return window != hot || ItemAt(screenPoint) != hotItem;
 }
 
 void CFlatItemPainter::GetFrameDC(HDC &dc, HWND &dcOwner, RECT &rect)
@@ -115,7 +115,7 @@ void CFlatHeaderPainter::PaintFrame(HDC dc, const RECT &rect)
     GetCursorPos(&pointer);
     int previousHot = hotItem;
     hotItem = PointerInParentClient(window, pointer) ? ItemAt(pointer) : -1;
-    CFlatPainter *parent = FlatLook().PainterOf(GetParent(window));
+    CFlatPainter *parent = PainterOfOther(*this, GetParent(window));
     if (parent != nullptr && (hotItem != -1 || previousHot != -1)) {
         if (hotItem != -1)
             parent->state |= kHot;

@@ -7,6 +7,8 @@
 
 #include <map>
 
+#include "FlatPainter.h"
+
 class CFlatPainter;
 
 // The dialog side: styles controls created after the dialog, and removes itself at the end.
@@ -19,9 +21,9 @@ public:
     WNDPROC previousProc = nullptr;
 };
 
-class CFlatLook {
+class CFlatLook : public IFlatPainterHost {
 public:
-    CFlatLook() = default;
+    CFlatLook() { SetPainterHost(this); }
     ~CFlatLook();
     CFlatLook(const CFlatLook &) = delete;
     CFlatLook &operator=(const CFlatLook &) = delete;
@@ -31,8 +33,9 @@ public:
     void InstallHook(int variant, DWORD threadId, int hookMode);
     void StyleDialog(HWND dialog, int variant);
     bool StyleWindow(HWND window, const char *className);
-    bool Unstyle(HWND window);
-    CFlatPainter *PainterOf(HWND window) const;
+    bool Unstyle(HWND window) override;
+    CFlatPainter *PainterOf(HWND window) const override;
+    HWND HotWindow() const override { return hotWindow; }
     void OnTimer();
 
     int mode = 1;

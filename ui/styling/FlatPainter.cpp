@@ -2,12 +2,22 @@
 #include "FlatPainter.h"
 
 #include "FlatDrawing.h"
-#include "FlatLook.h"
 #include "ScrollBarOverlay.h"
 
+namespace {
+
+IFlatPainterHost *currentHost = nullptr;
+
+}  // namespace
+
+void SetPainterHost(IFlatPainterHost *host)
+{
+    currentHost = host;
+}
+
 CFlatPainter::CFlatPainter()
-    : window(nullptr), previousProc(nullptr), paintVariant(0), state(0), previousState(0),
-      hotItem(-1)
+    : host(currentHost), window(nullptr), previousProc(nullptr), paintVariant(0), state(0),
+      previousState(0), hotItem(-1)
 {
 }
 
@@ -50,7 +60,8 @@ LRESULT CFlatPainter::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         HWND self = window;
         Forward(message, wParam, lParam);
         // Deletes this painter: nothing of it may be touched afterwards.
-        FlatLook().Unstyle(self);
+        if (host != nullptr)
+            host->Unstyle(self);
         return 0;
     }
     default:
@@ -60,7 +71,7 @@ LRESULT CFlatPainter::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 
 bool CFlatPainter::HitChanged(POINT)
 {
-    return window != FlatLook().hotWindow;
+    return window != (host != nullptr ? host->HotWindow() : nullptr);
 }
 
 void CFlatPainter::GetFrameDC(HDC &dc, HWND &dcOwner, RECT &rect)

@@ -5,6 +5,24 @@
 
 #include <windows.h>
 
+class CFlatPainter;
+
+// What a painter asks of the look that attached it: which control is under the pointer, the
+// painter of another window, and to be taken off its window. The painters know only this, so
+// they need not know the look that makes them.
+class IFlatPainterHost {
+public:
+    virtual HWND HotWindow() const = 0;
+    virtual CFlatPainter *PainterOf(HWND window) const = 0;
+    virtual bool Unstyle(HWND window) = 0;
+
+protected:
+    ~IFlatPainterHost() = default;
+};
+
+// The host that every painter made from now on asks; the look names itself when it starts.
+void SetPainterHost(IFlatPainterHost *host);
+
 class CFlatPainter {
 public:
     enum StateBits : WORD {
@@ -31,6 +49,7 @@ public:
     LRESULT Forward(UINT message, WPARAM wParam, LPARAM lParam);
     bool HasClientEdge() const;
 
+    IFlatPainterHost *host;
     HWND window;
     WNDPROC previousProc;
     int paintVariant;
@@ -42,3 +61,9 @@ protected:
     // The frame painter's own look: a dark line with a white line inside, then the bars.
     void PaintPlainFrame(HDC dc, const RECT &rect);
 };
+
+// The painter the same host attached to another window; null without one.
+inline CFlatPainter *PainterOfOther(const CFlatPainter &painter, HWND other)
+{
+    return painter.host != nullptr ? painter.host->PainterOf(other) : nullptr;
+}

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the benchmark data from the host side, fast: a folder tree of small files, a large
-script, and scripts whose items name files that do not exist."""
+script, scripts whose items name files that do not exist, and a product to back up (its files
+and a script removing them and its registry values)."""
 import os
 import sys
 
@@ -47,6 +48,40 @@ def items_script(path, versions_items, size_goal=0):
         out.write("</bench></uninstall_information>\n</corvantis>\n")
 
 
+def product_files(folder, count, size=8192):
+    """count files of size bytes, 100 to a folder."""
+    payload = bytes(range(256)) * (size // 256)
+    for index in range(count):
+        leaf = os.path.join(folder, "part%03d" % (index // 100))
+        os.makedirs(leaf, exist_ok=True)
+        with open(os.path.join(leaf, "file%05d.bin" % index), "wb") as out:
+            out.write(payload)
+
+
+def backup_script(path, values):
+    """The product's data folder (app_path's "data") and values v00000... of
+    HKCU\\Software\\Bench Values, in both branches."""
+    with open(path, "w", newline="\r\n") as out:
+        out.write('<?xml version="1.0"?>\n<corvantis>\n')
+        out.write("<version_list><bench>Bench product</bench></version_list>\n")
+        out.write('<bench><install_folder name="Bench Product"/></bench>\n')
+        out.write("<uninstall_information><bench>\n")
+        for branch in ("win_nt", "win_9x"):
+            out.write("<%s>\n" % branch)
+            out.write('<special_folders op_code="del_folder">\n')
+            out.write('  <folder name="data" path="app_path"/>\n</special_folders>\n')
+            out.write('<reg_values op_code="del_regvalue">\n')
+            for index in range(values):
+                out.write('  <value key_path="HKCU\\Software\\Bench Values" name="v%05d"/>\n'
+                          % index)
+            out.write("</reg_values>\n")
+            for section, op in (("special_files", "del_file"), ("shortcuts", "del_shortcut"),
+                                ("reg_keys", "del_regkey")):
+                out.write('<%s op_code="%s"/>\n' % (section, op))
+            out.write("</%s>\n" % branch)
+        out.write("</bench></uninstall_information>\n</corvantis>\n")
+
+
 def main():
     what = sys.argv[1]
     if what == "tree":
@@ -55,8 +90,13 @@ def main():
         items_script(sys.argv[2], 0, size_goal=int(sys.argv[3]))
     elif what == "items":
         items_script(sys.argv[2], int(sys.argv[3]))
+    elif what == "files":
+        product_files(sys.argv[2], int(sys.argv[3]))
+    elif what == "backup":
+        backup_script(sys.argv[2], int(sys.argv[3]))
     else:
-        sys.exit("usage: make-data.py tree DIR | large FILE BYTES | items FILE COUNT")
+        sys.exit("usage: make-data.py tree DIR | large FILE BYTES | items FILE COUNT | "
+                 "files DIR COUNT | backup FILE VALUES")
 
 
 if __name__ == "__main__":

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Benchmarks under Wine, each against a baseline measured in the same run on the same data:
-# folder removal, script loading, a whole run over many items, and the console's whole run on a
-# machine full of other programs' shortcuts. Not part of ./test.sh.
-# Usage: bench/run.sh [removal] [loading] [run] [shortcuts] [protected]   (no names: all of them;
+# folder removal, script loading, a whole run over many items, the console's whole run on a
+# machine full of other programs' shortcuts, the protected set-up, the console's backup, restore,
+# preview and check. Not part of ./test.sh.
+# Usage: bench/run.sh [removal] [loading] [run] [shortcuts] [protected] [backup] [restore]
+#        [preview] [check]   (no names: all of them; backup and restore are measured together;
 #        UNINSTALL_BUILD_DIR picks the build folder, as for tools/build.sh)
 set -euo pipefail
 sections=" $* "
@@ -20,7 +22,7 @@ configure_tree "$tree" "$root" -DEXPAT_SOURCE_DIR="$expat" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-win32.cmake" -DUNINSTALL_BUILD_BENCH=ON \
   -DUNINSTALL_BIN_DIR="$bin"
 cmake --build "$tree" -j "$(nproc)" --target BenchDelDir BenchBareRemoval BenchScriptLoad BenchRun \
-  BenchShortcuts BenchProtectedSet UninstallConsole \
+  BenchShortcuts BenchProtectedSet BenchFloors UninstallConsole \
   -- --no-print-directory >/dev/null
 
 export WINEPREFIX=$build/wine/bench WINEDEBUG=-all
@@ -34,6 +36,18 @@ mkdir -p "$data"
 now() { date +%s.%N; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 field() { tr ' ' '\n' | sed -n "s/^$1=//p"; }
+least() { awk -v a="$1" -v b="$2" 'BEGIN { print (a < b) ? a : b }'; }
+# Runs the command, its output kept in $data/out.txt, and leaves its whole time (one program start
+# included) in $ms and its exit code in $code.
+timed() {
+  local start; start=$(now); code=0
+  "$@" >"$data/out.txt" 2>&1 </dev/null || code=$?
+  ms=$(awk -v a="$start" -v b="$(now)" 'BEGIN { printf "%.1f", (b - a) * 1000 }')
+}
+# The slope of a line through two points, and where it meets the axis.
+slope() { awk -v n1="$1" -v t1="$2" -v n2="$3" -v t2="$4" 'BEGIN { printf "%.1f", (t2 - t1) * 1000 / (n2 - n1) }'; }
+intercept() { awk -v n1="$1" -v t1="$2" -v s="$3" 'BEGIN { printf "%.1f", t1 - n1 * s / 1000 }'; }
+console() { wine "$bin/UninstallConsole.exe" "$@"; }
 
 if want removal; then
   echo "== folder removal: 20,000 files of 64 bytes in 220 nested folders =="
@@ -85,15 +99,21 @@ fi
 
 if want run; then
   echo "== a whole Run over items naming files that do not exist =="
-  declare -A per_item
+  declare -A run_best
   for count in 1000 10000; do
     python3 "$root/bench/make-data.py" items "$data/items$count.xml" "$count"
-    out=$(wine "$bin/BenchRun.exe" "C:\\bench\\items$count.xml")
-    ms=$(echo "$out" | field ms)
-    per_item[$count]=$(awk -v t="$ms" -v n="$count" 'BEGIN { printf "%.1f", t * 1000 / n }')
-    echo "  $count items: $out, ${per_item[$count]} us per item"
+    run_best[$count]=1e30
+    for round in 1 2 3; do
+      out=$(wine "$bin/BenchRun.exe" "C:\\bench\\items$count.xml")
+      echo "  $count items, round $round: $out"
+      run_best[$count]=$(least "$(echo "$out" | field ms)" "${run_best[$count]}")
+    done
   done
-  echo "  per-item time at 10,000 / at 1,000 = $(ratio "${per_item[10000]}" "${per_item[1000]}")  (linear: about 1)"
+  per=$(slope 1000 "${run_best[1000]}" 10000 "${run_best[10000]}")
+  fixed=$(intercept 1000 "${run_best[1000]}" "$per")
+  echo "  best: 1,000 items ${run_best[1000]} ms, 10,000 items ${run_best[10000]} ms"
+  echo "  per item (slope) ${per} us, fixed cost of a run ${fixed} ms"
+  echo "  per-item time at 10,000 / at 1,000 = $(ratio "$(awk -v t="${run_best[10000]}" 'BEGIN{print t/10}')" "${run_best[1000]}")  (the fixed cost weighs on 1,000)"
 fi
 
 if want shortcuts; then
@@ -155,6 +175,94 @@ fi
 if want protected; then
   echo "== the protected folders and keys a run sets up before its first item (goal < 30 ms) =="
   wine "$bin/BenchProtectedSet.exe" 20 | tr -d '\r' | sed 's/^/  /'
+fi
+
+if want backup || want restore; then
+  files=10000 values=1000
+  echo "== the console's run --backup and restore: $files files of 8 KB in $((files / 100)) folders, $values values =="
+  product="$WINEPREFIX/drive_c/Program Files/Bench Product"
+  wproduct='C:\Program Files\Bench Product'
+  python3 "$root/bench/make-data.py" backup "$data/backup.xml" "$values"
+  make_product() {
+    rm -rf "$product"
+    python3 "$root/bench/make-data.py" files "$product/data" "$files"
+    wine "$bin/BenchFloors.exe" values make "$values" >/dev/null
+  }
+  fb=1e30 rb=1e30 fr=1e30 rr=1e30 bratios="" rratios=""
+  for round in 1 2 3 4 5; do
+    # The floor of the backup: each file copied by CopyFileA and removed, each value read,
+    # written and removed.
+    make_product; rm -rf "$data/floor"
+    timed sh -c "wine '$bin/BenchFloors.exe' move '$wproduct\data' 'C:\bench\floor' &&
+                 wine '$bin/BenchFloors.exe' values floor $values"
+    floor_ms=$ms; [ $code = 0 ] || { echo "  the backup floor failed: $(cat "$data/out.txt")" >&2; exit 1; }
+    make_product; rm -rf "$data/backup"
+    timed console run 'C:\bench\backup.xml' --backup 'C:\bench\backup'
+    run_ms=$ms run_code=$code
+    left=$( (find "$product/data" -type f 2>/dev/null || true) | wc -l)
+    saved=$(find "$data/backup/files" -type f | wc -l)
+    [ "$left" = 0 ] && [ "$saved" = "$files" ] || { echo "  the run left $left files and saved $saved" >&2; exit 1; }
+    # The floor of the restore: each file copied back by CopyFileA, each value written back.
+    timed sh -c "wine '$bin/BenchFloors.exe' copy 'C:\bench\backup\files\C\Program Files\Bench Product\data' '$wproduct\data' &&
+                 wine '$bin/BenchFloors.exe' values back $values"
+    rfloor_ms=$ms; [ $code = 0 ] || { echo "  the restore floor failed: $(cat "$data/out.txt")" >&2; exit 1; }
+    rm -rf "$product/data"
+    wine reg delete 'HKCU\Software\Bench Values' /f >/dev/null 2>&1 || true
+    timed console restore 'C:\bench\backup'
+    restore_ms=$ms restore_code=$code
+    back=$(find "$product/data" -type f | wc -l)
+    [ "$back" = "$files" ] || { echo "  restore gave back $back files" >&2; exit 1; }
+    echo "  round $round: floor ${floor_ms} ms, run --backup ${run_ms} ms (exit $run_code)" \
+         "= $(ratio "$run_ms" "$floor_ms"); restore floor ${rfloor_ms} ms," \
+         "restore ${restore_ms} ms (exit $restore_code) = $(ratio "$restore_ms" "$rfloor_ms")"
+    bratios="$bratios $(ratio "$run_ms" "$floor_ms")" rratios="$rratios $(ratio "$restore_ms" "$rfloor_ms")"
+    fb=$(least "$floor_ms" "$fb") rb=$(least "$run_ms" "$rb") fr=$(least "$rfloor_ms" "$fr") rr=$(least "$restore_ms" "$rr")
+  done
+  median() { echo "$@" | tr ' ' '\n' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+  echo "  best: floor $fb ms, run --backup $rb ms; restore floor $fr ms, restore $rr ms"
+  echo "  run --backup / floor = $(ratio "$rb" "$fb") of the best, median of the rounds $(median $bratios)  (goal <= 1.50)"
+  echo "  restore / floor      = $(ratio "$rr" "$fr") of the best, median of the rounds $(median $rratios)  (goal <= 1.50)"
+  rm -rf "$product"
+  wine reg delete 'HKCU\Software\Bench Values' /f >/dev/null 2>&1 || true
+  wine reg delete 'HKCU\Software\Bench Values Copy' /f >/dev/null 2>&1 || true
+fi
+
+if want preview; then
+  echo "== the console's preview and run of items naming files that do not exist, per item =="
+  declare -A pv rn
+  for count in 1000 5000; do
+    python3 "$root/bench/make-data.py" items "$data/items$count.xml" "$count"
+    pv[$count]=1e30 rn[$count]=1e30
+    for round in 1 2 3; do
+      timed console preview "C:\\bench\\items$count.xml"; pv[$count]=$(least "$ms" "${pv[$count]}")
+      timed console run "C:\\bench\\items$count.xml"; rn[$count]=$(least "$ms" "${rn[$count]}")
+    done
+    echo "  $count items, best of 3: preview ${pv[$count]} ms, run ${rn[$count]} ms"
+  done
+  pslope=$(slope 1000 "${pv[1000]}" 5000 "${pv[5000]}")
+  rslope=$(slope 1000 "${rn[1000]}" 5000 "${rn[5000]}")
+  echo "  per item: preview ${pslope} us, run ${rslope} us; fixed: preview $(intercept 1000 "${pv[1000]}" "$pslope") ms, run $(intercept 1000 "${rn[1000]}" "$rslope") ms"
+  echo "  preview per item / run per item = $(ratio "$pslope" "$rslope")  (goal <= 1.50)"
+fi
+
+if want check; then
+  echo "== the console's check of a 20 MB script against a bare Expat parse of it =="
+  # Each is a whole program: the same two on a one-item script give their starts, which are
+  # taken off to compare the parsing.
+  python3 "$root/bench/make-data.py" large "$data/large.xml" 20000000
+  python3 "$root/bench/make-data.py" items "$data/one.xml" 1
+  declare -A best
+  for what in cl eb cs es; do best[$what]=1e30; done
+  for round in 1 2 3; do
+    timed wine "$bin/BenchFloors.exe" expat 'C:\bench\large.xml'; best[eb]=$(least "$ms" "${best[eb]}"); e=$ms
+    timed console check 'C:\bench\large.xml'; best[cl]=$(least "$ms" "${best[cl]}"); c=$ms
+    echo "  round $round: bare Expat ${e} ms, check ${c} ms (exit $code)"
+    timed wine "$bin/BenchFloors.exe" expat 'C:\bench\one.xml'; best[es]=$(least "$ms" "${best[es]}")
+    timed console check 'C:\bench\one.xml'; best[cs]=$(least "$ms" "${best[cs]}")
+  done
+  echo "  best: bare Expat ${best[eb]} ms (start ${best[es]} ms), check ${best[cl]} ms (start ${best[cs]} ms)"
+  echo "  check / bare Expat = $(ratio "$(awk -v a="${best[cl]}" -v b="${best[cs]}" 'BEGIN{print a-b}')" "$(awk -v a="${best[eb]}" -v b="${best[es]}" 'BEGIN{print a-b}')") without the starts  (goal <= 2.00)," \
+       "$(ratio "${best[cl]}" "${best[eb]}") as whole programs"
 fi
 
 rm -rf "$data"

@@ -44,7 +44,7 @@ DWORD ReadSharing()
     return sharing;
 }
 
-DWORD CopyBytes(HANDLE from, HANDLE to, const SystemCalls &calls)
+DWORD CopyBytes(HANDLE from, HANDLE to, const SystemCalls &calls, unsigned long long &copied)
 {
     std::vector<char> buffer(kCopyChunk);
     for (;;) {
@@ -53,6 +53,7 @@ DWORD CopyBytes(HANDLE from, HANDLE to, const SystemCalls &calls)
             return GetLastError();
         if (got == 0)
             return ERROR_SUCCESS;
+        copied += got;
         DWORD put = 0;
         if (!calls.writeFile(to, buffer.data(), got, &put, nullptr))
             return GetLastError();
@@ -112,6 +113,12 @@ DWORD CopyFileWithStamp(const std::string &from, const std::string &to, bool rep
     DWORD attributes = GetFileAttributesA(from.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return FailureOr(ERROR_FILE_NOT_FOUND);
+    return CopyFileWithStamp(from, attributes, to, replace, calls);
+}
+
+DWORD CopyFileWithStamp(const std::string &from, DWORD attributes, const std::string &to,
+                        bool replace, const SystemCalls &calls, unsigned long long *copied)
+{
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
         return ERROR_DIRECTORY;
     // A link's own data cannot be kept by copying bytes: copying would take its target's.
@@ -130,24 +137,32 @@ DWORD CopyFileWithStamp(const std::string &from, const std::string &to, bool rep
     if (replace && GetFileAttributesA(to.c_str()) != INVALID_FILE_ATTRIBUTES &&
         !calls.setFileAttributes(to.c_str(), FILE_ATTRIBUTE_NORMAL))
         return FailureOr(ERROR_ACCESS_DENIED);
+    // A file the system makes is marked for archiving: a source marked so and nothing else,
+    // most files, is matched by the making alone, and its attributes need no second call.
+    DWORD settable = SettableAttributes(attributes);
+    bool madeAlike = settable == FILE_ATTRIBUTE_ARCHIVE;
     DWORD result = ERROR_SUCCESS;
+    unsigned long long bytes = 0;
     {
         COwnedHandle target(calls.createFile(to.c_str(), GENERIC_WRITE, 0, nullptr,
                                              replace ? CREATE_ALWAYS : CREATE_NEW,
-                                             FILE_ATTRIBUTE_NORMAL, nullptr));
+                                             madeAlike ? FILE_ATTRIBUTE_ARCHIVE
+                                                       : FILE_ATTRIBUTE_NORMAL,
+                                             nullptr));
         if (!target.Valid())
             return FailureOr(ERROR_OPEN_FAILED);
-        result = CopyBytes(source.Get(), target.Get(), calls);
+        result = CopyBytes(source.Get(), target.Get(), calls, bytes);
         if (result == ERROR_SUCCESS &&
             !calls.setFileTime(target.Get(), &stamp.created, &stamp.accessed, &stamp.written))
             result = FailureOr(ERROR_WRITE_FAULT);
     }
-    if (result == ERROR_SUCCESS &&
-        !calls.setFileAttributes(to.c_str(), SettableAttributes(attributes)))
+    if (result == ERROR_SUCCESS && !madeAlike && !calls.setFileAttributes(to.c_str(), settable))
         result = FailureOr(ERROR_WRITE_FAULT);
     if (result != ERROR_SUCCESS) {
         calls.setFileAttributes(to.c_str(), FILE_ATTRIBUTE_NORMAL);
         calls.deleteFile(to.c_str());
+    } else if (copied != nullptr) {
+        *copied = bytes;
     }
     return result;
 }

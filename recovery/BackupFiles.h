@@ -30,6 +30,11 @@ bool OriginalPath(const std::string &place, std::string &path);
 // written through the calls.
 DWORD CopyFileWithStamp(const std::string &from, const std::string &to, bool replace,
                         const SystemCalls &calls = RealSystemCalls());
+// The same for a source whose attributes the caller has just read (from a listing or its own
+// look): the system is not asked again. The bytes copied go to copied when it is given.
+DWORD CopyFileWithStamp(const std::string &from, DWORD attributes, const std::string &to,
+                        bool replace, const SystemCalls &calls,
+                        unsigned long long *copied = nullptr);
 
 // The folder's attributes and times.
 bool ReadStamp(const std::string &path, PathStamp &stamp);

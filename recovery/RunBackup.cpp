@@ -50,14 +50,6 @@ std::string Now()
     return text;
 }
 
-unsigned long long SizeOf(const std::string &path)
-{
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
-        return 0;
-    return (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
-
 // Every file's bytes below the folder, links not followed.
 unsigned long long TreeBytes(const std::string &folder)
 {
@@ -239,11 +231,16 @@ bool CRunBackup::Journal(ManifestKind kind, const std::string &target,
 
 bool CRunBackup::Append(const std::string &name, const std::string &bytes, bool flush)
 {
-    COwnedHandle file(CreateFileA(JoinPath(folder_, name).c_str(), GENERIC_WRITE,
-                                  FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr));
-    if (!file.Valid())
-        return false;
+    // Each file is opened at its first append and held to the end of the run: every line still
+    // reaches the system as its item ends, without an open and a close for each.
+    COwnedHandle &file = appendFiles_[name];
+    if (!file.Valid()) {
+        file = COwnedHandle(CreateFileA(JoinPath(folder_, name).c_str(), GENERIC_WRITE,
+                                        FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.Valid())
+            return false;
+    }
     if (SetFilePointer(file.Get(), 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER &&
         GetLastError() != NO_ERROR)
         return false;
@@ -282,9 +279,16 @@ bool CRunBackup::HoldsBackup(const std::string &path) const
 
 DWORD CRunBackup::MakeCopyFolders(const std::string &place, const std::string &original)
 {
-    std::string copy = JoinPath(folder_, place);
-    if (GetFileAttributesA(copy.c_str()) != INVALID_FILE_ATTRIBUTES)
+    // The backup folder was empty when the run began and only the run writes to it: a folder it
+    // made is there, and the files of one folder need not ask.
+    std::string folded = FoldedCase(place);
+    if (madePlaces_.count(folded) != 0)
         return ERROR_SUCCESS;
+    std::string copy = JoinPath(folder_, place);
+    if (GetFileAttributesA(copy.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        madePlaces_.insert(folded);
+        return ERROR_SUCCESS;
+    }
     std::string originalAbove = ParentFolder(original);
     // A drive or share root is never removed: its copy is a plain folder without a stamp.
     if (originalAbove.empty())
@@ -294,21 +298,23 @@ DWORD CRunBackup::MakeCopyFolders(const std::string &place, const std::string &o
         return made;
     if (!CreateDirectoryA(copy.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
         return GetLastError();
+    madePlaces_.insert(folded);
     PathStamp stamp;
     if (ReadStamp(original, stamp))
-        stamps_[FoldedCase(place)] = stamp;
+        stamps_[folded] = stamp;
     return ERROR_SUCCESS;
 }
 
 SaveAnswer CRunBackup::SaveFile(const std::string &path)
 {
-    if (IsInsideBackup(path))
+    std::string full = FullLongPath(path);
+    if (IsInside(FoldedCase(WithoutTrailingSeparators(full)), comparableFolder_))
         return {false, "not saved: inside the backup folder"};
     DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return {true, ""};
     std::string place;
-    if (!BackupPlace(path, place))
+    if (!BackupPlace(full, place))
         return {false, "not saved: the backup cannot name " + path};
     CurrentItem();
     // A file queued for the restart is still there when a later item names it again.
@@ -316,10 +322,11 @@ SaveAnswer CRunBackup::SaveFile(const std::string &path)
         NoteSaved(place);
         return {true, ""};
     }
-    DWORD result = MakeCopyFolders(place.substr(0, place.find_last_of('\\')),
-                                   ParentFolder(FullLongPath(path)));
+    DWORD result = MakeCopyFolders(place.substr(0, place.find_last_of('\\')), ParentFolder(full));
+    unsigned long long bytes = 0;
     if (result == ERROR_SUCCESS)
-        result = CopyFileWithStamp(path, JoinPath(folder_, place), false);
+        result = CopyFileWithStamp(path, attributes, JoinPath(folder_, place), false,
+                                   RealSystemCalls(), &bytes);
     if (result == ERROR_NOT_SUPPORTED)
         return {false, kLinkNotSaved};
     if (result != ERROR_SUCCESS)
@@ -334,7 +341,7 @@ SaveAnswer CRunBackup::SaveFile(const std::string &path)
     savedPlaces_.insert(FoldedCase(place));
     NoteSaved(place);
     ++totals_.files;
-    totals_.fileBytes += SizeOf(JoinPath(folder_, place));
+    totals_.fileBytes += bytes;
     return {true, ""};
 }
 
@@ -530,8 +537,11 @@ BackupTotals CRunBackup::Finish()
     Append(kManifestName, ending);
     // The seal covers every byte before it, as written.
     std::string manifest;
-    if (ReadWholeFile(JoinPath(folder_, kManifestName), manifest) &&
-        Append(kManifestName, SealLine(manifest) + "\r\n", true))
+    bool sealed = ReadWholeFile(JoinPath(folder_, kManifestName), manifest) &&
+                  Append(kManifestName, SealLine(manifest) + "\r\n", true);
+    // Held open for the run's appends, the files are closed before the journal can go.
+    appendFiles_.clear();
+    if (sealed)
         DeleteFileA(JoinPath(folder_, kJournalName).c_str());
     totals_.folderBytes = TreeBytes(folder_);
     return totals_;

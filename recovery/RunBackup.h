@@ -11,6 +11,7 @@
 
 #include "BackupFiles.h"
 #include "BackupManifest.h"
+#include "OwnedHandles.h"
 
 class CProtectedFolders;
 
@@ -106,6 +107,10 @@ private:
     // Where the open item's first save went; empty while nothing was saved.
     std::string openFirstPlace_;
     std::set<std::string> savedPlaces_;
+    // The copy's folders known to be there, folded.
+    std::set<std::string> madePlaces_;
+    // The manifest and the registry files, each held open from its first append.
+    std::map<std::string, COwnedHandle> appendFiles_;
     // The stamps of the copy's folders, taken as each was made; only the folders the run
     // removes get theirs at the end.
     std::map<std::string, PathStamp> stamps_;

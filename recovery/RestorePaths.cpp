@@ -67,9 +67,16 @@ void Fail(RestoreState &state, PartCounts &parts, const std::string &what, DWORD
 DWORD MakeOriginalFolders(RestoreState &state, const std::string &place,
                           const std::string &original)
 {
+    std::string folded = FoldedCase(original);
+    if (state.presentFolders.count(folded) != 0)
+        return ERROR_SUCCESS;
     DWORD attributes = GetFileAttributesA(original.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES)
-        return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS;
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return ERROR_ALREADY_EXISTS;
+        state.presentFolders.insert(folded);
+        return ERROR_SUCCESS;
+    }
     size_t placeSeparator = place.find_last_of('\\');
     std::string trimmed = WithoutTrailingSeparators(original);
     size_t originalSeparator = trimmed.find_last_of('\\');
@@ -85,13 +92,16 @@ DWORD MakeOriginalFolders(RestoreState &state, const std::string &place,
     }
     if (!state.calls->createDirectory(original.c_str(), nullptr))
         return GetLastError();
+    state.presentFolders.insert(folded);
     state.madeFolders.push_back({original, JoinPath(state.backupFolder, place)});
     state.back.insert(ComparablePath(original));
     return ERROR_SUCCESS;
 }
 
+// copyAttributes, when the copy's listing gave them, spare asking for them again.
 void RestoreFile(RestoreState &state, PartCounts &parts, const std::string &place,
-                 const std::string &original, const char *kind)
+                 const std::string &original, const char *kind,
+                 DWORD copyAttributes = INVALID_FILE_ATTRIBUTES)
 {
     std::string what = std::string(kind) + " " + original;
     size_t folderEnd = original.find_last_of('\\');
@@ -165,9 +175,11 @@ void RestoreFile(RestoreState &state, PartCounts &parts, const std::string &plac
         return;
     }
     DWORD result = MakeOriginalFolders(state, place.substr(0, separator), folder);
+    std::string copy = JoinPath(state.backupFolder, place);
     if (result == ERROR_SUCCESS)
-        result = CopyFileWithStamp(JoinPath(state.backupFolder, place), original, exists,
-                                   *state.calls);
+        result = copyAttributes != INVALID_FILE_ATTRIBUTES
+                     ? CopyFileWithStamp(copy, copyAttributes, original, exists, *state.calls)
+                     : CopyFileWithStamp(copy, original, exists, *state.calls);
     if (result != ERROR_SUCCESS) {
         Fail(state, parts, what, result);
         return;
@@ -228,7 +240,8 @@ void RestoreTree(RestoreState &state, PartCounts &parts, const std::string &plac
         if (child.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
             RestoreTree(state, parts, childPlace, childOriginal);
         else
-            RestoreFile(state, parts, childPlace, childOriginal, "file");
+            RestoreFile(state, parts, childPlace, childOriginal, "file",
+                        child.dwFileAttributes);
     }
 }
 

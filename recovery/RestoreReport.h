@@ -51,6 +51,8 @@ struct RestoreState {
     // Comparable forms of folders whose way down was found free of links: asked once, not for
     // every file put back into them.
     std::set<std::string> clearFolders;
+    // Folded, the folders seen there or made by this restore: the files of one folder ask once.
+    std::set<std::string> presentFolders;
     std::vector<RestoreLine> lines;
     // The digests the manifest records by place (FoldedCase); with hashesRequired a copy or
     // block without a matching one is never written back. A backup made before digests were

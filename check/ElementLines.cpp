@@ -1,9 +1,12 @@
-// A second pass of Expat over the script that notes the line of each start tag.
+// The lines of a script's elements: paired with the tree in document order, from the loader or
+// from a second pass of Expat that notes the line of each start tag.
 #include "ElementLines.h"
 
 #include <expat.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "XmlDocument.h"
 
@@ -56,6 +59,13 @@ private:
     XML_Parser parser_;
 };
 
+// The elements of one tree live in blocks of their own: only std::less orders such pointers.
+bool ByElement(const std::pair<const CXmlElement *, int> &a,
+               const std::pair<const CXmlElement *, int> &b)
+{
+    return std::less<const CXmlElement *>()(a.first, b.first);
+}
+
 }  // namespace
 
 std::vector<int> ReadStartTagLines(const std::string &path)
@@ -86,20 +96,30 @@ std::vector<int> ReadStartTagLines(const std::string &path)
 
 CElementLines::CElementLines(const std::string &path, const CXmlDocument *document)
 {
+    if (document != nullptr && document->Root() != nullptr)
+        Pair(document, ReadStartTagLines(path));
+}
+
+CElementLines::CElementLines(const CXmlDocument *document, const std::vector<int> &lines)
+{
+    Pair(document, lines);
+}
+
+void CElementLines::Pair(const CXmlDocument *document, const std::vector<int> &lines)
+{
     if (document == nullptr || document->Root() == nullptr)
         return;
-    std::vector<int> lines = ReadStartTagLines(path);
-
     // The tree was built from the start tags in the same order: a walk in document order
     // meets its elements in the order the lines were noted. The walk is a loop, not a
     // recursion, so a deeply nested script cannot exhaust the stack.
-    std::map<const CXmlElement *, int> paired;
+    std::vector<std::pair<const CXmlElement *, int>> paired;
+    paired.reserve(lines.size());
     size_t index = 0;
     const CXmlElement *element = document->Root();
     while (element != nullptr) {
         if (index >= lines.size())
             return;
-        paired[element] = lines[index++];
+        paired.push_back(std::make_pair(element, lines[index++]));
         if (element->firstChild != nullptr) {
             element = element->firstChild;
             continue;
@@ -109,12 +129,15 @@ CElementLines::CElementLines(const std::string &path, const CXmlDocument *docume
         if (element != nullptr)
             element = element->nextSibling;
     }
-    if (index == lines.size())
-        lines_.swap(paired);
+    if (index != lines.size())
+        return;
+    std::sort(paired.begin(), paired.end(), ByElement);
+    lines_.swap(paired);
 }
 
 int CElementLines::LineOf(const CXmlElement *element) const
 {
-    std::map<const CXmlElement *, int>::const_iterator found = lines_.find(element);
-    return found == lines_.end() ? 0 : found->second;
+    std::vector<std::pair<const CXmlElement *, int>>::const_iterator found =
+        std::lower_bound(lines_.begin(), lines_.end(), std::make_pair(element, 0), ByElement);
+    return found == lines_.end() || found->first != element ? 0 : found->second;
 }

@@ -1,9 +1,10 @@
-// The line of every element of a loaded script, read by a second pass of the parser so the tree
-// the dialog uses carries nothing extra.
+// The line of every element of a loaded script: kept by the loader where the caller asked for
+// them, or read by a second pass of the parser, so the tree the dialog uses carries nothing
+// extra.
 #pragma once
 
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CXmlDocument;
@@ -14,12 +15,17 @@ public:
     // Parses the file again and pairs the start tags, in document order, with the elements of
     // the document built from the same file. Without a match every line reads 0.
     CElementLines(const std::string &path, const CXmlDocument *document);
+    // Pairs the start-tag lines the loader kept with the elements of the document it built.
+    CElementLines(const CXmlDocument *document, const std::vector<int> &lines);
 
     // The line of the element's start tag; 0 when unknown.
     int LineOf(const CXmlElement *element) const;
 
 private:
-    std::map<const CXmlElement *, int> lines_;
+    void Pair(const CXmlDocument *document, const std::vector<int> &lines);
+
+    // By element, sorted for a binary search: one block for every element of a large script.
+    std::vector<std::pair<const CXmlElement *, int>> lines_;
 };
 
 // The start-tag lines of a file in document order; empty when the file cannot be parsed.

@@ -153,7 +153,8 @@ int RunCheckCommand(const ConsoleArguments &arguments)
     logEnabled = 0;
     std::string script = ResolveScriptPath(arguments.scriptPath);
     CUninstallEngine engine;
-    if (!engine.LoadScript(script.c_str())) {
+    std::vector<int> startLines;
+    if (!engine.LoadScript(script.c_str(), &startLines)) {
         LoadFailure failure = WhyNotLoaded(script, engine);
         if (arguments.json)
             PrintJson(script, &failure, {}, FindingCounts(), arguments.strict, kCheckUnloadable);
@@ -161,7 +162,7 @@ int RunCheckCommand(const ConsoleArguments &arguments)
             fprintf(stderr, "%s\n", LoadFailureLine(script, failure).c_str());
         return kCheckUnloadable;
     }
-    CElementLines lines(script, engine.document);
+    CElementLines lines(engine.document, startLines);
     std::vector<ScriptFinding> findings = CheckLoadedScript(engine, lines, ScriptFolder(script));
     FindingCounts counts = Count(findings);
     // Notes are information: not even --strict fails on them.

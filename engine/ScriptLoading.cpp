@@ -5,7 +5,7 @@
 #include "XmlError.h"
 #include "XmlParser.h"
 
-int CUninstallEngine::LoadScript(const char *path)
+int CUninstallEngine::LoadScript(const char *path, std::vector<int> *startLines)
 {
     // Whatever an earlier load left behind, including a parser of a failed one, goes first.
     UnloadScript();
@@ -14,6 +14,7 @@ int CUninstallEngine::LoadScript(const char *path)
     parser = CXmlParser::Create();
     if (parser != nullptr) {
         parser->SetIgnoreWhitespace(1);
+        parser->KeepStartLines(startLines);
         if (parser->LoadFile(path != nullptr ? path : "")) {
             document = parser->Document();
             if (document == nullptr)

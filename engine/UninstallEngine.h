@@ -39,7 +39,8 @@ public:
     const char *GetErrorText() const;
 
     // The script and its queries.
-    int LoadScript(const char *path);
+    // With startLines, the line of each element's start tag is kept there in document order.
+    int LoadScript(const char *path, std::vector<int> *startLines = nullptr);
     void UnloadScript();
     CXmlElement *FindTopElement(const char *name);
     CXmlElement *FindChildElement(const char *name, CXmlElement *parent);

@@ -166,6 +166,14 @@ void CXmlParser::StartElement(const XML_Char *elementName, const XML_Char **pair
         FailOutOfMemory();
         return;
     }
+    if (startLines != nullptr) {
+        try {
+            startLines->push_back(static_cast<int>(XML_GetCurrentLineNumber(expatParser)));
+        } catch (const std::bad_alloc &) {
+            FailOutOfMemory();
+            return;
+        }
+    }
     if (tree->root != nullptr && current != nullptr) {
         try {
             openElements.push_back(COpenElement{current, currentTextStart});

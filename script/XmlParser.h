@@ -22,6 +22,9 @@ public:
     CXmlParser &operator=(const CXmlParser &) = delete;
 
     void SetIgnoreWhitespace(int ignore) { ignoreWhitespace = ignore; }
+    // Where the line of each start tag goes, in document order, for a caller that names the
+    // lines of what it finds; null (the default) keeps none.
+    void KeepStartLines(std::vector<int> *lines) { startLines = lines; }
 
     // Reads the file in blocks of BlockSize bytes into the tree: 1 parsed, 0 failed with the
     // thread's error code set (2 cannot open or read, 4 Expat rejected the text, 1 no memory).
@@ -51,6 +54,7 @@ public:
     // The elements around the current one, innermost last.
     std::vector<COpenElement> openElements;
     int ignoreWhitespace = 1;
+    std::vector<int> *startLines = nullptr;
 
     // The texts of the open elements, outermost first. A child's text always follows its
     // parent's, and leaves the buffer at its end tag for the arena, so a parent's text goes on

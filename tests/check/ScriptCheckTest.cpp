@@ -393,6 +393,31 @@ TEST(ElementLines, PairsEveryElementWithItsStartTag)
     EXPECT_EQ(lines.LineOf(nullptr), 0);
 }
 
+TEST(ElementLines, TheLoaderKeepsTheLinesOfItsOneParse)
+{
+    testsupport::ScratchFolder folder("lines");
+    std::string path = folder / "lines.xml";
+    std::string text = "<?xml version=\"1.0\"?>\n<root>\n  <a/>\n\n  <b\n   x=\"1\">" +
+                       std::string(12000, 'y') + "\n  <c/></b>\n</root>\n";
+    testsupport::WriteFile(path, text);
+    CUninstallEngine engine;
+    std::vector<int> kept;
+    ASSERT_EQ(engine.LoadScript(path.c_str(), &kept), 1);
+    EXPECT_EQ(kept, std::vector<int>({2, 3, 5, 7}));
+    EXPECT_EQ(kept, ReadStartTagLines(path));
+    CElementLines lines(engine.document, kept);
+    CXmlElement *root = engine.document->Root();
+    CXmlElement *b = root->FindChild("b");
+    EXPECT_EQ(lines.LineOf(root), 2);
+    EXPECT_EQ(lines.LineOf(root->FindChild("a")), 3);
+    EXPECT_EQ(lines.LineOf(b), 5);
+    EXPECT_EQ(lines.LineOf(b->FindChild("c")), 7);
+    EXPECT_EQ(lines.LineOf(nullptr), 0);
+    // Lines that do not match the tree name none of its elements.
+    CElementLines unmatched(engine.document, std::vector<int>({2, 3}));
+    EXPECT_EQ(unmatched.LineOf(root), 0);
+}
+
 TEST(ElementLines, ReadsNothingFromAFileThatDoesNotParse)
 {
     testsupport::ScratchFolder folder("lines");

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <map>
 #include <set>
 
 #include "BackupFiles.h"
@@ -28,6 +29,8 @@ struct RegistryFile {
     bool read = false;
     std::string error;
     std::vector<SavedBlock> blocks;
+    // Each item's first block, by item number: a restore of many values finds each at once.
+    std::map<unsigned long, size_t> byItem;
 };
 
 void LoadRegistryFile(const std::string &folder, const char *name, bool unicode,
@@ -49,14 +52,14 @@ void LoadRegistryFile(const std::string &folder, const char *name, bool unicode,
     }
     if (!ReadRegistryFile(text, file.blocks, file.error, unicode))
         file.error = std::string(name) + ", " + file.error;
+    for (size_t index = 0; index < file.blocks.size(); ++index)
+        file.byItem.insert(std::make_pair(file.blocks[index].item, index));
 }
 
 const SavedBlock *BlockOf(const RegistryFile &file, unsigned long item)
 {
-    for (const SavedBlock &block : file.blocks)
-        if (block.item == item)
-            return &block;
-    return nullptr;
+    std::map<unsigned long, size_t>::const_iterator found = file.byItem.find(item);
+    return found == file.byItem.end() ? nullptr : &file.blocks[found->second];
 }
 
 std::string ItemLabel(const ManifestItem &item)
@@ -232,7 +235,7 @@ private:
                     LoadRegistryFile(folder_, name, unicode, file);
                 else
                     file = RegistryFile{true, std::string(name) + ": " + UntrustedText(writer),
-                                        {}};
+                                        {}, {}};
             }
             if (!file.error.empty()) {
                 why = file.error;

@@ -44,7 +44,8 @@ DWORD ReadSharing()
     return sharing;
 }
 
-DWORD CopyBytes(HANDLE from, HANDLE to, const SystemCalls &calls, unsigned long long &copied)
+DWORD CopyBytes(HANDLE from, HANDLE to, const SystemCalls &calls, unsigned long long &copied,
+                CSha256 *digest)
 {
     std::vector<char> buffer(kCopyChunk);
     for (;;) {
@@ -59,6 +60,8 @@ DWORD CopyBytes(HANDLE from, HANDLE to, const SystemCalls &calls, unsigned long 
             return GetLastError();
         if (put != got)
             return ERROR_WRITE_FAULT;
+        if (digest != nullptr)
+            digest->Add(buffer.data(), got);
     }
 }
 
@@ -117,7 +120,8 @@ DWORD CopyFileWithStamp(const std::string &from, const std::string &to, bool rep
 }
 
 DWORD CopyFileWithStamp(const std::string &from, DWORD attributes, const std::string &to,
-                        bool replace, const SystemCalls &calls, unsigned long long *copied)
+                        bool replace, const SystemCalls &calls, unsigned long long *copied,
+                        CSha256 *digest)
 {
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
         return ERROR_DIRECTORY;
@@ -151,7 +155,7 @@ DWORD CopyFileWithStamp(const std::string &from, DWORD attributes, const std::st
                                              nullptr));
         if (!target.Valid())
             return FailureOr(ERROR_OPEN_FAILED);
-        result = CopyBytes(source.Get(), target.Get(), calls, bytes);
+        result = CopyBytes(source.Get(), target.Get(), calls, bytes, digest);
         if (result == ERROR_SUCCESS &&
             !calls.setFileTime(target.Get(), &stamp.created, &stamp.accessed, &stamp.written))
             result = FailureOr(ERROR_WRITE_FAULT);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Sha256.h"
 #include "SystemCalls.h"
 
 // The attributes and times of a file or folder as they were before anything changed it.
@@ -31,10 +32,11 @@ bool OriginalPath(const std::string &place, std::string &path);
 DWORD CopyFileWithStamp(const std::string &from, const std::string &to, bool replace,
                         const SystemCalls &calls = RealSystemCalls());
 // The same for a source whose attributes the caller has just read (from a listing or its own
-// look): the system is not asked again. The bytes copied go to copied when it is given.
+// look): the system is not asked again. The bytes copied go to copied when it is given, and
+// into digest, as they are written, when that is given.
 DWORD CopyFileWithStamp(const std::string &from, DWORD attributes, const std::string &to,
                         bool replace, const SystemCalls &calls,
-                        unsigned long long *copied = nullptr);
+                        unsigned long long *copied = nullptr, CSha256 *digest = nullptr);
 
 // The folder's attributes and times.
 bool ReadStamp(const std::string &path, PathStamp &stamp);

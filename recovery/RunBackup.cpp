@@ -324,16 +324,16 @@ SaveAnswer CRunBackup::SaveFile(const std::string &path)
     }
     DWORD result = MakeCopyFolders(place.substr(0, place.find_last_of('\\')), ParentFolder(full));
     unsigned long long bytes = 0;
+    // The digest of what was written, taken as it was written: the copy is not read again.
+    CSha256 digest;
     if (result == ERROR_SUCCESS)
         result = CopyFileWithStamp(path, attributes, JoinPath(folder_, place), false,
-                                   RealSystemCalls(), &bytes);
+                                   RealSystemCalls(), &bytes, &digest);
     if (result == ERROR_NOT_SUPPORTED)
         return {false, kLinkNotSaved};
     if (result != ERROR_SUCCESS)
         return {false, "not saved, " + ErrorText(result)};
-    std::string hash;
-    if (!FileContentHash(JoinPath(folder_, place), hash))
-        return {false, "not saved, " + ErrorText(GetLastError())};
+    std::string hash = digest.HexDigest();
     contentHashes_[place] = hash;
     if (!Journal(kManifestFile, path, "", place, hash))
         return {false, "not saved, the journal cannot be written (" +

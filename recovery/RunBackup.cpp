@@ -265,7 +265,11 @@ void CRunBackup::NoteSaved(const std::string &place)
 
 bool CRunBackup::IsInsideBackup(const std::string &path) const
 {
-    std::string comparable = ComparablePath(path);
+    return IsComparableInsideBackup(ComparablePath(path));
+}
+
+bool CRunBackup::IsComparableInsideBackup(const std::string &comparable) const
+{
     return IsInside(comparable, comparableFolder_) ||
            (!comparableFinalFolder_.empty() && IsInside(comparable, comparableFinalFolder_));
 }
@@ -308,7 +312,7 @@ DWORD CRunBackup::MakeCopyFolders(const std::string &place, const std::string &o
 SaveAnswer CRunBackup::SaveFile(const std::string &path)
 {
     std::string full = FullLongPath(path);
-    if (IsInside(FoldedCase(WithoutTrailingSeparators(full)), comparableFolder_))
+    if (IsComparableInsideBackup(FoldedCase(WithoutTrailingSeparators(full))))
         return {false, "not saved: inside the backup folder"};
     DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)

@@ -95,6 +95,8 @@ private:
                                 const std::string &text, const ManifestItem &saved);
     void NoteSaved(const std::string &place);
     bool IsInsideBackup(const std::string &path) const;
+    // The same for a path already in the form ComparablePath gives.
+    bool IsComparableInsideBackup(const std::string &comparable) const;
     bool HoldsBackup(const std::string &path) const;
 
     std::string folder_;

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "AllUsersRun.h"
 #include "AsciiCase.h"
@@ -27,6 +30,19 @@
 #include "XmlDocument.h"
 
 namespace {
+
+// A backup reads each file before its item removes it; one it cannot read fails that item.
+std::string UnreadableNote(const std::vector<std::pair<std::string, DWORD>> &unreadable)
+{
+    if (unreadable.empty())
+        return std::string();
+    const std::string first =
+        unreadable[0].first + " (not saved, error " + std::to_string(unreadable[0].second) + ")";
+    if (unreadable.size() == 1)
+        return "; it could not save " + first + ", and a run with --backup would fail its item";
+    return "; it could not save " + std::to_string(unreadable.size()) + " files, the first " +
+           first + ", and a run with --backup would fail their items";
+}
 
 void PrintLines(const std::vector<std::string> &lines)
 {
@@ -225,6 +241,8 @@ int RunPreviewCommand(const ConsoleArguments &arguments)
     }
     engine.operations.AddObserver(&estimate);
     int completed = engine.Run();
+    summary.RecheckKept(
+        [&](const ItemReport &kept) { return KeptHeldNow(engine.operations, kept); });
     printer.Finish();
     std::string accountNote = users.SystemAccountNote();
     if (!accountNote.empty())
@@ -233,9 +251,9 @@ int RunPreviewCommand(const ConsoleArguments &arguments)
     logEnabled = 0;
     std::string backupLine =
         "A backup of this run (run --backup) would hold " +
-        DescribeBackupContent(estimate.Files(), estimate.Bytes(), estimate.Keys(),
-                              estimate.Values()) +
-        ".";
+        DescribeBackupContent(estimate.Files() - estimate.Unreadable().size(), estimate.Bytes(),
+                              estimate.Keys(), estimate.Values()) +
+        UnreadableNote(estimate.Unreadable()) + ".";
     int runExitCode = summary.ExitCode(completed, engine.restartNeeded);
     std::vector<std::string> ended;
     if (completed) {

@@ -150,6 +150,8 @@ int RunRunCommand(const ConsoleArguments &arguments)
     {
         CAllUsersRun users(engine, arguments.allUsers);
         completed = engine.Run();
+        summary.RecheckKept(
+        [&](const ItemReport &kept) { return KeptHeldNow(engine.operations, kept); });
         if (!arguments.json)
             printer.Finish();
         accountNote = users.SystemAccountNote();

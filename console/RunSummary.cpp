@@ -6,6 +6,7 @@
 #include "ComparablePaths.h"
 #include "ConsoleCommands.h"
 #include "ItemWording.h"
+#include "UninstallOperations.h"
 
 namespace {
 
@@ -44,9 +45,7 @@ void CRunSummary::OnItem(const ItemReport &report)
     if (report.outcome == kOutcomeRemoved || report.outcome == kOutcomeAtRestart) {
         std::string identity = Identity(report);
         kept_.erase(std::remove_if(kept_.begin(), kept_.end(),
-                                   [&](const std::pair<std::string, std::string> &kept) {
-                                       return kept.first == identity;
-                                   }),
+                                   [&](const Kept &kept) { return kept.identity == identity; }),
                     kept_.end());
     }
     switch (report.outcome) {
@@ -69,7 +68,7 @@ void CRunSummary::OnItem(const ItemReport &report)
         ++(report.kind == kTargetTool ? started_ : stopped_);
         break;
     case kOutcomeKept:
-        kept_.push_back({Identity(report), Named(report)});
+        kept_.push_back({Identity(report), report});
         break;
     case kOutcomeCount:
         break;
@@ -77,6 +76,15 @@ void CRunSummary::OnItem(const ItemReport &report)
     // A service key goes now and still needs the restart; a failed tree may hold what waits.
     if (report.restartNeeded)
         waiting_.push_back(Named(report));
+}
+
+void CRunSummary::RecheckKept(const std::function<std::string(const ItemReport &)> &heldNow)
+{
+    for (Kept &each : kept_) {
+        std::string held = heldNow(each.report);
+        each.report.decisive.reason =
+            held.empty() ? "not empty when its item came; a later item removed what held it" : held;
+    }
 }
 
 int CRunSummary::ExitCode(int completed, int restartNeeded) const
@@ -118,7 +126,7 @@ std::vector<std::string> CRunSummary::Lines(bool preview) const
     Section(lines, "Failed:", failed_);
     std::vector<std::string> kept;
     for (const auto &each : kept_)
-        kept.push_back(each.second);
+        kept.push_back(Named(each.report));
     Section(lines, preview ? "Would be kept, not empty:" : "Kept, not empty:", kept);
     if (waiting_.empty())
         lines.push_back(preview ? "A run would not need a restart." : "No restart is needed.");
@@ -126,4 +134,15 @@ std::vector<std::string> CRunSummary::Lines(bool preview) const
         Section(lines, preview ? "A run would need a restart for:" : "A restart is needed for:",
                 waiting_);
     return lines;
+}
+
+std::string KeptHeldNow(CUninstallOperations &operations, const ItemReport &report)
+{
+    if (!report.user.empty())
+        return report.decisive.reason;
+    if (report.kind == kTargetFolder)
+        return operations.FolderHeldNow(report.target);
+    if (report.kind == kTargetKey)
+        return operations.KeyHeldNow(report.target, report.view);
+    return report.decisive.reason;
 }

@@ -3,11 +3,14 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "ItemObserver.h"
+
+class CUninstallOperations;
 
 // How many items came to each outcome.
 struct RunCounts {
@@ -35,6 +38,11 @@ public:
     // The summary's lines. A preview speaks of the run it foretells.
     std::vector<std::string> Lines(bool preview) const;
 
+    // Once the run is over, each kept target's reason is what holds it then: a later item
+    // (a value below a kept key, a shortcut in a kept folder) may have taken what held it when
+    // its item came. heldNow answers in the kept entry's words, empty for nothing left.
+    void RecheckKept(const std::function<std::string(const ItemReport &)> &heldNow);
+
     // What a run that came to this exits with (ConsoleCommands.h), a preview's foretold run
     // alike: completed is 0 for a run that stopped on the script.
     int ExitCode(int completed, int restartNeeded) const;
@@ -49,6 +57,15 @@ private:
     std::vector<std::string> failed_;
     // if_empty targets that held something, by their kind and target in lower case, while no
     // later item removed or queued them.
-    std::vector<std::pair<std::string, std::string>> kept_;
+    struct Kept {
+        std::string identity;
+        ItemReport report;
+    };
+    std::vector<Kept> kept_;
     std::vector<std::string> waiting_;
 };
+
+// What holds a kept folder or key now, for RecheckKept, through the operations' system calls
+// (a preview's, which see what it recorded removed as gone). A target kept for another user's
+// profile keeps the words of its item.
+std::string KeptHeldNow(CUninstallOperations &operations, const ItemReport &report);

@@ -498,6 +498,18 @@ int CUninstallOperations::DelDirIfEmpty(const char *path)
     return DelEmptyDir(folder.c_str());
 }
 
+std::string CUninstallOperations::FolderHeldNow(const std::string &path)
+{
+    std::string folder = path;
+    if (!EndsWith(folder, "\\"))
+        folder += '\\';
+    FolderContent content;
+    DWORD error = 0;
+    if (!ListContent(*this, folder, content, error) || content.others == 0)
+        return std::string();
+    return HeldContent(content);
+}
+
 int CUninstallOperations::DelEmptyDir(const char *path)
 {
     return RemoveEmptyFolder(*this, path, nullptr);

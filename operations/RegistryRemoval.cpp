@@ -97,6 +97,12 @@ std::string Counted(DWORD count, const char *one, const char *many)
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+std::string KeyHeld(DWORD subKeys, DWORD values)
+{
+    return "not empty: it holds " + Counted(subKeys, "subkey", "subkeys") + " and " +
+           Counted(values, "value", "values");
+}
+
 // The view the rules read the key in: the one the removal acts on, found without the log line
 // the removal itself writes.
 REGSAM RuleView(RegistryView view)
@@ -231,8 +237,7 @@ int CUninstallOperations::DelRegKeyIfEmpty(const char *keyPath, RegistryView vie
         return kResultRegKeyDeleteRefused;
     }
     if (subKeys > 0 || values > 0) {
-        std::string held = "not empty: it holds " + Counted(subKeys, "subkey", "subkeys") +
-                           " and " + Counted(values, "value", "values");
+        std::string held = KeyHeld(subKeys, values);
         DebugTrace("Keeping key %s: %s", keyPath, held.c_str());
         if (reporting.Watched()) {
             EntryReport entry;
@@ -245,6 +250,21 @@ int CUninstallOperations::DelRegKeyIfEmpty(const char *keyPath, RegistryView vie
         return kResultRegKeyNotEmpty;
     }
     return RemoveKey(*this, keyPath, root, subKey, access);
+}
+
+std::string CUninstallOperations::KeyHeldNow(const std::string &keyPath, RegistryView view)
+{
+    HKEY root = nullptr;
+    std::string subKey;
+    if (ParseRegistryPath(keyPath.c_str(), root, subKey) != kResultDone)
+        return std::string();
+    DWORD subKeys = 0;
+    DWORD values = 0;
+    if (systemCalls.countKeyContent(root, subKey.c_str(), ViewAccess(view), &subKeys, &values) !=
+            ERROR_SUCCESS ||
+        (subKeys == 0 && values == 0))
+        return std::string();
+    return KeyHeld(subKeys, values);
 }
 
 int CUninstallOperations::DelRegValue(const char *keyPath, const char *valueName,

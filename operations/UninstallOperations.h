@@ -53,12 +53,17 @@ public:
     // The folder only when it holds nothing, or nothing but what this run queued for the
     // restart (then it is queued after it); else it is kept, with 1030.
     int DelDirIfEmpty(const char *path);
+    // What keeps a folder DelDirIfEmpty kept, as it is now, in the words of its kept entry;
+    // empty when nothing but what waits for the restart is left, or it cannot be listed.
+    std::string FolderHeldNow(const std::string &path);
 
     // Registry.
     int ParseRegistryPath(const char *keyPath, HKEY &root, std::string &subKey);
     int DelRegKey(const char *keyPath, RegistryView view = kRegistryView32);
     // The key only when it has neither subkeys nor values; else it is kept, with 1031.
     int DelRegKeyIfEmpty(const char *keyPath, RegistryView view = kRegistryView32);
+    // What keeps such a key now, as FolderHeldNow says it for a folder.
+    std::string KeyHeldNow(const std::string &keyPath, RegistryView view);
     int DelRegValue(const char *keyPath, const char *valueName,
                     RegistryView view = kRegistryView32);
     // The access bits that open, create and delete keys in the view: KEY_WOW64_64KEY for the

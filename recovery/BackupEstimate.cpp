@@ -2,7 +2,9 @@
 // still there the second time: each is counted once.
 #include "BackupEstimate.h"
 
+#include "BackupFiles.h"
 #include "ComparablePaths.h"
+#include "OwnedHandles.h"
 #include "RegistryExport.h"
 
 namespace {
@@ -39,6 +41,12 @@ void CBackupEstimate::OnAboutToRemove(const RemovalTarget &target)
             return;
         if (!files_.insert(ComparablePath(target.path)).second)
             return;
+        COwnedHandle readable(CreateFileA(target.path.c_str(), GENERIC_READ, ReadSharing(),
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!readable.Valid()) {
+            unreadable_.push_back({target.path, GetLastError()});
+            return;
+        }
         bytes_ += (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) |
                   data.nFileSizeLow;
         return;

@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ItemObserver.h"
@@ -16,11 +17,15 @@ public:
     unsigned long long Bytes() const { return bytes_; }
     size_t Keys() const { return keys_; }
     size_t Values() const { return values_; }
+    // Files the backup could not read as it is now, with the system's error: a run with
+    // --backup fails their items rather than remove what it could not save.
+    const std::vector<std::pair<std::string, DWORD>> &Unreadable() const { return unreadable_; }
 
 private:
     bool InCountedKey(const std::string &comparableKey) const;
 
     std::set<std::string> files_;
+    std::vector<std::pair<std::string, DWORD>> unreadable_;
     unsigned long long bytes_ = 0;
     // Comparable forms of the keys whose trees were counted, and of the values counted alone.
     std::vector<std::string> keyTrees_;

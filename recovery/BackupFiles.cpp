@@ -35,14 +35,6 @@ DWORD SettableAttributes(DWORD attributes)
     return settable != 0 ? settable : FILE_ATTRIBUTE_NORMAL;
 }
 
-// What the other side may do while we read: everything, as far as the platform allows.
-DWORD ReadSharing()
-{
-    DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
-    if (GetPlatformId() == VER_PLATFORM_WIN32_NT)
-        sharing |= FILE_SHARE_DELETE;
-    return sharing;
-}
 
 DWORD CopyBytes(HANDLE from, HANDLE to, const SystemCalls &calls, unsigned long long &copied,
                 CSha256 *digest)
@@ -72,6 +64,14 @@ DWORD FailureOr(DWORD fallback)
 }
 
 }  // namespace
+
+DWORD ReadSharing()
+{
+    DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    if (GetPlatformId() == VER_PLATFORM_WIN32_NT)
+        sharing |= FILE_SHARE_DELETE;
+    return sharing;
+}
 
 bool BackupPlace(const std::string &path, std::string &place)
 {

@@ -18,6 +18,10 @@ struct PathStamp {
     FILETIME written = {0, 0};
 };
 
+// What the other side may do while a backup reads a file: everything, as far as the platform
+// allows. A holder that shares less keeps the file from being saved.
+DWORD ReadSharing();
+
 // Where below the backup folder the path is kept ("files\C\Program Files\x.dll"); false for a
 // path that names no drive or share.
 bool BackupPlace(const std::string &path, std::string &place);

@@ -505,3 +505,43 @@ TEST(BackupOfASharedVendor, APreviewForetellsWhatTheRunSavesWhenTheVendorsPlaces
     EXPECT_FALSE(testsupport::Exists(folder + "\\Product"));
     SHDeleteKeyA(HKEY_CURRENT_USER, vendor.c_str());
 }
+
+// A file held against reading cannot be saved, so a run with --backup fails its item rather than
+// remove it: the preview's backup line names it and counts only what the backup then holds.
+TEST(BackupOfAHeldFile, APreviewNamesTheFileTheBackupCannotSaveAndTheRunFailsIt)
+{
+    ScratchFolder root("backup-held");
+    std::string held = root / "held.dat";
+    std::string free = root / "free.dat";
+    WriteFile(held, "held");
+    WriteFile(free, "free!");
+    WriteFile(root / "config.xml",
+              testsupport::OneVersionScript(testsupport::Section(
+                  "special_files", "del_file",
+                  testsupport::FileItem(held) + testsupport::FileItem(free))));
+    restartqueue::CHeldOpen holder(held);
+    ASSERT_TRUE(holder.IsHeld());
+
+    ConsoleResult preview = consoletest::RunConsole({"preview", root / "config.xml"});
+    ASSERT_EQ(preview.exitCode, 0u) << preview.err;
+    const std::string start = "A backup of this run (run --backup) would hold ";
+    const std::string unsaved = "; it could not save " + held + " (not saved, error 32), " +
+                                "and a run with --backup would fail its item.";
+    std::vector<std::string> foretold = LinesStartingWith(preview.out, start);
+    ASSERT_EQ(foretold.size(), 1u) << preview.out;
+    ASSERT_GT(foretold[0].size(), start.size() + unsaved.size()) << foretold[0];
+    EXPECT_EQ(foretold[0].substr(foretold[0].size() - unsaved.size()), unsaved) << foretold[0];
+    std::string content = foretold[0].substr(
+        start.size(), foretold[0].size() - start.size() - unsaved.size());
+    EXPECT_EQ(content.compare(0, 18, "1 file (5 bytes), "), 0) << content;
+
+    std::string backup = root / "backup";
+    ConsoleResult run = consoletest::RunConsole({"run", root / "config.xml", "--backup", backup});
+    EXPECT_EQ(run.exitCode, 1603u) << run.out << run.err;
+    EXPECT_TRUE(Holds(run.out, "\tfailed: file " + held + " (not saved, error 32)\n")) << run.out;
+    EXPECT_TRUE(Holds(run.out, "\tremoved: file " + free + "\n")) << run.out;
+    EXPECT_TRUE(Holds(run.out, "Backup in " + backup + ": " + content + ", ")) << preview.out
+                                                                               << run.out;
+    EXPECT_TRUE(Exists(held));
+    EXPECT_FALSE(Exists(free));
+}

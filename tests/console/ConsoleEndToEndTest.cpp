@@ -773,6 +773,8 @@ std::vector<std::string> SummaryAsTheRunTellsIt(const ConsoleResult &preview)
             line = "Summary: " + line.substr(21);
         } else if (line == "A run would need a restart for:") {
             line = "A restart is needed for:";
+        } else if (line == "Would be kept, not empty:") {
+            line = "Kept, not empty:";
         } else if (line == "A run would not need a restart.") {
             line = "No restart is needed.";
         }
@@ -963,6 +965,136 @@ TEST_P(PreparedInstallation, APreviewCountsAProcessStartedTwiceAsTheRunStopsIt)
     EXPECT_EQ(ItemLines(run), AsTheRunTellsIt(ItemLines(preview), " (exit code 0)")) << run.out;
     EXPECT_EQ(SummaryLines(run), SummaryAsTheRunTellsIt(preview)) << preview.out << run.out;
     EXPECT_TRUE(Holds(preview.out, "(1 process stopped, 1 tool started)")) << preview.out;
+    Sleep(500);
+    bool secondRunning = WaitForSingleObject(second.hProcess, 0) == WAIT_TIMEOUT;
+    EXPECT_NE(AgentRunning(), secondRunning) << "one of the two stopped, the other runs on";
+    if (secondRunning)
+        TerminateProcess(second.hProcess, 0);
+    CloseHandle(second.hProcess);
+}
+
+// Every trap of a shared machine at once: the agent started twice, a vendor folder and key
+// holding a sibling product beside this one, named as the documentation advises, and a shortcut
+// and a value in the vendor's places that later sections take. The preview's lines, counts, kept list and backup are the run's, and the kept list says
+// what holds each place once the run is over.
+TEST_P(PreparedInstallation, APreviewAgreesWithTheRunOnAMachineSharedWithASibling)
+{
+    using testsupport::Element;
+    using testsupport::Section;
+    StartAgent();
+    PROCESS_INFORMATION second = {};
+    ASSERT_TRUE(testsupport::StartProcess("\"" + agent_ + "\"", second));
+    CloseHandle(second.hThread);
+    Sleep(500);
+    const std::string vendor = root_ / "Vendor";
+    for (const char *name : {"", "\\Product", "\\Sibling"})
+        testsupport::MakeFolder(vendor + name);
+    WriteFile(vendor + "\\Product\\shared.dll", "product");
+    WriteFile(vendor + "\\Sibling\\sibling.dll", "sibling");
+    const std::string vendorKey = "Software\\" + unique_ + "Vendor";
+    testsupport::ScratchKey vendorRoot(HKEY_CURRENT_USER, vendorKey);
+    testsupport::ScratchKey productKey(HKEY_CURRENT_USER, vendorKey + "\\Product");
+    testsupport::ScratchKey siblingKey(HKEY_CURRENT_USER, vendorKey + "\\Sibling");
+    productKey.SetString("Path", vendor + "\\Product");
+    siblingKey.SetString("Path", vendor + "\\Sibling");
+    vendorRoot.SetString("ProductShortcut", vendor + "\\Product.lnk");
+    testsupport::MakeShortcut(vendor + "\\Product.lnk", product_ + "\\Product.exe");
+    const std::string key = "HKCU\\Software\\" + unique_;
+    const std::string sections =
+        Section("exec_tools", "exec_tool",
+                "<tool tool_name=\"CvCleanup.exe\" cmd_line=\"/quiet\" wait=\"yes\"/>") +
+        Section("kill_processes", "kill_process", Element("p", {{"target_name", agentName_}})) +
+        Section("special_files", "del_file",
+                "<f name=\"Product.exe\" path=\"app_path\"/>"
+                "<f name=\"Core.dll\" path=\"app_path\"/>") +
+        Section("special_folders", "del_folder",
+                Element("d", {{"name", vendor + "\\Product"}, {"path", ""}}) +
+                    Element("d", {{"name_if_empty", vendor}, {"path", ""}})) +
+        Section("reg_keys", "del_regkey",
+                Element("k", {{"name", "HKCU\\" + vendorKey + "\\Product"}}) +
+                    Element("k", {{"name_if_empty", "HKCU\\" + vendorKey}})) +
+        Section("shortcuts", "del_shortcut",
+                Element("s", {{"path", vendor},
+                              {"target_name", "Product.exe"},
+                              {"rel_target", "app_path"}})) +
+        Section("reg_values", "del_regvalue",
+                Element("v", {{"key_path", key + "Run"}, {"name", "ProductTray"}}) +
+                    Element("v", {{"key_path", "HKCU\\" + vendorKey},
+                                  {"name", "ProductShortcut"}}));
+    WriteFile(root_ / "shared.xml",
+              ProductScript(sections,
+                            Element("app_path", {{"key", key + "\\1.0"}, {"name", "InstallDir"}}),
+                            GetParam() == kNineXFamily ? "win_9x" : "win_nt"));
+
+    ConsoleResult preview = Console({"preview", root_ / "shared.xml"});
+    ASSERT_EQ(preview.exitCode, 0u) << preview.err;
+    // When its item comes the vendor folder holds the shortcut and the sibling, listed in the
+    // order the file system keeps.
+    std::string keptFolder = "kept: folder " + vendor + " (not empty: it holds ";
+    for (const std::string &line : ItemLines(preview))
+        if (line.compare(0, keptFolder.size(), keptFolder) == 0)
+            keptFolder = line;
+    EXPECT_TRUE(keptFolder == "kept: folder " + vendor +
+                                  " (not empty: it holds Product.lnk and 1 more entry)" ||
+                keptFolder == "kept: folder " + vendor +
+                                  " (not empty: it holds Sibling and 1 more entry)")
+        << keptFolder;
+    const std::vector<std::string> expected = {
+        "started: tool \"" + root_.Path() + "\\CvCleanup.exe\" /quiet (" +
+            kPreviewStartsNoTool + ")",
+        "stopped: process " + agentName_,
+        "removed: file " + product_ + "\\Product.exe",
+        "removed: file " + product_ + "\\Core.dll",
+        "removed: folder " + vendor + "\\Product (1 file, 0 folders)",
+        keptFolder,
+        "removed: shortcuts to " + product_ + "\\Product.exe in " + vendor,
+        "\tremoved: shortcut " + vendor + "\\Product.lnk (to " + product_ + "\\Product.exe)",
+        "removed: key HKCU\\" + vendorKey + "\\Product",
+        "kept: key HKCU\\" + vendorKey + " (not empty: it holds 1 subkey and 1 value)",
+        "removed: value \"ProductTray\" of " + key + "Run",
+        "removed: value \"ProductShortcut\" of HKCU\\" + vendorKey,
+    };
+    EXPECT_EQ(ItemLines(preview), expected) << preview.out;
+    // What holds each kept place once the run is over: the sibling's.
+    const std::vector<std::string> kept = {
+        "Would be kept, not empty:",
+        "\tfolder " + vendor + " (not empty: it holds Sibling)",
+        "\tkey HKCU\\" + vendorKey + " (not empty: it holds 1 subkey and 0 values)",
+    };
+    std::vector<std::string> foretold = SummaryAsTheRunTellsIt(preview);
+    ASSERT_FALSE(foretold.empty()) << preview.out;
+    EXPECT_EQ(foretold[0], "Summary: 7 removed, 0 waiting for the restart, 0 not found, "
+                           "0 refused, 0 failed (1 process stopped, 1 tool started)");
+    EXPECT_TRUE(Holds(preview.out, kept[0] + "\n" + kept[1] + "\n" + kept[2] + "\n"))
+        << preview.out;
+    const std::string wouldHold = "A backup of this run (run --backup) would hold ";
+    std::string content;
+    for (const std::string &line : preview.OutLines())
+        if (line.compare(0, wouldHold.size(), wouldHold) == 0)
+            content = line.substr(wouldHold.size(), line.size() - wouldHold.size() - 1);
+    ASSERT_FALSE(content.empty()) << preview.out;
+
+    const std::string backup = root_ / "backup";
+    ConsoleResult run = Console({"run", root_ / "shared.xml", "--backup", backup});
+    EXPECT_EQ(run.exitCode, 0u) << run.out << run.err;
+    EXPECT_EQ(Rows(run), Rows(preview));
+    EXPECT_EQ(ItemLines(run), AsTheRunTellsIt(ItemLines(preview), " (exit code 0)")) << run.out;
+    std::vector<std::string> told = SummaryLines(run);
+    ASSERT_FALSE(told.empty()) << run.out;
+    EXPECT_EQ(told.back().compare(0, backup.size() + 12, "Backup in " + backup + ": "), 0)
+        << run.out;
+    EXPECT_EQ(told.back().compare(backup.size() + 12, content.size() + 2, content + ", "), 0)
+        << preview.out << run.out;
+    told.pop_back();
+    EXPECT_EQ(told, foretold) << preview.out << run.out;
+
+    // The sibling's folder, file and key are where they were; the product's are not.
+    EXPECT_TRUE(Exists(vendor + "\\Sibling\\sibling.dll"));
+    EXPECT_FALSE(Exists(vendor + "\\Product.lnk"));
+    EXPECT_FALSE(Exists(vendor + "\\Product\\shared.dll"));
+    EXPECT_FALSE(Exists(vendor + "\\Product"));
+    EXPECT_TRUE(siblingKey.Exists());
+    EXPECT_FALSE(productKey.Exists());
     Sleep(500);
     bool secondRunning = WaitForSingleObject(second.hProcess, 0) == WAIT_TIMEOUT;
     EXPECT_NE(AgentRunning(), secondRunning) << "one of the two stopped, the other runs on";

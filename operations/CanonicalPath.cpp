@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "LocalShares.h"
+#include "TextParts.h"
 
 namespace {
 
@@ -37,17 +38,7 @@ bool HasDriveAndRoot(const std::string &path)
 
 std::vector<std::string> Components(const std::string &text)
 {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('\\', start);
-        if (end == std::string::npos)
-            end = text.size();
-        if (end > start)
-            parts.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
+    return NonEmptyParts(text, '\\');
 }
 
 // Appends the components to the resolved list: "." stays, ".." climbs (never above the root),

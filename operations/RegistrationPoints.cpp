@@ -6,6 +6,7 @@
 #include "AsciiCase.h"
 #include "CanonicalPath.h"
 #include "RegistryReader.h"
+#include "TextParts.h"
 
 namespace {
 
@@ -39,17 +40,7 @@ std::vector<std::string> Named(const std::string &file)
 
 std::vector<std::string> SplitList(const std::string &text)
 {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(';', start);
-        if (end == std::string::npos)
-            end = text.size();
-        if (end > start)
-            parts.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
+    return NonEmptyParts(text, ';');
 }
 
 Registration Product()

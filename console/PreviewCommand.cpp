@@ -23,6 +23,7 @@
 #include "RunSummary.h"
 #include "RunTexts.h"
 #include "ScriptBranch.h"
+#include "ScriptKeywords.h"
 #include "ScriptLocation.h"
 #include "ScriptQueries.h"
 #include "SectionTable.h"
@@ -141,44 +142,10 @@ int OnStatus(const char *text, int ok, void *context)
     return 0;
 }
 
-// Every folder keyword the branch of this family uses, apart from the per-version app_path.
-std::set<std::string> KeywordsInUse(CUninstallEngine &engine, const std::string &branchName)
-{
-    std::set<std::string> keywords;
-    CXmlElement *list = engine.FindTopElement("version_list");
-    if (list == nullptr)
-        return keywords;
-    for (CXmlElement *version = list->NextChild(nullptr); version != nullptr;
-         version = list->NextChild(version)) {
-        std::string branch = BranchPath(version->Name(), branchName);
-        for (const SectionLayout &layout : kSections) {
-            CXmlElement *section = engine.FindSection(branch.c_str(), layout.name);
-            if (section == nullptr)
-                continue;
-            for (CXmlElement *item = section->NextChild(nullptr); item != nullptr;
-                 item = section->NextChild(item)) {
-                for (const ItemAttribute &attribute : layout.attributes) {
-                    char value[ScriptBufferSize];
-                    if (attribute.name == nullptr ||
-                        UseOf(layout, attribute) != kUseFolderKeyword ||
-                        !engine.GetAttribute(item, attribute.name, value, sizeof value) ||
-                        value[0] == '\0')
-                        continue;
-                    // The installation folder is named once per version, not as a keyword.
-                    const FolderKeyword *row = FindFolderKeyword(value);
-                    if (row == nullptr || row->source != kFromAppPath)
-                        keywords.insert(AsciiLowered(value));
-                }
-            }
-        }
-    }
-    return keywords;
-}
-
 std::vector<std::string> KeywordLines(CUninstallEngine &engine)
 {
     std::vector<std::string> lines;
-    for (const std::string &keyword : KeywordsInUse(engine, BranchFor(GetPlatformId()))) {
+    for (const std::string &keyword : FolderKeywordsInUse(engine, BranchFor(GetPlatformId()))) {
         std::string folder;
         int result = engine.operations.GetSpecialFolder(keyword.c_str(), folder);
         lines.push_back("folder keyword " + keyword + ": " +

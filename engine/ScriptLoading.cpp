@@ -45,12 +45,3 @@ int CUninstallEngine::LoadScript(const char *path, std::vector<int> *startLines)
     parser = nullptr;
     return 0;
 }
-
-void CUninstallEngine::UnloadScript()
-{
-    delete document;
-    delete parser;
-    document = nullptr;
-    parser = nullptr;
-    scriptLoaded = 0;
-}

@@ -1,6 +1,9 @@
 // Construction, destruction, the callback and tools-folder registration, and status reporting.
 #include "UninstallEngine.h"
 
+#include "XmlDocument.h"
+#include "XmlParser.h"
+
 CUninstallEngine::CUninstallEngine()
     : document(nullptr),
       parser(nullptr),
@@ -55,4 +58,13 @@ void CUninstallEngine::Report(int ok)
 {
     if (statusCallback != nullptr)
         statusCallback(statusText.c_str(), ok, callbackContext);
+}
+
+void CUninstallEngine::UnloadScript()
+{
+    delete document;
+    delete parser;
+    document = nullptr;
+    parser = nullptr;
+    scriptLoaded = 0;
 }

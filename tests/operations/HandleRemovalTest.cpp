@@ -128,7 +128,7 @@ TEST(LinkSwap, AFolderSwappedForALinkWhileASiblingIsEmptiedIsNeverFollowed)
             operations.userProfile = &user;
         CSwapMidWalk swap(tree + "\\one", tree + "\\two", c.target);
         operations.AddObserver(&swap);
-        int result = operations.DelDir(tree.c_str());
+        operations.DelDir(tree.c_str());
         operations.RemoveObserver(&swap);
         ASSERT_TRUE(swap.Made()) << "the host made no swap";
 
@@ -298,7 +298,7 @@ TEST(DeviceNames, AreRefusedAsItemsAndNeverReportedRemovedOrQueued)
         EXPECT_TRUE(said);
     }
     // Names that only begin like one are files as any other.
-    for (const std::string &name : {"console.txt", "COM10", "nullable.dll", "LPT0.txt"}) {
+    for (const char *name : {"console.txt", "COM10", "nullable.dll", "LPT0.txt"}) {
         std::string path = folder + "\\" + name;
         WriteFile(path, "product");
         CUninstallOperations operations;

@@ -36,8 +36,9 @@ TEST(LocalShares, ReadsIpv4AddressesAsTheResolverDoes)
         bool parsed = ParseIpv4(each.text, address);
 
         EXPECT_EQ(each.address[0] != '\0', parsed);
-        if (parsed)
+        if (parsed) {
             EXPECT_EQ(each.address, Dotted(address));
+        }
     }
 }
 
@@ -66,8 +67,9 @@ TEST(LocalShares, ReadsIpv6LiteralsOfUncPaths)
         bool parsed = ParseIpv6Literal(each.text, address);
 
         EXPECT_EQ(each.address != nullptr, parsed);
-        if (parsed && each.address != nullptr)
+        if (parsed && each.address != nullptr) {
             EXPECT_EQ(0, memcmp(each.address, address, 16));
+        }
     }
 }
 

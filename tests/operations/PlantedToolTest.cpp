@@ -137,10 +137,12 @@ TEST_F(PlantedTool, RefusesWhatOthersCouldHavePlantedUnlessItsContentIsPinned)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.description);
         NewToolsFolder();
-        if (c.folderOpen)
+        if (c.folderOpen) {
             ASSERT_TRUE(LetEveryoneWrite(tools_, true));
-        if (c.fileOpen)
+        }
+        if (c.fileOpen) {
             ASSERT_TRUE(LetEveryoneWrite(program_, false));
+        }
         TraceCapture trace;
         bool ran = false;
 

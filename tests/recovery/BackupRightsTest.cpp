@@ -100,9 +100,10 @@ TEST(BackupRights, TheFolderIsMadeWithAnAccessListOfItsOwn)
     for (DWORD index = 0; index < list->AceCount; ++index) {
         ACCESS_ALLOWED_ACE *entry = nullptr;
         ASSERT_TRUE(GetAce(list, index, reinterpret_cast<void **>(&entry)));
-        if (entry->Header.AceType == ACCESS_ALLOWED_ACE_TYPE)
+        if (entry->Header.AceType == ACCESS_ALLOWED_ACE_TYPE) {
             EXPECT_FALSE(EqualSid(reinterpret_cast<PSID>(&entry->SidStart), everyone))
                 << "entry " << index << " grants Everyone " << std::hex << entry->Mask;
+        }
     }
     FreeSid(everyone);
     LocalFree(descriptor);

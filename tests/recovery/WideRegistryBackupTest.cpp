@@ -155,7 +155,9 @@ INSTANTIATE_TEST_SUITE_P(
         WideCase{"MultiStringData", L"", L"list", REG_MULTI_SZ,
                  std::wstring(L"\x65E5\x672C\0x\0", 6), false},
         WideCase{"ValueData", L"", L"plain", REG_SZ, std::wstring(L"\x014Ctaku", 6), true}),
-    [](const ::testing::TestParamInfo<WideCase> &info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<WideCase> &testInfo) {
+        return std::string(testInfo.param.label);
+    });
 
 // A name no UTF-16 text can carry (half of a surrogate pair) is saved nowhere: the run must
 // leave the key.

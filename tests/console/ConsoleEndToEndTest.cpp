@@ -701,16 +701,21 @@ std::vector<std::string> ItemLines(const ConsoleResult &result)
 }
 
 // Each rule's refusal, as the preview foretells it and the run then tells it, with the
-// protected folder or key it met; the run ends with 1603, and nothing was touched.
+// protected folder or key it met; the run ends with 1603, and nothing was touched. The console
+// runs as a copy of a name of its own: an item naming the delivered program's name would stop
+// whichever other test's console came first in the process list.
 TEST(ConsoleRefusals, APreviewNamesEachRefusalAsTheRunDoes)
 {
     ScratchFolder folder("console-refusals");
     std::string script = folder / "config.xml";
+    const std::string consoleName = testsupport::UniqueName("RefusingConsole") + ".exe";
+    const std::string console = folder / consoleName;
+    ASSERT_TRUE(CopyFileA(consoletest::DeliveredConsole().c_str(), console.c_str(), FALSE));
     WriteFile(script, ProductScript(
         testsupport::Section("exec_tools", "exec_tool",
                              "<t tool_name=\"..\\Outside.exe\" cmd_line=\"\" wait=\"yes\"/>") +
         testsupport::Section("kill_processes", "kill_process",
-                             "<p target_name=\"UninstallConsole.exe\"/>") +
+                             "<p target_name=\"" + consoleName + "\"/>") +
         testsupport::Section("special_folders", "del_folder",
                              "<d name=\"\" path=\"windows_folder\"/>"
                              "<d name=\"\\\\?\\C:\\windows\" path=\"\"/>"
@@ -723,7 +728,7 @@ TEST(ConsoleRefusals, APreviewNamesEachRefusalAsTheRunDoes)
     const std::vector<std::string> expected = {
         "refused: tool \"" + tools + "..\\Outside.exe\"  (it lies outside the tools folder " +
             tools + ")",
-        "refused: process UninstallConsole.exe (it is this tool's own process)",
+        "refused: process " + consoleName + " (it is this tool's own process)",
         "refused: folder " + windows + "\\ (it is or holds the protected folder; "
             "protected: " + windows + ")",
         std::string("refused: folder \\\\?\\C:\\windows (it is or holds the protected folder; ") +
@@ -732,10 +737,10 @@ TEST(ConsoleRefusals, APreviewNamesEachRefusalAsTheRunDoes)
         "refused: key HKCU\\Software (it is or holds the protected key; protected: HKCU\\Software)",
     };
 
-    ConsoleResult preview = RunConsole({"preview", script});
+    ConsoleResult preview = RunConsole({"preview", script}, 120000, console);
     EXPECT_EQ(preview.exitCode, 0u) << preview.err;
     EXPECT_EQ(ItemLines(preview), expected) << preview.out;
-    ConsoleResult run = RunConsole({"run", script});
+    ConsoleResult run = RunConsole({"run", script}, 120000, console);
     EXPECT_EQ(run.exitCode, 1603u) << run.err;
     EXPECT_EQ(ItemLines(run), expected) << run.out;
     EXPECT_TRUE(testsupport::KeyExists(HKEY_CURRENT_USER, "Software\\Microsoft"));

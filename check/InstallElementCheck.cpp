@@ -2,6 +2,8 @@
 // folder install_folder names below Program Files, and what else the element holds unread.
 #include "InstallElementCheck.h"
 
+#include "DraftedPlaceholder.h"
+
 #include "AsciiCase.h"
 #include "ItemValueCheck.h"
 #include "NameSuggestion.h"
@@ -93,6 +95,10 @@ void CheckInstallContent(CheckContext &context, const std::string &key,
     if (installFolder != nullptr) {
         if (!context.Attribute(installFolder, "name", value))
             context.Report(installFolder, "<install_folder> has no name attribute: it is ignored");
+        else if (value == kDraftedFolderPlaceholder)
+            context.Warn(installFolder, "<install_folder> still has the drafted stand-in for "
+                                        "the installation folder: write the product's folder "
+                                        "below Program Files");
         else
             FolderValueFits(context, installFolder, "name", value, "it is ignored");
     }

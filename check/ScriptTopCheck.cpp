@@ -6,6 +6,7 @@
 #include <set>
 
 #include "AsciiCase.h"
+#include "DraftedPlaceholder.h"
 #include "InstallElementCheck.h"
 #include "NameSuggestion.h"
 #include "RunTexts.h"
@@ -41,6 +42,10 @@ std::vector<std::string> CheckVersionList(CheckContext &context,
         if (entry->Contents() == nullptr)
             context.Report(entry, "version " + key + " has no display name: its last row reads " +
                                       Quoted(kUninstalledRowPrefix));
+        else if (strcmp(entry->Contents(), kDraftedNamePlaceholder) == 0)
+            context.Warn(entry, "version " + key + " still has the drafted stand-in for its "
+                                "name: write the product's name and version, as its window "
+                                "and rows should show them");
         keys.push_back(key);
         entries.push_back(entry);
     }

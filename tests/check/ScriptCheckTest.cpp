@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "shortcut-end-names-no-file.xml", "process-core.xml",
                       "process-in-windows-folder.xml", "tool-sha256-not-digest.xml",
                       "tool-sha256-mismatch.xml", "shortcut-without-rel-target.xml",
-                      "branding-without-product.xml"),
+                      "branding-without-product.xml", "version-name-placeholder.xml"),
     [](const ::testing::TestParamInfo<const char *> &testInfo) {
         std::string name;
         for (const char *c = testInfo.param; *c != '.'; ++c)

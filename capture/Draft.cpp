@@ -9,6 +9,10 @@
 #include <memory>
 
 #include "DraftPaths.h"
+#include "DraftUsers.h"
+#include "DraftedPlaceholder.h"
+#include "FileWalk.h"
+#include "FolderKeywords.h"
 #include "PathText.h"
 #include "ProtectedKeys.h"
 #include "PathGuard.h"
@@ -34,8 +38,18 @@ std::string FieldAt(const std::string &rest, size_t index)
 // Folders change their time whenever what they hold changes: only their kind counts.
 bool SameState(const SnapshotEntry &left, const SnapshotEntry &right)
 {
-    if ((left.section == kFile || left.section == kFile64) && FieldAt(left.rest, 0) == "dir")
+    bool fileSection = left.section == kFile || left.section == kFile64;
+    if (fileSection && FieldAt(left.rest, 0) == "dir")
         return FieldAt(right.rest, 0) == "dir";
+    // A content mark that could not be taken on one side compares nothing: the listing's
+    // fields do.
+    if (fileSection && (FieldAt(left.rest, 4) == kUnreadContent ||
+                        FieldAt(right.rest, 4) == kUnreadContent)) {
+        for (size_t index = 0; index < 4; ++index)
+            if (FieldAt(left.rest, index) != FieldAt(right.rest, index))
+                return false;
+        return true;
+    }
     return left.rest == right.rest;
 }
 
@@ -69,6 +83,15 @@ std::string Described(const SnapshotEntry &entry)
     return text;
 }
 
+// An origin of another user's hive or profile names that user.
+std::string ForUser(const std::string &origin, const std::string &sid)
+{
+    const std::string added = "added by the install";
+    if (sid.empty() || origin.compare(0, added.size(), added) != 0)
+        return origin;
+    return added + " for user " + sid + origin.substr(added.size());
+}
+
 // A folder or key that appeared, with what it holds, until the stream leaves it.
 struct NewTree {
     SnapshotEntry top;
@@ -88,7 +111,7 @@ struct UninstallEntry {
 class CDraft {
 public:
     CDraft(const DraftInput &input, DraftResult &result)
-        : result_(result), churn_(input.ownFiles)
+        : result_(result), churn_(input.ownFiles), beforePath_(input.before)
     {
     }
 
@@ -106,9 +129,23 @@ private:
                        const std::string &origin);
     void AddFileItem(const std::string &path, bool native, const std::string &origin);
     std::string FolderName(const std::string &path, bool native, std::string &keyword);
+    // The one new folder below Program Files, or empty when there is none or more than one.
+    std::string OnlyNewProgramFolder() const;
+    // The key path as a script names it (another user's hive as HKCU), and whose hive it is.
+    std::string KeyPath(const std::string &path, std::string &sid) const
+    {
+        return users_ ? users_->KeyPath(path, sid) : path;
+    }
+    bool KeyChurn(const std::string &path) const
+    {
+        std::string sid;
+        return churn_.KeyChurn(KeyPath(path, sid));
+    }
 
     DraftResult &result_;
     CChurn churn_;
+    std::string beforePath_;
+    std::unique_ptr<CDraftUsers> users_;
     CUninstallOperations operations_;
     std::vector<KeywordFolder> keywords_;
     std::vector<KeywordFolder> nativeKeywords_;
@@ -148,7 +185,7 @@ void CDraft::Added(const SnapshotEntry &entry)
     bool fileSection = entry.section == kFile || entry.section == kFile64;
     bool keySection = entry.section == kReg || entry.section == kReg64;
     if ((fileSection && churn_.FileChurn(entry.path)) ||
-        (keySection && churn_.KeyChurn(entry.path))) {
+        (keySection && KeyChurn(entry.path))) {
         ++result_.churnLeftOut;
         return;
     }
@@ -212,14 +249,17 @@ void CDraft::Added(const SnapshotEntry &entry)
                 uninstall_.section = entry.section;
             }
         } else {
+            std::string sid;
+            std::string keyPath = KeyPath(entry.path, sid);
             DraftItem item{"reg_values", "del_regvalue", "value", {}, {}};
-            item.attributes.push_back({"key_path", entry.path});
+            item.attributes.push_back({"key_path", keyPath});
             item.attributes.push_back({"name", entry.name.substr(1)});
             if (entry.section == kReg64)
                 item.attributes.push_back({"view", "64"});
-            else if (entry.path.compare(0, 13, "HKLM\\SOFTWARE") == 0)
+            else if (keyPath.compare(0, 13, "HKLM\\SOFTWARE") == 0)
                 item.attributes.push_back({"view", "32"});
-            item.origin = "added by the install: a value in a key that was there before";
+            item.origin = ForUser("added by the install: a value in a key that was there before",
+                                  sid);
             valueItems_.push_back(item);
         }
         break;
@@ -248,20 +288,23 @@ void CDraft::CloseTree()
         newFolders_.push_back(tree.top.path);
         return;
     }
+    std::string sid;
+    std::string keyPath = KeyPath(tree.top.path, sid);
     DraftItem item{"reg_keys", "del_regkey", "key", {}, {}};
-    item.attributes.push_back({"name", tree.top.path});
+    item.attributes.push_back({"name", keyPath});
     if (tree.top.section == kReg64)
         item.attributes.push_back({"view", "64"});
-    else if (tree.top.path.compare(0, 13, "HKLM\\SOFTWARE") == 0)
+    else if (keyPath.compare(0, 13, "HKLM\\SOFTWARE") == 0)
         item.attributes.push_back({"view", "32"});
-    HKEY root = tree.top.path.compare(0, 4, "HKCU") == 0 ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
-    std::string met = operations_.ProtectedKeys().Met(root, tree.top.path.substr(5));
+    HKEY root = keyPath.compare(0, 4, "HKCU") == 0 ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+    std::string met = operations_.ProtectedKeys().Met(root, keyPath.substr(5));
     if (!met.empty()) {
         Note(result_.leftOut, Described(tree.top), "a protected key (" + met + ")");
         return;
     }
-    item.origin = "added by the install: a key, with " + Thousands(tree.entries) +
-                  " keys and values below it";
+    item.origin = ForUser("added by the install: a key, with " + Thousands(tree.entries) +
+                              " keys and values below it",
+                          sid);
     keyItems_.push_back(item);
 }
 
@@ -269,7 +312,7 @@ void CDraft::Changed(const SnapshotEntry &old, const SnapshotEntry &now)
 {
     bool fileSection = old.section == kFile || old.section == kFile64;
     bool keySection = old.section == kReg || old.section == kReg64;
-    if ((fileSection && churn_.FileChurn(old.path)) || (keySection && churn_.KeyChurn(old.path))) {
+    if ((fileSection && churn_.FileChurn(old.path)) || (keySection && KeyChurn(old.path))) {
         ++result_.churnLeftOut;
         return;
     }
@@ -281,7 +324,7 @@ void CDraft::Removed(const SnapshotEntry &old)
     bool fileSection = old.section == kFile || old.section == kFile64;
     bool keySection = old.section == kReg || old.section == kReg64;
     if (old.section == kProcess || (fileSection && churn_.FileChurn(old.path)) ||
-        (keySection && churn_.KeyChurn(old.path))) {
+        (keySection && KeyChurn(old.path))) {
         ++result_.churnLeftOut;
         return;
     }
@@ -312,7 +355,8 @@ void CDraft::AddFolderItem(const std::string &path, bool native, bool ifEmpty,
         Note(result_.leftOut, path, refusal.Text());
         return;
     }
-    DraftItem item{"special_folders", "del_folder", "folder", {}, origin};
+    DraftItem item{"special_folders", "del_folder", "folder", {},
+                   ForUser(origin, users_ ? users_->SidOfPath(path) : std::string())};
     // A vendor's folder in the form a tool that does not know it skips, rather than the old
     // if_empty attribute, which such a tool ignores and so removes the folder whole.
     item.attributes.push_back({ifEmpty ? "name_if_empty" : "name", name});
@@ -329,7 +373,8 @@ void CDraft::AddFileItem(const std::string &path, bool native, const std::string
     }
     std::string keyword;
     std::string name = FolderName(path, native, keyword);
-    DraftItem item{"special_files", "del_file", "file", {}, origin};
+    DraftItem item{"special_files", "del_file", "file", {},
+                   ForUser(origin, users_ ? users_->SidOfPath(path) : std::string())};
     item.attributes.push_back({"name", name});
     item.attributes.push_back({"path", keyword});
     result_.items.push_back(item);
@@ -353,6 +398,26 @@ std::string FolderOf(const std::string &command)
     return slash == std::string::npos || slash < 2 ? std::string() : path.substr(0, slash);
 }
 
+std::string CDraft::OnlyNewProgramFolder() const
+{
+    std::string only;
+    for (const NewTree &tree : folderTrees_) {
+        if (tree.top.section != kFile)
+            continue;
+        // A vendor's folder holding one product's stands for that product's.
+        std::string folder = tree.directChildren == 1 && tree.onlyChildIsFolder ? tree.onlyChild
+                                                                                 : tree.top.path;
+        std::string keyword, name;
+        if (!KeywordOf(keywords_, folder, keyword, name) || keyword != kProgramFilesKeyword ||
+            name.empty())
+            continue;
+        if (!only.empty())
+            return std::string();
+        only = folder;
+    }
+    return only;
+}
+
 void CDraft::Finish()
 {
     CloseTree();
@@ -373,6 +438,10 @@ void CDraft::Finish()
                 appFolder = FolderOf(uninstall_.uninstallString);
         }
     }
+    // Without an entry that says, one new product folder below Program Files is the only
+    // candidate there is; with none or several the author is left to say.
+    if (appFolder.empty())
+        appFolder = OnlyNewProgramFolder();
     if (!appFolder.empty()) {
         std::string keyword, name;
         if (KeywordOf(keywords_, appFolder, keyword, name) && keyword == "program_files" &&
@@ -380,6 +449,8 @@ void CDraft::Finish()
             result_.installFolder = name;
         keywords_.push_back({"app_path", appFolder});
     }
+    if (result_.appPathKey.empty() && result_.installFolder.empty())
+        result_.installFolder = kDraftedFolderPlaceholder;
 
     for (const NewTree &tree : folderTrees_) {
         bool native = tree.top.section == kFile64;
@@ -454,6 +525,11 @@ void CDraft::Finish()
         result_.items.push_back(item);
     for (const DraftItem &item : valueItems_)
         result_.items.push_back(item);
+    if (users_->Any()) {
+        CDraftUsers::MergeDuplicates(result_.items);
+        for (const DraftItem &item : result_.items)
+            result_.forEveryUser = result_.forEveryUser || CDraftUsers::IsUsersItem(item);
+    }
 }
 
 bool CDraft::Run(CSnapshotReader &before, CSnapshotReader &after, CSnapshotReader *noise,
@@ -462,6 +538,14 @@ bool CDraft::Run(CSnapshotReader &before, CSnapshotReader &after, CSnapshotReade
     result_.branch = after.System().compare(0, 2, "9x") == 0 ? "win_9x" : "win_nt";
     keywords_ = ResolvedKeywordFolders(operations_, false);
     nativeKeywords_ = ResolvedKeywordFolders(operations_, true);
+    users_.reset(new CDraftUsers(after.Users(), keywords_));
+    users_->AddKeywords(keywords_);
+    for (const SnapshotUser &user : after.Users())
+        churn_.AddProfileFolder(user.folder);
+    char profile[MAX_PATH] = "";
+    DWORD length = GetEnvironmentVariableA("USERPROFILE", profile, MAX_PATH);
+    if (length > 0 && length < MAX_PATH)
+        churn_.AddProfileFolder(profile);
 
     SnapshotEntry old, now, quiet;
     bool haveOld = before.Next(old);
@@ -502,7 +586,7 @@ bool CDraft::Run(CSnapshotReader &before, CSnapshotReader &after, CSnapshotReade
         }
     }
     Finish();
-    return true;
+    return !users_->Any() || users_->LeaveOutWhatExistedBefore(beforePath_, result_, error);
 }
 
 }  // namespace
@@ -525,6 +609,21 @@ bool DraftScript(const DraftInput &input, DraftResult &result, std::string &erro
                     reader->Machine() + "): a draft compares one machine with itself";
             return false;
         }
+    for (CSnapshotReader *reader : {&after, noise.get()}) {
+        if (reader == nullptr)
+            continue;
+        bool same = reader->Users().size() == before.Users().size();
+        for (size_t index = 0; same && index < before.Users().size(); ++index)
+            same = CompareNames(reader->Users()[index].sid, before.Users()[index].sid) == 0;
+        if (!same) {
+            error = "BEFORE records " + std::to_string(before.Users().size()) +
+                    " other user profiles and " + (reader == &after ? "AFTER " : "NOISE ") +
+                    std::to_string(reader->Users().size()) +
+                    " (or others): take every snapshot of a draft the same way, with "
+                    "--all-users or without";
+            return false;
+        }
+    }
     std::string here = SnapshotMachineName();
     if (here != before.Machine()) {
         error = "the snapshots were taken on " + before.Machine() + ", not on this machine (" +

@@ -45,6 +45,9 @@ struct DraftResult {
     std::vector<DraftNote> changes;
     // Additions left out: the machine's churn, NOISE's changes, protected targets.
     std::vector<DraftNote> leftOut;
+    // Items of a user's own drafted from other users' profiles as well: the script is meant to
+    // run with --all-users.
+    bool forEveryUser = false;
     unsigned long long churnLeftOut = 0;
     unsigned long long noiseLeftOut = 0;
 };

@@ -103,11 +103,21 @@ bool CChurn::FileChurn(const std::string &path) const
             return true;
     // The logs the system keeps in its own folder.
     size_t slash = path.find_last_of('\\');
+    if (slash != std::string::npos &&
+        FoldedCase(path.substr(slash + 1)).compare(0, 7, "ntuser.") == 0)
+        for (const std::string &profile : profiles_)
+            if (FoldedCase(path.substr(0, slash)) == FoldedCase(profile))
+                return true;
     if (!windows_.empty() && slash != std::string::npos &&
         FoldedCase(path.substr(0, slash)) == FoldedCase(windows_) && path.size() > 4 &&
         FoldedCase(path.substr(path.size() - 4)) == FoldedCase(".log"))
         return true;
     return false;
+}
+
+void CChurn::AddProfileFolder(const std::string &folder)
+{
+    profiles_.push_back(WithoutTrailingSeparators(folder));
 }
 
 bool CChurn::KeyChurn(const std::string &path) const

@@ -25,15 +25,19 @@ bool KeywordOf(const std::vector<KeywordFolder> &folders, const std::string &pat
                std::string &keyword, std::string &name);
 
 // The machine's own churn: temporary folders, prefetch, logs in the Windows folder, explorer's
-// MRU and view state, the random seed, and the given files (the snapshots themselves).
+// MRU and view state, the random seed, the hive files of the profiles a snapshot loaded, and
+// the given files (the snapshots themselves).
 class CChurn {
 public:
     explicit CChurn(const std::vector<std::string> &ownFiles);
     bool FileChurn(const std::string &path) const;
     bool KeyChurn(const std::string &path) const;
+    // A profile whose hive a snapshot loaded: its hive files change with every load.
+    void AddProfileFolder(const std::string &folder);
 
 private:
     std::vector<std::string> folders_;
     std::vector<std::string> files_;
     std::string windows_;
+    std::vector<std::string> profiles_;
 };

@@ -2,6 +2,8 @@
 // in the order a run takes them, a comment beside every item, and the changes at the end.
 #include "Draft.h"
 
+#include "DraftedPlaceholder.h"
+
 namespace {
 
 std::string Attribute(const std::string &text)
@@ -46,12 +48,17 @@ const char *const kSectionOrder[][2] = {
 std::string DraftScriptText(const DraftResult &result)
 {
     std::string name = result.productName.empty()
-                           ? "PRODUCT NAME: fill in (the install added no Uninstall entry)"
+                           ? std::string(kDraftedNamePlaceholder)
                            : result.productName;
     std::string text = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n";
     text += "<!-- Drafted by UninstallConsole.exe draft from what appeared between two "
             "snapshots. Read every item before use: the draft names what the install added, "
             "not what the product may make later. -->\n";
+    if (result.forEveryUser)
+        // A comment may hold no double hyphen, so the option is named in words.
+        text += "<!-- Items of a user's own (HKCU, the per-user folder keywords) were drafted from "
+                "every user profile the snapshots recorded: run the script for every user (the "
+                "console's all-users option). -->\n";
     text += "<drafted_uninstall>\n";
     text += "    <version_list>\n";
     text += "        <version1>" + Attribute(name) + "</version1>\n";

@@ -4,10 +4,14 @@
 #include <algorithm>
 
 #include "FileWalk.h"
+#include "OwnedHandles.h"
+#include "PathText.h"
+#include "RegistryReader.h"
 #include "RegistryWalk.h"
 #include "SnapshotLines.h"
 #include "SnapshotWriter.h"
 #include "SystemState.h"
+#include "UserProfiles.h"
 #include "WindowsVersion.h"
 #include "Wow64.h"
 
@@ -47,6 +51,29 @@ std::string TimeLine()
     return line;
 }
 
+// The folders installs replace shared files in: the Windows folder's own files, the system
+// folder's and its drivers', and the common files trees of both views.
+HashedFolders SharedFilesFolders(const std::string &windows)
+{
+    HashedFolders hashed;
+    hashed.files.push_back(windows);
+    char system[MAX_PATH] = "";
+    UINT length = GetSystemDirectoryA(system, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) {
+        hashed.files.push_back(system);
+        hashed.files.push_back(std::string(system) + "\\drivers");
+    }
+    COwnedKey key;
+    if (OpenRegistryKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
+                        KEY_QUERY_VALUE, key) == ERROR_SUCCESS)
+        for (const char *value : {"CommonFilesDir", "CommonW6432Dir"}) {
+            std::string folder;
+            if (ReadStringValue(key.Get(), value, MAX_PATH, folder) && !folder.empty())
+                hashed.trees.push_back(WithoutTrailingSeparators(folder));
+        }
+    return hashed;
+}
+
 }  // namespace
 
 std::string SnapshotMachineName()
@@ -65,6 +92,7 @@ SnapshotPlan MachineSnapshotPlan()
     UINT length = GetWindowsDirectoryA(windows, MAX_PATH);
     if (length >= 2 && length < MAX_PATH && windows[1] == ':') {
         plan.folders.push_back(std::string(windows, 2));
+        plan.hashed = SharedFilesFolders(windows);
         if (RunsUnderWow64())
             plan.nativeFolders.push_back(std::string(windows) + "\\System32");
     }
@@ -79,6 +107,17 @@ SnapshotPlan MachineSnapshotPlan()
     return plan;
 }
 
+void AddUsersToPlan(const std::vector<UserProfile> &profiles, SnapshotPlan &plan)
+{
+    for (const UserProfile &profile : profiles) {
+        plan.keys.push_back({profile.hive, UserHiveRootName(profile.sid), "", 0, ""});
+        for (const std::string *folder : {&profile.desktop, &profile.startMenu})
+            if (!folder->empty())
+                plan.shortcutFolders.push_back(*folder);
+        plan.users.push_back(SnapshotUserOf(profile));
+    }
+}
+
 bool WriteSnapshot(const SnapshotPlan &plan, FILE *out, FILE *progress, SnapshotResult &result)
 {
     CSnapshotWriter writer(out, progress);
@@ -87,11 +126,13 @@ bool WriteSnapshot(const SnapshotPlan &plan, FILE *out, FILE *progress, Snapshot
     writer.Raw(TimeLine());
     writer.Raw(std::string("system\t") + (IsNtFamily() ? "nt" : "9x") + "\t" +
                (RunsUnderWow64() ? "wow64" : "native"));
+    for (const SnapshotUser &user : plan.users)
+        writer.Raw(UserLine(user));
 
     std::vector<std::string> folders = plan.folders;
     SortFolders(folders);
     for (const std::string &folder : folders)
-        WalkFolderTree(folder, "file", writer);
+        WalkFolderTree(folder, "file", plan.hashed, writer);
     std::vector<std::string> nativeFolders = plan.nativeFolders;
     SortFolders(nativeFolders);
     if (!nativeFolders.empty()) {
@@ -100,7 +141,7 @@ bool WriteSnapshot(const SnapshotPlan &plan, FILE *out, FILE *progress, Snapshot
             writer.Error("file64", nativeFolders.front(), ERROR_ACCESS_DENIED);
         else
             for (const std::string &folder : nativeFolders)
-                WalkFolderTree(folder, "file64", writer);
+                WalkFolderTree(folder, "file64", plan.hashed, writer);
     }
     WriteKeys(plan.keys, "reg", writer);
     WriteKeys(plan.nativeKeys, "reg64", writer);

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "FileWalk.h"
+#include "SnapshotUsers.h"
+
 // A registry tree a snapshot walks: below root, named rootName in the file.
 struct SnapshotKeyRoot {
     HKEY root;
@@ -24,16 +27,24 @@ struct SnapshotPlan {
     std::vector<std::string> folders;
     // Folder trees walked with the file system redirection off: the native System32.
     std::vector<std::string> nativeFolders;
+    // Where files are recorded by content too, in either view.
+    HashedFolders hashed;
     std::vector<SnapshotKeyRoot> keys;
     std::vector<SnapshotKeyRoot> nativeKeys;
     std::vector<std::string> shortcutFolders;
     bool processes = true;
     bool restartQueue = true;
+    // The other users recorded in the header; their hives are among keys.
+    std::vector<SnapshotUser> users;
 };
 
 // The system drive, HKLM\SOFTWARE, the services and HKCU, with the 64-bit views where this
 // program runs under WOW64, the desktops and start menus, the processes and the restart queue.
 SnapshotPlan MachineSnapshotPlan();
+
+// Adds every other user's hive, desktop and start menu to the plan, and the users to its header.
+// The profiles must stay open until the snapshot is written.
+void AddUsersToPlan(const std::vector<UserProfile> &profiles, SnapshotPlan &plan);
 
 struct SnapshotResult {
     unsigned long long entries = 0;

@@ -79,6 +79,18 @@ bool CSnapshotReader::Open()
             system_ = line.substr(7);
         }
     }
+    for (;;) {
+        if (!ReadLine(line))
+            return Fail("the file ends within its header: it is truncated");
+        if (line.compare(0, 5, "user\t") != 0)
+            break;
+        SnapshotUser user;
+        if (!ParsedUserLine(line, user))
+            return Fail("a malformed \"user\" line");
+        users_.push_back(user);
+    }
+    pending_ = line;
+    havePending_ = true;
     return true;
 }
 
@@ -88,8 +100,12 @@ bool CSnapshotReader::Next(SnapshotEntry &entry)
         return false;
     std::string line;
     for (;;) {
-        if (!ReadLine(line))
+        if (havePending_) {
+            line = pending_;
+            havePending_ = false;
+        } else if (!ReadLine(line)) {
             return Fail("the file ends without its \"end\" line: it is truncated");
+        }
         std::vector<std::string> fields = SplitFields(line);
         if (fields[0] == "error") {
             ++errors_;

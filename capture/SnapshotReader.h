@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
+
+#include "SnapshotUsers.h"
 
 struct SnapshotEntry {
     size_t section = 0;
@@ -35,6 +38,8 @@ public:
     const std::string &TimeText() const { return timeText_; }
     const std::string &System() const { return system_; }
     unsigned long Errors() const { return errors_; }
+    // The other users of a snapshot taken for every user; none otherwise.
+    const std::vector<SnapshotUser> &Users() const { return users_; }
 
 private:
     bool ReadLine(std::string &line);
@@ -50,6 +55,10 @@ private:
     std::string time_;
     std::string timeText_;
     std::string system_;
+    std::vector<SnapshotUser> users_;
+    // The first line after the header, read to tell whether it was a user's.
+    std::string pending_;
+    bool havePending_ = false;
     SnapshotEntry previous_;
     bool havePrevious_ = false;
     bool done_ = false;

@@ -5,7 +5,7 @@ const char *ConsoleUsageLine()
 {
     return "Usage: UninstallConsole.exe COMMAND [SCRIPT] [--log FILE] [--backup DIR]\n"
            "       UninstallConsole.exe restore DIR [--force] [--trust-backup]\n"
-           "       UninstallConsole.exe snapshot FILE\n"
+           "       UninstallConsole.exe snapshot FILE [--all-users]\n"
            "       UninstallConsole.exe draft BEFORE AFTER [--noise NOISE] [--out FILE] [--json]\n";
 }
 
@@ -15,7 +15,7 @@ const char *ConsoleUsageText()
            "                            [--backup DIR] [--json] [--strict]\n"
            "       UninstallConsole.exe restore DIR [--force] [--trust-backup]\n"
            "       UninstallConsole.exe detect [SCRIPT] [--all-users] [--json]\n"
-           "       UninstallConsole.exe snapshot FILE\n"
+           "       UninstallConsole.exe snapshot FILE [--all-users]\n"
            "       UninstallConsole.exe draft BEFORE AFTER [--noise NOISE] [--out FILE] [--json]\n"
            "\n"
            "SCRIPT is the configuration script; without it, config.xml beside this program.\n"
@@ -60,7 +60,8 @@ const char *ConsoleUsageText()
            "               /log FILE, /log=FILE and /l*v FILE are read the same way.\n"
            "  --all-users  The items of a user's own (HKCU keys and values, desktop and start\n"
            "               menu items) act for every user profile of the machine as well as\n"
-           "               for the account the program runs as (preview, run and detect).\n"
+           "               for the account the program runs as (preview, run and detect);\n"
+           "               snapshot records every user profile's hive as well.\n"
            "  --backup DIR Saves everything the run removes in DIR, new or empty (run).\n"
            "  --force      Overwrites what exists (restore).\n"
            "  --trust-backup  Dangerous: restores a backup folder, manifest or copy that\n"

@@ -1,6 +1,7 @@
 // draft through the delivered console over hand-made snapshots of a small install: what the
 // install added becomes items below keywords, what it changed is listed and never an item,
-// NOISE and churn are left out, check passes the script; bad input changes nothing.
+// NOISE and churn are left out, check passes the script; bad input changes nothing; the branch
+// follows the snapshots' family; other users' hives and folders drafted for a run for every user.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -34,11 +35,16 @@ std::string WindowsFolder()
 const char kRun[] = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const char kUninstall[] = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
+// header: lines after the system's (the other users of a snapshot taken for every user).
 std::string Snapshot(const std::string &machine, const std::string &time,
-                     const std::vector<std::string> &entries)
+                     const std::vector<std::string> &entries,
+                     const std::string &system = "nt\tnative",
+                     const std::vector<std::string> &header = {})
 {
     std::string text = "uninstall-snapshot 1\nmachine\t" + machine + "\ntime\t" + time +
-                       "\tsome time\nsystem\tnt\tnative\n";
+                       "\tsome time\nsystem\t" + system + "\n";
+    for (const std::string &line : header)
+        text += line + "\n";
     for (const std::string &entry : entries)
         text += entry + "\n";
     return text + "end\t" + std::to_string(entries.size()) + "\t0\n";
@@ -183,6 +189,8 @@ struct BadInputCase {
     bool truncated;
     bool unwritableOut;
     const char *said;
+    // AFTER records another user where BEFORE records none.
+    bool afterForEveryUser = false;
 };
 
 TEST(Draft, BadInputIsRefusedAndNothingIsWritten)
@@ -194,6 +202,8 @@ TEST(Draft, BadInputIsRefusedAndNothingIsWritten)
         {"out of order", nullptr, false, false, true, false, false, "out of order"},
         {"truncated", nullptr, false, false, false, true, false, "truncated"},
         {"unwritable output", nullptr, false, false, false, false, true, "cannot write"},
+        {"one taken for every user", nullptr, false, false, false, false, false,
+         "take every snapshot of a draft the same way", true},
     };
     Fixture fixture;
     std::string machine = MachineName();
@@ -203,8 +213,12 @@ TEST(Draft, BadInputIsRefusedAndNothingIsWritten)
         std::vector<std::string> entries = fixture.After();
         if (c.swapped)
             std::swap(entries[1], entries[2]);
+        std::vector<std::string> users;
+        if (c.afterForEveryUser)
+            users.push_back("user\tS-1-5-21-9-9-9-1001\tC:\\users\\bob");
         std::string after = Snapshot(c.otherMachine ? "ELSEWHERE" : machine,
-                                     c.older ? "01DD000000000000" : "01DD000000000002", entries);
+                                     c.older ? "01DD000000000000" : "01DD000000000002", entries,
+                                     "nt\tnative", users);
         if (c.truncated)
             after.resize(after.size() / 2);
         WriteFile(folder / "after.snap", c.afterText != nullptr ? c.afterText : after);
@@ -216,6 +230,142 @@ TEST(Draft, BadInputIsRefusedAndNothingIsWritten)
         EXPECT_TRUE(HasLine(result.err, "nothing was written")) << c.name;
         EXPECT_FALSE(Exists(out)) << c.name;
     }
+}
+
+struct StandInCase {
+    const char *system;
+    // What the install added, besides what BEFORE holds.
+    bool programFolder;
+    std::vector<std::string> lines;
+    std::vector<std::string> warnings;
+};
+
+TEST(Draft, TheBranchFollowsTheFamilyAndWhatNoEntryTellsIsLeftToTheAuthor)
+{
+    Fixture fixture;
+    const StandInCase cases[] = {
+        // One new folder below Program Files is the installation folder.
+        {"nt\tnative",
+         true,
+         {"<win_nt>", "<install_folder name=\"Tool\"/>", "<folder name=\"\" path=\"app_path\"/>"},
+         {"version version1 still has the drafted stand-in"}},
+        // Nothing tells the folder: a stand-in for it too.
+        {"9x\tnative",
+         false,
+         {"<win_9x>", "<install_folder name=\"PRODUCT FOLDER - fill in\"/>",
+          "<key name=\"HKLM\\SOFTWARE\\ToolVendor\""},
+         {"version version1 still has the drafted stand-in",
+          "<install_folder> still has the drafted stand-in"}},
+    };
+    std::string machine = MachineName();
+    for (const StandInCase &c : cases) {
+        ScratchFolder folder("standindraft");
+        std::vector<std::string> before = {fixture.dir(fixture.pf + "\\Old"),
+                                           fixture.key("HKLM\\SOFTWARE")};
+        std::vector<std::string> after = {fixture.dir(fixture.pf + "\\Old")};
+        if (c.programFolder) {
+            after.push_back(fixture.dir(fixture.pf + "\\Tool"));
+            after.push_back(fixture.file(fixture.pf + "\\Tool\\tool.exe", 10));
+        }
+        after.push_back(fixture.key("HKLM\\SOFTWARE"));
+        if (!c.programFolder)
+            after.push_back(fixture.key("HKLM\\SOFTWARE\\ToolVendor"));
+        WriteFile(folder / "before.snap", Snapshot(machine, "01DD000000000000", before, c.system));
+        WriteFile(folder / "after.snap", Snapshot(machine, "01DD000000000001", after, c.system));
+        ConsoleResult draft = RunConsole(
+            {"draft", folder / "before.snap", folder / "after.snap", "--out", folder / "d.xml"});
+        ASSERT_EQ(0u, draft.exitCode) << c.system << ": " << draft.err;
+        std::string script = ReadFile(folder / "d.xml");
+        for (const std::string &line : c.lines)
+            EXPECT_TRUE(HasLine(script, line)) << line << "\nin\n" << script;
+
+        // The stand-ins pass, but check says to replace each, and a strict check refuses the
+        // script until then.
+        ConsoleResult check = RunConsole({"check", folder / "d.xml"});
+        EXPECT_EQ(0u, check.exitCode) << check.out;
+        EXPECT_TRUE(HasLine(check.out, ": 0 errors, ")) << check.out;
+        for (const std::string &warning : c.warnings)
+            EXPECT_TRUE(HasLine(check.out, "warning: " + warning)) << warning << "\n" << check.out;
+        EXPECT_EQ(1u, RunConsole({"check", folder / "d.xml", "--strict"}).exitCode);
+    }
+}
+
+TEST(Draft, OtherUsersAdditionsBecomeItemsOfTheirOwnForARunForEveryUser)
+{
+    Fixture fixture;
+    ScratchFolder folder("usersdraft");
+    const std::string sid = "S-1-5-21-9-9-9-1001";
+    const std::string bob = fixture.own + "\\bob";
+    const std::string roaming = bob + "\\AppData\\Roaming";
+    const std::string hive = "HKU\\" + sid;
+    std::vector<std::string> header = {"user\t" + sid + "\t" + bob + "\tapp_data=" + roaming};
+    std::vector<std::string> before = {
+        fixture.dir(bob),
+        fixture.dir(bob + "\\AppData"),
+        fixture.dir(roaming),
+        fixture.dir(roaming + "\\Shared"),
+        fixture.file(bob + "\\NTUSER.DAT", 100),
+        fixture.key("HKCU\\Software"),
+        fixture.key(hive),
+        fixture.key(hive + "\\Software"),
+        fixture.key(hive + "\\Software\\Shared"),
+    };
+    std::vector<std::string> after = {
+        fixture.dir(bob),
+        fixture.dir(bob + "\\AppData"),
+        fixture.dir(roaming),
+        fixture.dir(roaming + "\\Shared"),
+        fixture.dir(roaming + "\\Vendor"),
+        fixture.file(roaming + "\\Vendor\\settings.ini", 42),
+        // The hive file changes with every load: the system's churn, not the install's.
+        fixture.file(bob + "\\NTUSER.DAT", 200),
+        fixture.file(bob + "\\ntuser.dat.LOG1", 10),
+        fixture.key("HKCU\\Software"),
+        // This account got it new, but bob had it before: a run for every user would take his.
+        fixture.key("HKCU\\Software\\Shared"),
+        fixture.key("HKCU\\Software\\Vendor"),
+        fixture.key(hive),
+        fixture.key(hive + "\\Software"),
+        fixture.key(hive + "\\Software\\Shared"),
+        fixture.value(hive + "\\Software\\Shared", "Added", "1"),
+        fixture.key(hive + "\\Software\\Vendor"),
+    };
+    std::string machine = MachineName();
+    WriteFile(folder / "before.snap", Snapshot(machine, "01DD000000000000", before, "nt\tnative", header));
+    WriteFile(folder / "after.snap", Snapshot(machine, "01DD000000000001", after, "nt\tnative", header));
+    ConsoleResult draft = RunConsole(
+        {"draft", folder / "before.snap", folder / "after.snap", "--out", folder / "d.xml"});
+    ASSERT_EQ(0u, draft.exitCode) << draft.err;
+    std::string script = ReadFile(folder / "d.xml");
+    size_t end = script.find("</drafted_uninstall>");
+    ASSERT_NE(std::string::npos, end);
+    std::string items = script.substr(0, end);
+
+    const char *const expected[] = {
+        "run the script for every user (the console's all-users option)",
+        "<folder name=\"Vendor\" path=\"app_data\"/>  <!-- added by the install for user "
+        "S-1-5-21-9-9-9-1001: a folder",
+        "<value key_path=\"HKCU\\Software\\Shared\" name=\"Added\"/>  <!-- added by the install "
+        "for user S-1-5-21-9-9-9-1001: a value",
+    };
+    for (const char *line : expected)
+        EXPECT_TRUE(HasLine(items, line)) << line << "\nin\n" << script;
+    // The same key new in two hives is one item.
+    const std::string vendorKey = "<key name=\"HKCU\\Software\\Vendor\"/>";
+    size_t first = items.find(vendorKey);
+    ASSERT_NE(std::string::npos, first) << script;
+    EXPECT_EQ(std::string::npos, items.find("HKCU\\Software\\Vendor\"", first + vendorKey.size()))
+        << script;
+    for (const char *name : {"HKU\\", "NTUSER", "ntuser", "\"HKCU\\Software\\Shared\"/>"})
+        EXPECT_FALSE(HasLine(items, name)) << name << "\nin\n" << script;
+    std::string rest = script.substr(end);
+    EXPECT_TRUE(HasLine(rest, "del_regkey name=\"HKCU\\Software\\Shared\": it was there before "
+                              "the install for one of the users"))
+        << rest;
+
+    ConsoleResult check = RunConsole({"check", folder / "d.xml"});
+    EXPECT_EQ(0u, check.exitCode) << check.out;
+    EXPECT_TRUE(HasLine(check.out, ": 0 errors, ")) << check.out;
 }
 
 }  // namespace

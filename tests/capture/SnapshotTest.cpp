@@ -1,5 +1,6 @@
 // A snapshot of a small folder tree and a scratch key: every entry as one line in walk order,
-// a link recorded and not entered, odd names kept on one line, what cannot be read listed.
+// a link recorded and not entered, odd names kept on one line, what cannot be read listed; the
+// files of the shared folders with their content's digest; another user's hive below its SID.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -11,9 +12,12 @@
 
 #include "FileBytes.h"
 #include "RegistryWalk.h"
+#include "Sha256.h"
 #include "Snapshot.h"
 #include "SnapshotLines.h"
+#include "SnapshotReader.h"
 #include "TestSupport.h"
+#include "UserProfiles.h"
 #include "WindowsVersion.h"
 
 using namespace testsupport;
@@ -175,6 +179,152 @@ TEST(Snapshot, FolderTreeAndKeyAreWrittenInWalkOrder)
     snprintf(end, sizeof end, "end\t%llu\t1", result.entries);
     EXPECT_EQ(end, lines.back());
     EXPECT_EQ(expectedFiles.size() + expectedKeys.size(), result.entries);
+}
+
+// The file's text replaced by another of the same size, its write time put back as it was: only
+// the digest can tell.
+void RewriteKeepingTime(const std::string &path, const std::string &text)
+{
+    FILETIME written = {};
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    ASSERT_TRUE(GetFileTime(file, nullptr, nullptr, &written));
+    DWORD wrote = 0;
+    ASSERT_TRUE(WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &wrote, nullptr));
+    ASSERT_TRUE(SetFileTime(file, nullptr, nullptr, &written));
+    CloseHandle(file);
+}
+
+struct MarkCase {
+    const char *file;
+    bool marked;
+};
+
+// The field after the write time: the content's mark, or empty.
+std::string MarkOf(const std::string &entry)
+{
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t bar = entry.find('|'); bar != std::string::npos; bar = entry.find('|', start)) {
+        fields.push_back(entry.substr(start, bar - start));
+        start = bar + 1;
+    }
+    fields.push_back(entry.substr(start));
+    return fields.size() > 7 ? fields[7] : std::string();
+}
+
+TEST(Snapshot, FilesOfSharedFoldersCarryAContentMarkThatTellsASameSizeSameTimeRewrite)
+{
+    ScratchFolder folder("snapmark");
+    for (const char *name : {"shared", "shared\\sub", "tree", "tree\\deep", "other"})
+        MakeFolder(folder / name);
+    const MarkCase cases[] = {
+        {"shared\\a.dll", true},        // directly in a folder whose files are marked
+        {"shared\\sub\\b.dll", false},  // below it: only its own files are
+        {"tree\\deep\\c.dll", true},    // anywhere in a marked tree
+        {"other\\d.dll", false},
+    };
+    for (const MarkCase &c : cases)
+        WriteFile(folder / c.file, "12345");
+    SnapshotPlan plan;
+    plan.folders = {folder.Path()};
+    plan.hashed.files = {folder / "shared"};
+    plan.hashed.trees = {folder / "tree"};
+    plan.processes = false;
+    plan.restartQueue = false;
+
+    SnapshotResult result;
+    std::vector<std::string> first = EntriesOf(SnapshotLinesOf(plan, result), "file", 8);
+    EXPECT_EQ(0u, result.errors);
+    // The NT family's change time where the file system keeps one; the 9x family's FAT keeps
+    // none, and the bytes are read.
+    const std::string expectedStart =
+        IsNtFamily() ? std::string("changed:") : "sha256:" + Sha256Hex("12345", 5);
+    for (const MarkCase &c : cases) {
+        std::string prefix = "file|" + (folder / c.file) + "||file|5|";
+        size_t found = 0;
+        for (const std::string &entry : first) {
+            if (entry.compare(0, prefix.size(), prefix) != 0)
+                continue;
+            ++found;
+            std::string mark = MarkOf(entry);
+            EXPECT_EQ(c.marked, !mark.empty()) << entry;
+            if (c.marked) {
+                EXPECT_EQ(0u, mark.find(expectedStart)) << entry;
+            }
+        }
+        EXPECT_EQ(1u, found) << c.file;
+    }
+    for (const std::string &entry : first) {
+        if (entry.find("||dir|") != std::string::npos) {
+            EXPECT_EQ("", MarkOf(entry)) << entry;
+        }
+    }
+
+    RewriteKeepingTime(folder / "shared\\a.dll", "54321");
+    std::vector<std::string> second = EntriesOf(SnapshotLinesOf(plan, result), "file", 8);
+    ASSERT_EQ(first.size(), second.size());
+    for (size_t index = 0; index < first.size(); ++index) {
+        bool rewritten = first[index].find("\\a.dll|") != std::string::npos;
+        EXPECT_EQ(!rewritten, first[index] == second[index]) << first[index] << "\n" << second[index];
+        if (rewritten) {
+            std::string mark = MarkOf(first[index]);
+            EXPECT_EQ(first[index].substr(0, first[index].size() - mark.size()),
+                      second[index].substr(0, second[index].size() - MarkOf(second[index]).size()))
+                << "size and write time agree; only the mark differs";
+        }
+    }
+}
+
+TEST(Snapshot, AnotherUsersHiveIsWalkedBelowItsSidAndTheUserIsInTheHeader)
+{
+    ScratchFolder folder("snapuser");
+    std::string keyName = "Software\\" + UniqueName("SnapshotUser");
+    ScratchKey key(HKEY_CURRENT_USER, keyName);
+    ASSERT_TRUE(key.Created());
+    key.SetString("Folder", "x", "Vendor");
+    HKEY hive = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegOpenKeyExA(HKEY_CURRENT_USER, keyName.c_str(), 0, KEY_READ, &hive));
+
+    UserProfile profile;
+    profile.sid = "S-1-5-21-7-7-7-1001";
+    profile.folder = folder.Path();
+    profile.hive = hive;
+    profile.appData = folder / "AppData\\Roaming";
+    profile.desktop = folder / "Desktop";
+    SnapshotPlan plan;
+    plan.processes = false;
+    plan.restartQueue = false;
+    AddUsersToPlan({profile}, plan);
+    SnapshotResult result;
+    std::vector<std::string> lines = SnapshotLinesOf(plan, result);
+    RegCloseKey(hive);
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(0u, lines[4].find("user\tS-1-5-21-7-7-7-1001\t" + folder.Path() + "\t")) << lines[4];
+    const std::string root = "reg|HKU\\S-1-5-21-7-7-7-1001";
+    std::vector<std::string> expected = {root + "||key", root + "\\Vendor||key",
+                                         root + "\\Vendor|=Folder|1|text:x%00"};
+    EXPECT_EQ(expected, EntriesOf(lines, "reg", 5));
+
+    // A reader gives the user back with the folders of the per-user keywords.
+    std::string text;
+    for (const std::string &line : lines)
+        text += line + "\n";
+    WriteFile(folder / "snap.txt", text);
+    CSnapshotReader reader(folder / "snap.txt", "AFTER");
+    ASSERT_TRUE(reader.Open()) << reader.Error();
+    ASSERT_EQ(1u, reader.Users().size());
+    EXPECT_EQ(profile.sid, reader.Users()[0].sid);
+    EXPECT_EQ(profile.folder, reader.Users()[0].folder);
+    bool appData = false;
+    for (const auto &keyword : reader.Users()[0].keywordFolders)
+        appData = appData || (keyword.first == "app_data" && keyword.second == profile.appData);
+    EXPECT_TRUE(appData);
+    SnapshotEntry entry;
+    ASSERT_TRUE(reader.Next(entry)) << reader.Error();
+    EXPECT_EQ(root.substr(4), entry.path);
 }
 
 }  // namespace

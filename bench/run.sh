@@ -2,10 +2,11 @@
 # Benchmarks under Wine, each against a baseline measured in the same run on the same data:
 # folder removal, script loading, a whole run over many items, the console's whole run on a
 # machine full of other programs' shortcuts, the protected set-up, the console's backup, restore,
-# preview and check. Not part of ./test.sh.
+# preview and check, the snapshot against a bare walk and the draft at two sizes. Not part of
+# ./test.sh.
 # Usage: bench/run.sh [removal] [loading] [run] [shortcuts] [protected] [backup] [restore]
-#        [preview] [check]   (no names: all of them; backup and restore are measured together;
-#        UNINSTALL_BUILD_DIR picks the build folder, as for tools/build.sh)
+#        [preview] [check] [snapshot]   (no names: all of them; backup and restore are measured
+#        together; UNINSTALL_BUILD_DIR picks the build folder, as for tools/build.sh)
 set -euo pipefail
 sections=" $* "
 want() { [ "$sections" = "  " ] || [[ $sections == *" $1 "* ]]; }
@@ -22,7 +23,7 @@ configure_tree "$tree" "$root" -DEXPAT_SOURCE_DIR="$expat" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-win32.cmake" -DUNINSTALL_BUILD_BENCH=ON \
   -DUNINSTALL_BIN_DIR="$bin"
 cmake --build "$tree" -j "$(nproc)" --target BenchDelDir BenchBareRemoval BenchScriptLoad BenchRun \
-  BenchShortcuts BenchProtectedSet BenchFloors UninstallConsole \
+  BenchShortcuts BenchProtectedSet BenchFloors BenchSnapshot UninstallConsole \
   -- --no-print-directory >/dev/null
 
 export WINEPREFIX=$build/wine/bench WINEDEBUG=-all
@@ -263,6 +264,49 @@ if want check; then
   echo "  best: bare Expat ${best[eb]} ms (start ${best[es]} ms), check ${best[cl]} ms (start ${best[cs]} ms)"
   echo "  check / bare Expat = $(ratio "$(awk -v a="${best[cl]}" -v b="${best[cs]}" 'BEGIN{print a-b}')" "$(awk -v a="${best[eb]}" -v b="${best[es]}" 'BEGIN{print a-b}')") without the starts  (goal <= 2.00)," \
        "$(ratio "${best[cl]}" "${best[eb]}") as whole programs"
+fi
+
+if want snapshot; then
+  echo "== the console's snapshot of this prefix against a bare walk of the same roots =="
+  # Both are whole programs; the order alternates so that neither always meets a warm cache.
+  sb=1e30 bb=1e30 sratios=""
+  for round in 1 2 3 4 5; do
+    for what in bare snap; do
+      if [ $what = bare ]; then
+        timed wine "$bin/BenchSnapshot.exe" bare; b=$ms
+        counts=$(tr -d '\r' <"$data/out.txt")
+      else
+        timed console snapshot 'C:\bench\snap.txt'; s=$ms
+        [ $code = 0 ] || { echo "  snapshot failed: $(cat "$data/out.txt")" >&2; exit 1; }
+      fi
+    done
+    echo "  round $round: bare walk ${b} ms ($counts), snapshot ${s} ms" \
+         "($(grep -c . "$data/snap.txt") lines, $(grep -c $'\tsha256:' "$data/snap.txt") with a digest)" \
+         "= $(ratio "$s" "$b")"
+    sratios="$sratios $(ratio "$s" "$b")"
+    sb=$(least "$s" "$sb") bb=$(least "$b" "$bb")
+  done
+  median() { echo "$@" | tr ' ' '\n' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+  echo "  best: bare walk $bb ms, snapshot $sb ms"
+  echo "  snapshot / bare walk = $(ratio "$sb" "$bb") of the best, median of the rounds $(median $sratios)  (goal <= 1.50)"
+
+  echo "== draft of two snapshots at two sizes, 1,000 entries added =="
+  declare -A dm dp
+  for common in 100000 400000; do
+    wine "$bin/BenchSnapshot.exe" make 'C:\bench\before.txt' 'C:\bench\after.txt' $common 1000 >/dev/null
+    dm[$common]=1e30
+    for round in 1 2 3; do
+      out=$(wine "$bin/BenchSnapshot.exe" draft 'C:\bench\before.txt' 'C:\bench\after.txt' | tr -d '\r')
+      dm[$common]=$(least "$(echo "$out" | field ms)" "${dm[$common]}")
+      dp[$common]=$(echo "$out" | field peak_bytes)
+    done
+    size=$(( $(stat -c %s "$data/before.txt") + $(stat -c %s "$data/after.txt") ))
+    echo "  $common entries in common ($size bytes of snapshots): best of 3 ${dm[$common]} ms, peak heap ${dp[$common]} bytes"
+  done
+  per100=$(awk -v a="${dm[100000]}" 'BEGIN { print a / 100000 }')
+  per400=$(awk -v a="${dm[400000]}" 'BEGIN { print a / 400000 }')
+  echo "  time per entry at 400,000 / at 100,000 = $(ratio "$per400" "$per100")  (goal ~1.00: linear)"
+  echo "  peak heap at 400,000 / at 100,000      = $(ratio "${dp[400000]}" "${dp[100000]}")  (goal ~1.00: bounded by what was added)"
 fi
 
 rm -rf "$data"

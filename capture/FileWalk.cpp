@@ -7,14 +7,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
+#include "ContentMarks.h"
 #include "OwnedHandles.h"
 #include "PathText.h"
-#include "Sha256.h"
 #include "SnapshotLines.h"
 #include "SnapshotWriter.h"
-#include "WindowsVersion.h"
 
 const char kUnreadContent[] = "unread";
 
@@ -90,80 +90,6 @@ std::string ChildFields(const Child &child)
     return fields;
 }
 
-// Shared for writing as well, since a system file in use is often open so; the 9x family
-// knows no delete sharing.
-bool FileDigest(const std::string &path, std::string &field, DWORD &error)
-{
-    COwnedHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!file.Valid()) {
-        error = GetLastError();
-        return false;
-    }
-    CSha256 hash;
-    static std::vector<char> buffer(256 * 1024);
-    for (;;) {
-        DWORD read = 0;
-        if (!ReadFile(file.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read,
-                      nullptr)) {
-            error = GetLastError();
-            return false;
-        }
-        if (read == 0)
-            break;
-        hash.Add(buffer.data(), read);
-    }
-    field = "sha256:" + hash.HexDigest();
-    return true;
-}
-
-// The record NtQueryInformationFile fills for its basic information class.
-struct BasicRecord {
-    LARGE_INTEGER creation;
-    LARGE_INTEGER lastAccess;
-    LARGE_INTEGER lastWrite;
-    LARGE_INTEGER change;
-    DWORD attributes;
-};
-struct StatusBlock {
-    LONG_PTR status;
-    ULONG_PTR information;
-};
-typedef LONG(WINAPI *QueryFileFn)(HANDLE, StatusBlock *, void *, ULONG, int);
-const int kBasicInformation = 4;
-
-// The NT family's file systems keep, besides the write time a program may set, the time of the
-// last change of any kind, which SetFileTime cannot set back: it tells a rewritten file
-// without reading it. Opened for its attributes alone, which no sharing mode refuses. False
-// where the system or the file system keeps no such time (the 9x family, FAT).
-bool ChangeTimeField(const std::string &path, std::string &field)
-{
-    static QueryFileFn query = [] {
-        HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-        return ntdll == nullptr ? nullptr
-                                : reinterpret_cast<QueryFileFn>(reinterpret_cast<void *>(
-                                      GetProcAddress(ntdll, "NtQueryInformationFile")));
-    }();
-    if (query == nullptr || !IsNtFamily())
-        return false;
-    COwnedHandle file(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, 0, nullptr));
-    if (!file.Valid())
-        return false;
-    BasicRecord record = {};
-    StatusBlock status = {};
-    if (query(file.Get(), &status, &record, sizeof record, kBasicInformation) < 0 ||
-        record.change.QuadPart == 0)
-        return false;
-    char text[40];
-    snprintf(text, sizeof text, "changed:%08lX%08lX",
-             static_cast<unsigned long>(record.change.HighPart),
-             static_cast<unsigned long>(record.change.LowPart));
-    field = text;
-    return true;
-}
-
 bool HashesFilesOf(const HashedFolders &hashed, const std::string &folder)
 {
     for (const std::string &direct : hashed.files)
@@ -210,20 +136,22 @@ void Walk(Lister &lister, const std::string &folder, const char *section,
     std::sort(children.begin(), children.end(), [](const Child &left, const Child &right) {
         return CompareNames(left.name, right.name) < 0;
     });
-    bool hashHere = HashesFilesOf(hashed, folder);
+    std::unique_ptr<CContentMarks> marks;
+    if (HashesFilesOf(hashed, folder))
+        marks.reset(new CContentMarks(folder));
     for (const Child &child : children) {
         std::string path = folder + "\\" + child.name;
         bool folderEntry = (child.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         bool link = (child.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
         std::string fields = ChildFields(child);
-        if (hashHere && !folderEntry && !link) {
-            std::string field;
+        if (marks && !folderEntry && !link) {
             DWORD error = 0;
-            if (!ChangeTimeField(path, field) && !FileDigest(path, field, error)) {
+            std::string mark = marks->MarkOf(child.name, error);
+            if (mark.empty()) {
                 writer.Error(section, path, error);
-                field = kUnreadContent;
+                mark = kUnreadContent;
             }
-            fields += "\t" + field;
+            fields += "\t" + mark;
         }
         writer.Entry(section, path, "", fields);
         if (folderEntry && !link)

@@ -25,36 +25,69 @@ void SortNames(std::vector<std::string> &names)
     });
 }
 
+// The longest value name the registry allows, with its terminating zero.
+const DWORD kValueNameRoom = 16384;
+
+struct Value {
+    std::string name;
+    DWORD type = REG_NONE;
+    std::string data;
+};
+
+// Kept for the whole walk, so that a key's values cost no allocation of their own.
+struct Buffers {
+    std::vector<char> name = std::vector<char>(kValueNameRoom);
+    std::vector<BYTE> data = std::vector<BYTE>(4096);
+};
+
+// The value's name, type and data in one call: a registry call costs a round trip to the
+// system's registry (under Wine, to its server), and asking for the name, the size and the
+// data one after another would make three of each value's one.
+LONG ValueAt(HKEY key, DWORD index, Buffers &buffers, Value &value)
+{
+    for (;;) {
+        DWORD nameLength = static_cast<DWORD>(buffers.name.size());
+        DWORD size = static_cast<DWORD>(buffers.data.size());
+        LONG result = RegEnumValueA(key, index, buffers.name.data(), &nameLength, nullptr,
+                                    &value.type, buffers.data.data(), &size);
+        if (result == ERROR_MORE_DATA && size >= buffers.data.size()) {
+            buffers.data.resize(size + 2);
+            continue;
+        }
+        if (result != ERROR_SUCCESS)
+            return result;
+        value.name.assign(buffers.name.data(), nameLength);
+        value.data.assign(reinterpret_cast<const char *>(buffers.data.data()), size);
+        return ERROR_SUCCESS;
+    }
+}
+
 void Walk(HKEY key, const std::string &path, REGSAM view, const char *section,
-          const std::string &skipped, CSnapshotWriter &writer)
+          const std::string &skipped, Buffers &buffers, CSnapshotWriter &writer)
 {
     writer.Entry(section, path, "", "key");
 
-    std::vector<std::string> values;
+    std::vector<Value> values;
     for (DWORD index = 0;; ++index) {
-        std::string name;
-        LONG result = ValueNameAt(key, index, name);
+        Value value;
+        LONG result = ValueAt(key, index, buffers, value);
         if (result == ERROR_NO_MORE_ITEMS)
             break;
+        // A key that refuses one index may refuse every one (Wine's Perflib does): the listing
+        // stops at the first refusal.
         if (result != ERROR_SUCCESS) {
             writer.Error(section, path, static_cast<DWORD>(result));
             break;
         }
-        values.push_back(name);
+        values.push_back(value);
     }
-    SortNames(values);
-    for (const std::string &name : values) {
-        DWORD type = REG_NONE;
-        std::string data;
-        LONG result = ReadValueData(key, name.c_str(), type, data);
-        if (result != ERROR_SUCCESS) {
-            writer.Error(section, path + "\\" + name, static_cast<DWORD>(result));
-            continue;
-        }
-        // The name field of a value starts with "=", so that the unnamed value stays apart from
-        // its key's own line.
-        writer.Entry(section, path, "=" + name, ValueFields(type, data));
-    }
+    std::sort(values.begin(), values.end(), [](const Value &left, const Value &right) {
+        return CompareNames(left.name, right.name) < 0;
+    });
+    // The name field of a value starts with "=", so that the unnamed value stays apart from its
+    // key's own line.
+    for (const Value &value : values)
+        writer.Entry(section, path, "=" + value.name, ValueFields(value.type, value.data));
 
     std::vector<std::string> subKeys;
     for (DWORD index = 0;; ++index) {
@@ -78,7 +111,7 @@ void Walk(HKEY key, const std::string &path, REGSAM view, const char *section,
             continue;
         }
         // Only the first level's skip applies: a deeper key of that name is the product's own.
-        Walk(subKey.Get(), path + "\\" + name, view, section, std::string(), writer);
+        Walk(subKey.Get(), path + "\\" + name, view, section, std::string(), buffers, writer);
     }
 }
 
@@ -116,5 +149,6 @@ void WalkKeyTree(HKEY root, const std::string &rootName, const std::string &subK
         writer.Error(section, path, static_cast<DWORD>(result));
         return;
     }
-    Walk(key.Get(), path, view, section, skipped, writer);
+    Buffers buffers;
+    Walk(key.Get(), path, view, section, skipped, buffers, writer);
 }

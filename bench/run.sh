@@ -281,7 +281,7 @@ if want snapshot; then
       fi
     done
     echo "  round $round: bare walk ${b} ms ($counts), snapshot ${s} ms" \
-         "($(grep -c . "$data/snap.txt") lines, $(grep -c $'\tsha256:' "$data/snap.txt") with a digest)" \
+         "($(grep -c . "$data/snap.txt") lines, $(grep -c -e $'\tchanged:' -e $'\tsha256:' "$data/snap.txt") files with a content mark)" \
          "= $(ratio "$s" "$b")"
     sratios="$sratios $(ratio "$s" "$b")"
     sb=$(least "$s" "$sb") bb=$(least "$b" "$bb")

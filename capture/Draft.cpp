@@ -290,6 +290,11 @@ void CDraft::CloseTree()
     }
     std::string sid;
     std::string keyPath = KeyPath(tree.top.path, sid);
+    // A whole hive new in AFTER is one BEFORE could not read, never one an install made.
+    if (keyPath.find('\\') == std::string::npos) {
+        Note(result_.leftOut, Described(tree.top), "a whole hive, which no item names");
+        return;
+    }
     DraftItem item{"reg_keys", "del_regkey", "key", {}, {}};
     item.attributes.push_back({"name", keyPath});
     if (tree.top.section == kReg64)

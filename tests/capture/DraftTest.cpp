@@ -368,4 +368,25 @@ TEST(Draft, OtherUsersAdditionsBecomeItemsOfTheirOwnForARunForEveryUser)
     EXPECT_TRUE(HasLine(check.out, ": 0 errors, ")) << check.out;
 }
 
+TEST(Draft, AHiveBeforeCouldNotReadIsNoItem)
+{
+    Fixture fixture;
+    ScratchFolder folder("hivedraft");
+    const std::string sid = "S-1-5-21-9-9-9-1002";
+    std::vector<std::string> header = {"user\t" + sid + "\t" + fixture.own + "\\carol"};
+    // BEFORE lists the user but could not read the hive; AFTER could.
+    std::vector<std::string> before = {fixture.key("HKCU\\Software")};
+    std::vector<std::string> after = {fixture.key("HKCU\\Software"), fixture.key("HKU\\" + sid),
+                                      fixture.key("HKU\\" + sid + "\\Software")};
+    std::string machine = MachineName();
+    WriteFile(folder / "before.snap", Snapshot(machine, "01DD000000000000", before, "nt\tnative", header));
+    WriteFile(folder / "after.snap", Snapshot(machine, "01DD000000000001", after, "nt\tnative", header));
+    ConsoleResult draft = RunConsole({"draft", folder / "before.snap", folder / "after.snap"});
+    ASSERT_EQ(0u, draft.exitCode) << draft.err;
+    size_t end = draft.out.find("</drafted_uninstall>");
+    ASSERT_NE(std::string::npos, end) << draft.out;
+    EXPECT_FALSE(HasLine(draft.out.substr(0, end), "<key ")) << draft.out;
+    EXPECT_TRUE(HasLine(draft.out.substr(end), "a whole hive, which no item names")) << draft.out;
+}
+
 }  // namespace

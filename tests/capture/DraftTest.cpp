@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <string>
 #include <vector>
@@ -298,6 +299,8 @@ TEST(Draft, OtherUsersAdditionsBecomeItemsOfTheirOwnForARunForEveryUser)
     const std::string bob = fixture.own + "\\bob";
     const std::string roaming = bob + "\\AppData\\Roaming";
     const std::string hive = "HKU\\" + sid;
+    char ownAppData[MAX_PATH] = "";
+    ASSERT_EQ(S_OK, SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, 0, ownAppData));
     std::vector<std::string> header = {"user\t" + sid + "\t" + bob + "\tapp_data=" + roaming};
     std::vector<std::string> before = {
         fixture.dir(bob),
@@ -305,6 +308,7 @@ TEST(Draft, OtherUsersAdditionsBecomeItemsOfTheirOwnForARunForEveryUser)
         fixture.dir(roaming),
         fixture.dir(roaming + "\\Shared"),
         fixture.file(bob + "\\NTUSER.DAT", 100),
+        fixture.dir(ownAppData),
         fixture.key("HKCU\\Software"),
         fixture.key(hive),
         fixture.key(hive + "\\Software"),
@@ -320,6 +324,9 @@ TEST(Draft, OtherUsersAdditionsBecomeItemsOfTheirOwnForARunForEveryUser)
         // The hive file changes with every load: the system's churn, not the install's.
         fixture.file(bob + "\\NTUSER.DAT", 200),
         fixture.file(bob + "\\ntuser.dat.LOG1", 10),
+        fixture.dir(ownAppData),
+        // The same for a folder of this account's below a per-user keyword.
+        fixture.dir(std::string(ownAppData) + "\\Shared"),
         fixture.key("HKCU\\Software"),
         // This account got it new, but bob had it before: a run for every user would take his.
         fixture.key("HKCU\\Software\\Shared"),
@@ -356,11 +363,15 @@ TEST(Draft, OtherUsersAdditionsBecomeItemsOfTheirOwnForARunForEveryUser)
     ASSERT_NE(std::string::npos, first) << script;
     EXPECT_EQ(std::string::npos, items.find("HKCU\\Software\\Vendor\"", first + vendorKey.size()))
         << script;
-    for (const char *name : {"HKU\\", "NTUSER", "ntuser", "\"HKCU\\Software\\Shared\"/>"})
+    for (const char *name : {"HKU\\", "NTUSER", "ntuser", "\"HKCU\\Software\\Shared\"/>",
+                             "<folder name=\"Shared\""})
         EXPECT_FALSE(HasLine(items, name)) << name << "\nin\n" << script;
     std::string rest = script.substr(end);
     EXPECT_TRUE(HasLine(rest, "del_regkey name=\"HKCU\\Software\\Shared\": it was there before "
                               "the install for one of the users"))
+        << rest;
+    EXPECT_TRUE(HasLine(rest, "del_folder name=\"Shared\" path=\"app_data\": it was there "
+                              "before the install for one of the users"))
         << rest;
 
     ConsoleResult check = RunConsole({"check", folder / "d.xml"});

@@ -92,6 +92,9 @@ def why(key, found, method):
         path = path.rpartition('\\')[0]
     return 'not in the draft' if method == 'draft' else 'the uninstaller leaves it'
 
+def label(key):
+    return f"{key[0]} {key[1]} {key[2]}" if key[2] else f"{key[0]} {key[1]}"
+
 def main(argv):
     name, prefix, method, before_path, noise_path, installed_path, final_path = argv[1:8]
     rest = argv[8:]
@@ -126,7 +129,7 @@ def main(argv):
     print(f"| {name} | {prefix} | {method} | {product} | {gone:.1f}% | {len(foreign)} | "
           f"{intact}/{len(rest)} | {second} |")
     for key in kept:
-        print(f"    system's own, stays: {key[0]} {key[1]} {key[2]} ({system_own(key)})")
+        print(f"    system's own, stays: {label(key)} ({system_own(key)})")
     # A remaining folder or key stands for what remains below it.
     tops = []
     for key in sorted(remaining, key=lambda k: (k[0], k[1].split('\\'), k[2])):
@@ -138,12 +141,12 @@ def main(argv):
             tops.append([key, 0])
     for key, below in tops:
         more = f" and {below} entries below it" if below else ''
-        label = f"{key[1]} {key[2]}" if key[2] else key[1]
-        print(f"    remains: {key[0]} {label}{more} ({why(key, found, method)})")
+        print(f"    remains: {label(key)}{more} ({why(key, found, method)})")
     for key in foreign:
-        print(f"    foreign: {key[0]} {key[1]} {key[2]} (was {before[key]!r}, "
+        print(f"    foreign: {label(key)} (was {before[key]!r}, "
               f"now {final.get(key)!r})")
     for key in changed:
-        print(f"    second run changed: {key[0]} {key[1]} {key[2]}")
+        print(f"    second run changed: {label(key)}")
 
-main(sys.argv)
+if __name__ == '__main__':
+    main(sys.argv)

@@ -250,3 +250,8 @@ for name in "${selected[@]}"; do
     cat "$work/$name-$method.row" 2>/dev/null || echo "| $name | $arch | $method | failed: see $work/$name-$method.log |"
   done
 done
+echo
+echo "What check said of each draft, and how its first run ended:"
+for name in "${selected[@]}"; do
+  echo "  $name: $(tail -n 1 "$work/$name-check.txt" 2>/dev/null | sed 's/^[^ ]* //'); $(tail -n 1 "$work/$name-run.txt" 2>/dev/null)"
+done

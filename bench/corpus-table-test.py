@@ -71,6 +71,11 @@ class CorpusTableTest(unittest.TestCase):
              '    remains: reg HKLM\\SOFTWARE\\CLASSES\\INSTALLER\\PRODUCTS\\ABC and 1 entries '
              'below it (the run refused key HKLM\\SOFTWARE\\Classes\\Installer\\Products '
              '(no product owns it))'),
+            # The run names the view it refused: the other view's key is not that one.
+            ('', 'refused: key HKLM\\SOFTWARE\\Classes\\Installer\\Products (64-bit view) (no)',
+             BEFORE + PRODUCT[2:],
+             '    remains: reg HKLM\\SOFTWARE\\CLASSES\\INSTALLER\\PRODUCTS\\ABC and 1 entries '
+             'below it (not in the draft)'),
             # A folder the draft left out, its path holding parentheses of its own.
             ('<!-- Left out: 1 change:\n     C:\\Program Files (x86)\\Tool: a protected folder\n-->',
              '', BEFORE + PRODUCT[:2],

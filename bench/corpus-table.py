@@ -59,9 +59,10 @@ def system_own(key):
     return SYSTEM_OWN.get((key[0].rstrip('64'), key[1]))
 
 def reasons(draft_path, run_path):
-    """What the draft left out and what its run refused, as (text, reason): the text starts with
-    the path (a folder's perhaps with its closing backslash) and may go on with the run's reason
-    in parentheses, since a path may hold parentheses itself."""
+    """What the draft left out and what its run refused, as (text, reason, view): the text starts
+    with the path (a folder's perhaps with its closing backslash) and may go on with the run's
+    reason in parentheses, since a path may hold parentheses itself; the view is the registry
+    view the run names, if any."""
     found = []
     if draft_path:
         with open(draft_path, encoding='latin-1') as handle:
@@ -73,20 +74,29 @@ def reasons(draft_path, run_path):
                     for section in ('reg64 ', 'reg ', 'file64 ', 'file '):
                         if path.startswith(section):
                             path = path[len(section):]
-                    found.append((path.upper() + ' (', 'the draft left it out: ' + reason))
+                    found.append((path.upper() + ' (', 'the draft left it out: ' + reason, None))
     if run_path:
         with open(run_path, encoding='latin-1') as handle:
             for line in handle:
                 line = line.strip()
                 if line.startswith('refused: '):
                     what = line[len('refused: '):]
-                    found.append((what.split(' ', 1)[1].upper(), 'the run refused ' + what))
+                    text = what.split(' ', 1)[1].upper()
+                    view = None
+                    for bits in ('32', '64'):
+                        marker = f' ({bits}-BIT VIEW)'
+                        if marker in text:
+                            view, text = bits, text.replace(marker, '', 1)
+                    found.append((text, 'the run refused ' + what, view))
     return found
 
 def why(key, found, method):
     path = key[1]
+    view = '64' if key[0].endswith('64') else '32'
     while path:
-        for text, reason in found:
+        for text, reason, refused_view in found:
+            if refused_view not in (None, view):
+                continue
             if text.startswith(path + ' (') or text.startswith(path + '\\ ('):
                 return reason
         path = path.rpartition('\\')[0]

@@ -113,8 +113,8 @@ one_removal() {
   local tag=$name-$method prefix=$work/$name-$method
   local log=$work/$tag.log C='C:\corpus' file
   file=$(basename "$built")
-  WINEARCH=$arch WINEPREFIX=$prefix wineboot -i >/dev/null 2>&1
-  WINEPREFIX=$prefix wineserver -w
+  # The tests' prefixes: no menu entries on the host, shell folders of the prefix's own.
+  "$root/tools/prefix.sh" "$prefix" $arch 2>/dev/null
   rm -f "$prefix/dosdevices/z:"
   # Without Z: only a folder of drive C: can be Wine's working folder.
   cd "$prefix/drive_c"

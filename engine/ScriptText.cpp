@@ -12,9 +12,10 @@ ScriptValueFit ScriptValueForSystem(const char *value, int platformId, std::stri
 {
     text.clear();
     const char *given = value != nullptr ? value : "";
-    if (strlen(given) > static_cast<size_t>(ScriptBufferSize - 1))
+    size_t length = strlen(given);
+    if (length > static_cast<size_t>(ScriptBufferSize - 1))
         return kValueTooLong;
-    if (!Utf8ToAnsi(given, platformId, text)) {
+    if (!Utf8ToAnsi(given, length, platformId, text)) {
         text.clear();
         return kValueNotInCodePage;
     }

@@ -72,6 +72,11 @@ const SectionLayout *FindSectionLayout(const char *name)
 
 const OperationKind &OperationOf(const SectionLayout &layout)
 {
+    // The layouts name the op-code table's own strings, asked for every item and attribute:
+    // found by address, without comparing the text.
+    for (const OperationKind &kind : OperationKinds())
+        if (kind.opCode == layout.opCode)
+            return kind;
     return *FindOperation(layout.opCode);
 }
 

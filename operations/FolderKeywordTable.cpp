@@ -107,9 +107,8 @@ TableRows<FolderKeyword> FolderKeywords()
 
 const FolderKeyword *FindFolderKeyword(const std::string &keyword)
 {
-    std::string lower = AsciiLowered(keyword);
     for (const FolderKeyword &row : FolderKeywords())
-        if (lower == row.name)
+        if (LowersTo(keyword, row.name))
             return &row;
     return nullptr;
 }

@@ -5,10 +5,10 @@
 
 namespace {
 
-bool IsAscii(const std::string &text)
+bool IsAscii(const char *text, size_t length)
 {
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80)
+    for (size_t at = 0; at < length; ++at)
+        if (static_cast<unsigned char>(text[at]) >= 0x80)
             return false;
     return true;
 }
@@ -120,13 +120,18 @@ bool WideToCodePage(const std::wstring &wide, UINT codePage, int platformId, std
 
 bool Utf8ToAnsi(const std::string &utf8, int platformId, std::string &ansi)
 {
+    return Utf8ToAnsi(utf8.data(), utf8.size(), platformId, ansi);
+}
+
+bool Utf8ToAnsi(const char *utf8, size_t length, int platformId, std::string &ansi)
+{
     // Where the ANSI code page is UTF-8 itself, the script's bytes are already the system's.
-    if (IsAscii(utf8) || GetACP() == CP_UTF8) {
-        ansi = utf8;
+    if (IsAscii(utf8, length) || GetACP() == CP_UTF8) {
+        ansi.assign(utf8, length);
         return true;
     }
     std::wstring wide;
-    if (!DecodeUtf8(utf8, wide)) {
+    if (!DecodeUtf8(std::string(utf8, length), wide)) {
         ansi.clear();
         return false;
     }

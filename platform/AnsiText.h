@@ -18,3 +18,5 @@ bool WideToCodePage(const std::wstring &wide, UINT codePage, int platformId, std
 
 // UTF-8 in the ANSI code page, as WideToCodePage; ASCII comes back byte for byte.
 bool Utf8ToAnsi(const std::string &utf8, int platformId, std::string &ansi);
+// The same for bytes the caller holds, which a script's many values are read from.
+bool Utf8ToAnsi(const char *utf8, size_t length, int platformId, std::string &ansi);

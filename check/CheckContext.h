@@ -61,7 +61,8 @@ struct CheckContext {
     // Items with if_empty="yes", noted once at the first for the same reason.
     int ifEmptyItems = 0;
     const CXmlElement *firstIfEmptyItem = nullptr;
-    // Where each item acts, for the findings that compare one item with the others.
+    // Where each item below a folder or key shared by vendors acts, for the findings that
+    // compare one item with the others.
     std::vector<ItemPlace> places;
 };
 

@@ -131,13 +131,29 @@ void CElementLines::Pair(const CXmlDocument *document, const std::vector<int> &l
     }
     if (index != lines.size())
         return;
-    std::sort(paired.begin(), paired.end(), ByElement);
+    std::less<const CXmlElement *> before;
+    for (size_t at = 0; at < paired.size(); ++at) {
+        if (at == 0 || !before(paired[at - 1].first, paired[at].first))
+            stretches_.push_back({paired[at].first, paired[at].first, at, at});
+        stretches_.back().highest = paired[at].first;
+        stretches_.back().end = at + 1;
+    }
     lines_.swap(paired);
 }
 
 int CElementLines::LineOf(const CXmlElement *element) const
 {
-    std::vector<std::pair<const CXmlElement *, int>>::const_iterator found =
-        std::lower_bound(lines_.begin(), lines_.end(), std::make_pair(element, 0), ByElement);
-    return found == lines_.end() || found->first != element ? 0 : found->second;
+    std::less<const CXmlElement *> before;
+    for (const Stretch &stretch : stretches_) {
+        if (before(element, stretch.lowest) || before(stretch.highest, element))
+            continue;
+        std::vector<std::pair<const CXmlElement *, int>>::const_iterator found = std::lower_bound(
+            lines_.begin() + static_cast<std::ptrdiff_t>(stretch.begin),
+            lines_.begin() + static_cast<std::ptrdiff_t>(stretch.end), std::make_pair(element, 0),
+            ByElement);
+        if (found != lines_.begin() + static_cast<std::ptrdiff_t>(stretch.end) &&
+            found->first == element)
+            return found->second;
+    }
+    return 0;
 }

@@ -24,8 +24,19 @@ public:
 private:
     void Pair(const CXmlDocument *document, const std::vector<int> &lines);
 
-    // By element, sorted for a binary search: one block for every element of a large script.
+    // Each element with its line, in document order: one block for every element of a large
+    // script.
     std::vector<std::pair<const CXmlElement *, int>> lines_;
+    // The stretches of lines_ whose elements rise in address, each searched by halves. The
+    // elements of one arena block come in rising addresses, so there are about as many
+    // stretches as blocks, and no sort of the whole is needed.
+    struct Stretch {
+        const CXmlElement *lowest;
+        const CXmlElement *highest;
+        size_t begin;
+        size_t end;
+    };
+    std::vector<Stretch> stretches_;
 };
 
 // The start-tag lines of a file in document order; empty when the file cannot be parsed.

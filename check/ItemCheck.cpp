@@ -30,10 +30,8 @@ bool NamesOneShortcutFile(const std::string &path)
     return lower.size() > 4 && lower.compare(lower.size() - 4, 4, ".lnk") == 0;
 }
 
-}  // namespace
-
-void CheckItem(CheckContext &context, CXmlElement *item, const SectionLayout &layout,
-               const std::string &opCode, bool ntFamily)
+// The attribute names the section reads, the if_empty spellings among them.
+std::vector<std::string> KnownAttributes(const SectionLayout &layout)
 {
     std::vector<std::string> known;
     for (const ItemAttribute &attribute : layout.attributes) {
@@ -43,17 +41,36 @@ void CheckItem(CheckContext &context, CXmlElement *item, const SectionLayout &la
         if (const char *spelling = IfEmptySpelling(layout, attribute))
             known.push_back(spelling);
     }
+    return known;
+}
+
+// Asked of every attribute of every item: the table itself, without building the list of
+// names that only a finding's suggestion needs.
+bool IsKnownAttribute(const SectionLayout &layout, const char *name)
+{
+    for (const ItemAttribute &attribute : layout.attributes) {
+        if (attribute.name == nullptr)
+            break;
+        if (EqualIgnoringAsciiCase(attribute.name, name))
+            return true;
+        const char *spelling = IfEmptySpelling(layout, attribute);
+        if (spelling != nullptr && EqualIgnoringAsciiCase(spelling, name))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void CheckItem(CheckContext &context, CXmlElement *item, const SectionLayout &layout,
+               const std::string &opCode, bool ntFamily)
+{
     for (CXmlAttribute *attribute = item->NextAttribute(nullptr); attribute != nullptr;
-         attribute = item->NextAttribute(attribute)) {
-        bool isKnown = false;
-        for (const std::string &name : known)
-            if (EqualIgnoringAsciiCase(name.c_str(), attribute->Name()))
-                isKnown = true;
-        if (!isKnown)
+         attribute = item->NextAttribute(attribute))
+        if (!IsKnownAttribute(layout, attribute->Name()))
             context.Report(item, "attribute " + std::string(attribute->Name()) + " of item " +
                                      Tag(item) + " in <" + layout.name + "> is ignored" +
-                                     Suggestion(attribute->Name(), known));
-    }
+                                     Suggestion(attribute->Name(), KnownAttributes(layout)));
 
     // What the run would hand to the operations, read by the run's own reader.
     OperationRequest request;

@@ -42,19 +42,21 @@ bool HasDevicePrefix(const std::string &path)
 // True when the name, read below a folder, reaches above that folder at some point.
 bool ClimbsOut(const std::string &name)
 {
+    // Read in place, part by part, since every item's name is asked.
     int depth = 0;
     size_t start = 0;
     while (start <= name.size()) {
-        size_t end = name.find_first_of("\\/", start);
-        if (end == std::string::npos)
-            end = name.size();
-        std::string part = name.substr(start, end - start);
-        while (!part.empty() && part[part.size() - 1] == ' ')
-            part.erase(part.size() - 1);
-        if (part == "..") {
+        size_t end = start;
+        while (end < name.size() && !IsPathSeparator(name[end]))
+            ++end;
+        size_t last = end;
+        while (last > start && name[last - 1] == ' ')
+            --last;
+        size_t length = last - start;
+        if (length == 2 && name[start] == '.' && name[start + 1] == '.') {
             if (--depth < 0)
                 return true;
-        } else if (!part.empty() && part != ".") {
+        } else if (length > 0 && !(length == 1 && name[start] == '.')) {
             ++depth;
         }
         start = end + 1;
@@ -366,15 +368,18 @@ std::vector<ScriptFinding> ProtectedItemFindings(CUninstallOperations &operation
     else if (kind == kTargetProcess && AttributeFilling(layout, kProcessName) != nullptr)
         CheckProcess(request.*kProcessName, findings, notes);
     // The fields share the request's members, so each kind names its own.
-    std::vector<RequestField> keywords;
+    RequestField keywords[2] = {nullptr, nullptr};
     if (kind == kTargetFile || kind == kTargetFolder)
-        keywords = {kFileKeyword};
+        keywords[0] = kFileKeyword;
     else if (kind == kTargetValue)
-        keywords = {kValueKeyword};
-    else if (kind == kTargetShortcut)
-        keywords = {kShortcutKeyword, kTargetKeyword};
+        keywords[0] = kValueKeyword;
+    else if (kind == kTargetShortcut) {
+        keywords[0] = kShortcutKeyword;
+        keywords[1] = kTargetKeyword;
+    }
     for (RequestField field : keywords)
-        CheckUserFolder(operations, layout, request, field, findings);
+        if (field != nullptr)
+            CheckUserFolder(operations, layout, request, field, findings);
     std::vector<ScriptFinding> all;
     for (const std::string &text : findings)
         all.push_back({0, text, kFindingError});

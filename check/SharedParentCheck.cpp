@@ -37,10 +37,11 @@ std::string Comparable(const std::string &path)
     return result;
 }
 
+// In any case, as the script may write it.
 bool IsSharedKeyword(const std::string &keyword)
 {
     for (const char *shared : kSharedKeywords)
-        if (keyword == shared)
+        if (LowersTo(keyword, shared))
             return true;
     return false;
 }
@@ -86,19 +87,21 @@ bool BelowSharedKey(CheckContext &context, const std::string &path, std::string 
 void RecordPlace(CheckContext &context, const CXmlElement *item, const SectionLayout &layout,
                  const std::string &opCode, const OperationRequest &request)
 {
-    bool whole = AsciiLowered(request.*kIfEmpty) != "yes";
+    bool whole = !LowersTo(request.*kIfEmpty, "yes");
     TargetKind target = OperationOf(layout).target;
     if (target == kTargetFile || target == kTargetFolder) {
-        std::string keyword = AsciiLowered(request.*kFileKeyword);
+        // Only a shared folder's items are ever compared: an item below any other keyword is
+        // neither a vendor's folder nor one that could be inside it.
+        const std::string &keyword = request.*kFileKeyword;
         const std::string &name = request.*kFileName;
-        if (!keyword.empty())
-            Record(context, item, keyword, Comparable(name), name, false,
+        if (IsSharedKeyword(keyword))
+            Record(context, item, AsciiLowered(keyword), Comparable(name), name, false,
                    whole && opCode == "del_folder");
     } else if (target == kTargetShortcut) {
-        std::string keyword = AsciiLowered(request.*kShortcutKeyword);
+        const std::string &keyword = request.*kShortcutKeyword;
         const std::string &path = request.*kShortcutName;
-        if (!keyword.empty())
-            Record(context, item, keyword, Comparable(path), path, false, false);
+        if (IsSharedKeyword(keyword))
+            Record(context, item, AsciiLowered(keyword), Comparable(path), path, false, false);
     } else if (target == kTargetKey || target == kTargetValue) {
         const std::string &path = request.*kKeyPath;
         std::string root;
@@ -113,8 +116,7 @@ void WarnOfSharedParents(CheckContext &context)
     for (const ItemPlace &parent : context.places) {
         bool directlyBelow = !parent.below.empty() &&
                              parent.below.find('\\') == std::string::npos;
-        if (!parent.removesWhole || !directlyBelow ||
-            (!parent.isRegistry && !IsSharedKeyword(parent.base)))
+        if (!parent.removesWhole || !directlyBelow)
             continue;
         const ItemPlace *inside = nullptr;
         for (const ItemPlace &other : context.places)

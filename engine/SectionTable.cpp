@@ -82,7 +82,12 @@ const OperationKind &OperationOf(const SectionLayout &layout)
 
 AttributeUse UseOf(const SectionLayout &layout, const ItemAttribute &attribute)
 {
-    const AttributeUse *use = FieldUseOf(OperationOf(layout), attribute.field);
+    return UseOf(OperationOf(layout), attribute);
+}
+
+AttributeUse UseOf(const OperationKind &kind, const ItemAttribute &attribute)
+{
+    const AttributeUse *use = FieldUseOf(kind, attribute.field);
     return use != nullptr ? *use : kUsePlain;
 }
 

@@ -44,6 +44,8 @@ const OperationKind &OperationOf(const SectionLayout &layout);
 const ItemAttribute *AttributeFilling(const SectionLayout &layout, RequestField field);
 // How a run uses the attribute's value: as the section's op code reads the field it fills.
 AttributeUse UseOf(const SectionLayout &layout, const ItemAttribute &attribute);
+// The same for the section's op-code row at hand, as a reader of every item has it.
+AttributeUse UseOf(const OperationKind &kind, const ItemAttribute &attribute);
 // One of the op-code table's op codes, compared exactly as the dispatcher compares them.
 bool IsOpCode(const char *text);
 // True when the op code reads the request fields the section's items fill, each for the same

@@ -15,27 +15,28 @@
 ItemReading ReadItem(CUninstallEngine &engine, const SectionLayout &layout, CXmlElement *item,
                      OperationRequest &request)
 {
-    // One byte more than a value may use, to tell a value that fits from one that was cut.
-    char value[ScriptBufferSize + 1];
+    // The values are read where the tree holds them, whole: one too long for the system is
+    // told apart from one that fits by its own length.
+    const OperationKind &kind = OperationOf(layout);
     bool emptyOnly = false;
     for (const ItemAttribute &attribute : layout.attributes) {
         if (attribute.name == nullptr)
             break;
         const char *written = attribute.name;
-        bool present = engine.GetAttribute(item, attribute.name, value, sizeof value) != 0;
+        const char *value = CScriptQueries::AttributeValue(item, attribute.name);
         const char *spelling = IfEmptySpelling(layout, attribute);
-        char spelled[ScriptBufferSize + 1];
-        if (spelling != nullptr && engine.GetAttribute(item, spelling, spelled, sizeof spelled)) {
-            if (present) {
+        const char *spelled =
+            spelling != nullptr ? CScriptQueries::AttributeValue(item, spelling) : nullptr;
+        if (spelled != nullptr) {
+            if (value != nullptr) {
                 DebugTrace("Skipping a %s item: it has both name and %s", layout.name, spelling);
                 return {kItemNamedTwice, spelling, kValueFits};
             }
-            memcpy(value, spelled, sizeof value);
-            present = true;
+            value = spelled;
             written = spelling;
             emptyOnly = true;
         }
-        if (!present) {
+        if (value == nullptr) {
             if (attribute.required)
                 return {kItemAttributeMissing, attribute.name, kValueFits};
             continue;
@@ -50,7 +51,7 @@ ItemReading ReadItem(CUninstallEngine &engine, const SectionLayout &layout, CXml
                        ScriptValueFault(fit).c_str());
             return {kItemValueUnfit, written, fit};
         }
-        if (UseOf(layout, attribute) == kUseToolName)
+        if (UseOf(kind, attribute) == kUseToolName)
             field = engine.operations.toolsFolder + field;
     }
     if (emptyOnly)

@@ -87,16 +87,24 @@ CXmlElement *CScriptQueries::FindSection(const char *path, const char *name) con
 int CScriptQueries::GetAttribute(const CXmlElement *element, const char *name, char *buffer,
                                  int size)
 {
-    if (element == nullptr || name == nullptr || buffer == nullptr || size < 1)
+    if (buffer == nullptr || size < 1)
         return 0;
+    const char *value = AttributeValue(element, name);
+    if (value == nullptr)
+        return 0;
+    CopyCut(buffer, size, value);
+    return 1;
+}
+
+const char *CScriptQueries::AttributeValue(const CXmlElement *element, const char *name)
+{
+    if (element == nullptr || name == nullptr)
+        return nullptr;
     for (CXmlAttribute *attribute = element->NextAttribute(nullptr); attribute != nullptr;
-         attribute = element->NextAttribute(attribute)) {
-        if (EqualIgnoringAsciiCase(attribute->Name(), name)) {
-            CopyCut(buffer, size, attribute->Value());
-            return 1;
-        }
-    }
-    return 0;
+         attribute = element->NextAttribute(attribute))
+        if (EqualIgnoringAsciiCase(attribute->Name(), name))
+            return attribute->Value();
+    return nullptr;
 }
 
 int CScriptQueries::GetPathAttribute(const char *path, const char *childName,

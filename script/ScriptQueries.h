@@ -23,6 +23,9 @@ public:
     // The first attribute whose name equals name ignoring ASCII case, copied cut to size - 1
     // bytes: 1 found, 0 not (buffer untouched).
     static int GetAttribute(const CXmlElement *element, const char *name, char *buffer, int size);
+    // The value of the element's attribute of that name (compared as GetAttribute compares
+    // it), whole and where it lies in the tree; null when there is none.
+    static const char *AttributeValue(const CXmlElement *element, const char *name);
     // An attribute of the child childName of the element path leads to: 1 found; 0 not, with
     // buffer emptied when the child exists but lacks the attribute.
     int GetPathAttribute(const char *path, const char *childName, const char *attributeName,

@@ -42,7 +42,10 @@ bool HasDevicePrefix(const std::string &path)
 // True when the name, read below a folder, reaches above that folder at some point.
 bool ClimbsOut(const std::string &name)
 {
-    // Read in place, part by part, since every item's name is asked.
+    // Every item's name is asked: without ".." it cannot climb, and the parts are read in
+    // place.
+    if (name.find("..") == std::string::npos)
+        return false;
     int depth = 0;
     size_t start = 0;
     while (start <= name.size()) {
@@ -275,7 +278,7 @@ void CheckUserFolder(CUninstallOperations &operations, const SectionLayout &layo
                      std::vector<std::string> &findings)
 {
     const std::string &keyword = request.*field;
-    if (AttributeFilling(layout, field) == nullptr || keyword.empty())
+    if (AttributeFilling(layout, field) == nullptr || !IsUserShellKeyword(keyword))
         return;
     std::string folder;
     {

@@ -84,13 +84,20 @@ void ReadProfileFolders(UserProfile &profile)
     profile.localAppData = ShellFolder(profile, "Local AppData");
 }
 
+bool IsUserShellKeyword(const std::string &keyword)
+{
+    for (const char *candidate : kPerUserKeywords)
+        if (LowersTo(keyword, candidate))
+            return true;
+    return false;
+}
+
 PathRefusal PerUserFolderRefusal(CUninstallOperations &operations, const std::string &keyword,
                                  const std::string &folder)
 {
-    std::string lowered = AsciiLowered(keyword);
-    bool perUser = false;
-    for (const char *candidate : kPerUserKeywords)
-        perUser = perUser || lowered == candidate;
+    // Asked for every item with a keyword: the others are settled before the profile is read.
+    if (!IsUserShellKeyword(keyword))
+        return PathRefusal();
     const UserProfile *user = operations.userProfile;
     std::string profile;
     if (user != nullptr) {
@@ -105,7 +112,7 @@ PathRefusal PerUserFolderRefusal(CUninstallOperations &operations, const std::st
     std::string canonical;
     // Without profiles (the 9x family) the Windows folder holds the one user's folders; a
     // folder of no full form the folder rules refuse by themselves.
-    if (!perUser || CanonicalPath(profile, ownProfile) != kPathFull ||
+    if (CanonicalPath(profile, ownProfile) != kPathFull ||
         CanonicalPath(folder, canonical) != kPathFull)
         return PathRefusal();
     if (canonical.size() > ownProfile.size() && IsPathAtOrBelow(canonical, ownProfile))

@@ -20,6 +20,10 @@ void ReadProfileFolders(UserProfile &profile);
 // process has them.
 std::string ExpandForProfile(const std::string &text, const std::string &profileFolder);
 
+// True for the per-user keywords whose folder the user's shell folders name (desktop_folder,
+// start_menu, start_menu_programs), in any case.
+bool IsUserShellKeyword(const std::string &keyword);
+
 // Why the folder a per-user keyword (desktop_folder, start_menu, start_menu_programs) stands
 // for may not be used for the user the items act for (the running account while
 // operations.userProfile is null); nothing when it may, and for every other keyword. A user's

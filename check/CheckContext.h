@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "OperationRequest.h"
 #include "ScriptCheck.h"
 
 class CElementLines;
@@ -61,6 +62,9 @@ struct CheckContext {
     // Items with if_empty="yes", noted once at the first for the same reason.
     int ifEmptyItems = 0;
     const CXmlElement *firstIfEmptyItem = nullptr;
+    // The request of the item under way, kept from one item to the next: its strings keep
+    // their room, which spares a script of many items most of its allocations.
+    OperationRequest request;
     // Where each item below a folder or key shared by vendors acts, for the findings that
     // compare one item with the others.
     std::vector<ItemPlace> places;

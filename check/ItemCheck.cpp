@@ -73,7 +73,8 @@ void CheckItem(CheckContext &context, CXmlElement *item, const SectionLayout &la
                                      Suggestion(attribute->Name(), KnownAttributes(layout)));
 
     // What the run would hand to the operations, read by the run's own reader.
-    OperationRequest request;
+    OperationRequest &request = context.request;
+    request.Clear();
     ItemReading reading = ReadItem(context.engine, layout, item, request);
     if (reading.outcome == kItemAttributeMissing) {
         context.Report(item, "item " + Tag(item) + " in <" + layout.name + "> has no " +
@@ -91,11 +92,12 @@ void CheckItem(CheckContext &context, CXmlElement *item, const SectionLayout &la
                                  reading.attribute + " " + ScriptValueFault(reading.fit));
         return;
     }
+    const OperationKind &operation = OperationOf(layout);
     for (const ItemAttribute &attribute : layout.attributes) {
         if (attribute.name == nullptr)
             break;
         const std::string &value = request.*attribute.field;
-        switch (UseOf(layout, attribute)) {
+        switch (UseOf(operation, attribute)) {
         case kUseFolderKeyword:
             CheckKeyword(context, item, attribute.name, value, ntFamily);
             break;
@@ -121,7 +123,7 @@ void CheckItem(CheckContext &context, CXmlElement *item, const SectionLayout &la
     if (ntFamily)
         CheckRedirection(context, item, layout, request);
     RecordPlace(context, item, layout, opCode, request);
-    TargetKind target = OperationOf(layout).target;
+    TargetKind target = operation.target;
     if ((target == kTargetFile || target == kTargetFolder) && (request.*kFileKeyword).empty())
         CheckFullPath(context, item, AttributeName(layout, kFileName).c_str(),
                       AttributeName(layout, kFileKeyword).c_str(), request.*kFileName, ntFamily);
@@ -132,7 +134,7 @@ void CheckItem(CheckContext &context, CXmlElement *item, const SectionLayout &la
     for (const ScriptFinding &finding :
          ProtectedItemFindings(context.engine.operations, layout, opCode, request))
         context.Report(item, finding.text, finding.severity);
-    TargetKind kind = OperationOf(layout).target;
+    TargetKind kind = operation.target;
     if (kind == kTargetShortcut && (request.*kTargetName).empty() &&
         (request.*kTargetKeyword).empty())
         context.Report(item, "item " + Tag(item) + " in <" + layout.name + "> has an empty " +

@@ -109,8 +109,10 @@ void CheckKeyword(CheckContext &context, const CXmlElement *item, const char *at
                                  Suggestion(AsciiLowered(keyword), FolderKeywordNames()));
         return;
     }
+    if (ntFamily)
+        return;
     const FolderKeyword *row = FindFolderKeyword(keyword);
-    if (!ntFamily && row != nullptr && row->ntOnly)
+    if (row != nullptr && row->ntOnly)
         context.Report(item, std::string(attribute) + " names " + keyword +
                                  ", which Windows 9x and Me do not have: the item removes "
                                  "nothing there");

@@ -19,6 +19,14 @@ struct OperationRequest {
     // The sha256 attribute of a tool item: the SHA-256 digest, in hexadecimal, the program
     // must have to be started; empty for none.
     std::string sha256 = std::string();
+
+    // Every field emptied, each keeping the room it has, so that one request can serve many
+    // items without making its strings again.
+    void Clear()
+    {
+        for (std::string *field : {&first, &second, &third, &fourth, &view, &ifEmpty, &sha256})
+            field->clear();
+    }
 };
 
 typedef std::string OperationRequest::*RequestField;

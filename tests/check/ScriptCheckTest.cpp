@@ -418,6 +418,40 @@ TEST(ElementLines, TheLoaderKeepsTheLinesOfItsOneParse)
     EXPECT_EQ(unmatched.LineOf(root), 0);
 }
 
+// Enough elements for the tree to take several blocks of its arena, which need not lie in
+// rising addresses: every element still finds its own line.
+TEST(ElementLines, EveryElementOfATreeOfManyBlocksHasItsLine)
+{
+    testsupport::ScratchFolder folder("lines");
+    std::string path = folder / "many.xml";
+    const int count = 40000;
+    std::string text = "<?xml version=\"1.0\"?>\n<root>\n";
+    for (int index = 0; index < count; ++index)
+        text += index % 3 == 0 ? "<i a=\"" + std::to_string(index) + "\"/>\n" : "\n<j/>\n";
+    text += "</root>\n";
+    testsupport::WriteFile(path, text);
+    CUninstallEngine engine;
+    std::vector<int> kept;
+    ASSERT_EQ(engine.LoadScript(path.c_str(), &kept), 1);
+    ASSERT_GT(engine.document->arena.BlockCount(), 2);
+    CElementLines lines(engine.document, kept);
+    CXmlElement *root = engine.document->Root();
+    EXPECT_EQ(2, lines.LineOf(root));
+    int line = 3;
+    int index = 0;
+    for (CXmlElement *child = root->NextChild(nullptr); child != nullptr;
+         child = root->NextChild(child), ++index) {
+        line += index % 3 == 0 ? 0 : 1;
+        ASSERT_EQ(line, lines.LineOf(child)) << "element " << index;
+        ++line;
+    }
+    EXPECT_EQ(count, index);
+    // An element of another tree is none of this one's.
+    CUninstallEngine other;
+    ASSERT_EQ(other.LoadScript(path.c_str()), 1);
+    EXPECT_EQ(0, lines.LineOf(other.document->Root()->NextChild(nullptr)));
+}
+
 TEST(ElementLines, ReadsNothingFromAFileThatDoesNotParse)
 {
     testsupport::ScratchFolder folder("lines");

@@ -193,15 +193,69 @@ std::string LongFormOf(const std::string &canonical)
     return !asked.empty() && CanonicalPath(asked, longForm) == kPathFull ? longForm : canonical;
 }
 
+namespace {
+
+// The short form the system gives an existing path, canonical; empty where it gives none.
+std::string AskedShortForm(const std::string &path)
+{
+    char room[MAX_PATH];
+    DWORD length = GetShortPathNameA(path.c_str(), room, MAX_PATH);
+    std::string shortForm;
+    if (length == 0 || length >= MAX_PATH ||
+        CanonicalPath(std::string(room, length), shortForm) != kPathFull)
+        return std::string();
+    return shortForm;
+}
+
+}  // namespace
+
 std::string ShortFormOf(const std::string &canonical)
 {
     if (!HasLongName(canonical))
         return canonical;
-    char path[MAX_PATH];
-    DWORD length = GetShortPathNameA(canonical.c_str(), path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
+    std::string asked = AskedShortForm(canonical);
+    return asked.empty() ? canonical : asked;
+}
+
+std::string CShortForms::Of(const std::string &canonical)
+{
+    if (!HasLongName(canonical))
         return canonical;
-    std::string shortForm;
-    return CanonicalPath(std::string(path, length), shortForm) == kPathFull ? shortForm
-                                                                            : canonical;
+    // A share's own names are the server's to shorten: asked whole, as ShortFormOf asks.
+    if (canonical.size() < 4 || canonical[1] != ':' || canonical[2] != '\\')
+        return ShortFormOf(canonical);
+    std::string asked = Asked(canonical);
+    return asked.empty() ? canonical : asked;
+}
+
+std::string CShortForms::Asked(const std::string &canonical)
+{
+    std::string key = FoldedCase(canonical);
+    std::map<std::string, std::string>::const_iterator known = asked_.find(key);
+    if (known != asked_.end())
+        return known->second;
+    size_t cut = canonical.rfind('\\');
+    std::string parent = cut <= 2 ? canonical.substr(0, 3) : canonical.substr(0, cut);
+    std::string parentForm = HasLongName(parent) ? Asked(parent) : parent;
+    std::string leaf = canonical.substr(cut + 1);
+    std::string asked;
+    // The folder's own entry gives its short name, as the system's question reads it at each
+    // folder on the way; a name the listing would read as a pattern is asked no further.
+    if (!parentForm.empty() && leaf.find_first_of("*?") == std::string::npos) {
+        if (parentForm[parentForm.size() - 1] != '\\')
+            parentForm += '\\';
+        WIN32_FIND_DATAA entry;
+        HANDLE found = FindFirstFileA((parentForm + leaf).c_str(), &entry);
+        if (found != INVALID_HANDLE_VALUE) {
+            FindClose(found);
+            std::string shortForm;
+            if (CanonicalPath(parentForm + (entry.cAlternateFileName[0] != '\0'
+                                                  ? entry.cAlternateFileName
+                                                  : entry.cFileName),
+                              shortForm) == kPathFull)
+                asked = shortForm;
+        }
+    }
+    asked_[key] = asked;
+    return asked;
 }

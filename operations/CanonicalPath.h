@@ -1,6 +1,7 @@
 // One form for every path a safety rule looks at, whatever way the script or the registry wrote it.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "PathText.h"
@@ -33,3 +34,19 @@ bool IsRootPath(const std::string &canonical);
 // the canonical path itself where the system gives none.
 std::string LongFormOf(const std::string &canonical);
 std::string ShortFormOf(const std::string &canonical);
+
+// Short forms of many folders, as ShortFormOf gives them, each folder on the way asked once and
+// kept: the folders of a set share their parents, and a folder whose parent is already in its
+// short form is one look for the system, at that folder, where the whole path costs one at
+// every long-named folder on the way.
+class CShortForms {
+public:
+    std::string Of(const std::string &canonical);
+
+private:
+    // The short form of an existing folder of a drive, canonical; empty where there is none.
+    std::string Asked(const std::string &canonical);
+
+    // By the folded canonical path.
+    std::map<std::string, std::string> asked_;
+};

@@ -7,8 +7,10 @@
 
 CProtectedFolders::CProtectedFolders(const std::vector<std::string> &folders)
 {
-    // Many sources name the same folders; the system is asked for the forms of each once.
+    // Many sources name the same folders; the system is asked for the forms of each once, and
+    // for the short form of each folder on the way once.
     std::set<std::string> seen;
+    CShortForms shortForms;
     for (const std::string &folder : folders) {
         std::string canonical;
         if (CanonicalPath(folder, canonical) != kPathFull ||
@@ -17,7 +19,7 @@ CProtectedFolders::CProtectedFolders(const std::vector<std::string> &folders)
         std::string longForm = LongFormOf(canonical);
         Add(canonical, longForm);
         Add(longForm, longForm);
-        Add(ShortFormOf(canonical), longForm);
+        Add(shortForms.Of(canonical), longForm);
     }
 }
 

@@ -128,4 +128,45 @@ TEST(CanonicalPath, LongAndShortFormsOfAnExistingFolder)
     EXPECT_EQ(scratch / "no such folder", ShortFormOf(scratch / "no such folder"));
 }
 
+// Folders asked one after another, sharing their long-named parents, in any order: each gets
+// the short form the system gives its whole path.
+TEST(CanonicalPath, ShortFormsOfManyFoldersAreTheSystemsOwn)
+{
+    testsupport::ScratchFolder scratch("canonical");
+    const std::string top = scratch / "A long folder name";
+    const std::string made[] = {
+        top,
+        top + "\\Second long name",
+        top + "\\Second long name\\Third long name",
+        top + "\\Second long name\\Third long name\\leaf",
+        top + "\\short",
+        top + "\\short\\Another long name",
+    };
+    for (const std::string &folder : made)
+        testsupport::MakeFolder(folder);
+    // Asked deepest first, so that the parents are asked on the way.
+    const std::string folders[] = {made[2], made[1], made[0], made[5], made[4], made[3]};
+    const std::string same[] = {
+        // Not there: as given, as ShortFormOf leaves it.
+        top + "\\Second long name\\Not there at all",
+        top + "\\Not there\\Below it too",
+        // A pattern is no folder's name.
+        top + "\\Second long*",
+        "C:\\windows\\system32",
+    };
+    CShortForms forms;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const std::string &folder : folders) {
+            char expected[MAX_PATH];
+            DWORD length = GetShortPathNameA(folder.c_str(), expected, MAX_PATH);
+            ASSERT_GT(length, 0u) << folder;
+            ASSERT_LT(length, static_cast<DWORD>(MAX_PATH));
+            EXPECT_TRUE(_stricmp(expected, forms.Of(folder).c_str()) == 0)
+                << folder << " gave " << forms.Of(folder) << " for " << expected;
+        }
+        for (const std::string &folder : same)
+            EXPECT_EQ(folder, forms.Of(folder));
+    }
+}
+
 }  // namespace

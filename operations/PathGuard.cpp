@@ -11,7 +11,6 @@
 #include "ProtectedFolders.h"
 #include "ItemReporting.h"
 #include "SystemFolders.h"
-#include "UserProfiles.h"
 
 namespace {
 
@@ -31,14 +30,43 @@ PathRefusal Because(const std::string &reason)
     return refusal;
 }
 
+// The long and short forms of one canonical path, each asked of the system at most once
+// however many sets are searched for it: a question costs a look at every folder on the way.
+class CPathForms {
+public:
+    explicit CPathForms(const std::string &canonical) : canonical_(canonical) {}
+    const std::string &Canonical() const { return canonical_; }
+    const std::string &Long()
+    {
+        if (!longAsked_)
+            longForm_ = LongFormOf(canonical_);
+        longAsked_ = true;
+        return longForm_;
+    }
+    const std::string &Short()
+    {
+        if (!shortAsked_)
+            shortForm_ = ShortFormOf(canonical_);
+        shortAsked_ = true;
+        return shortForm_;
+    }
+
+private:
+    const std::string &canonical_;
+    std::string longForm_;
+    std::string shortForm_;
+    bool longAsked_ = false;
+    bool shortAsked_ = false;
+};
+
 // The protected folder the canonical path meets in its own, long or short form.
-std::string MetInAnyForm(const CProtectedFolders &folders, const std::string &canonical)
+std::string MetInAnyForm(const CProtectedFolders &folders, CPathForms &forms)
 {
-    std::string met = folders.Met(canonical);
+    std::string met = folders.Met(forms.Canonical());
     if (met.empty())
-        met = folders.Met(LongFormOf(canonical));
+        met = folders.Met(forms.Long());
     if (met.empty())
-        met = folders.Met(ShortFormOf(canonical));
+        met = folders.Met(forms.Short());
     return met;
 }
 
@@ -95,20 +123,16 @@ PathRefusal FolderRefusal(const FolderRules &rules, const std::string &path)
     // An item acting for another user reaches that user's desktop, start menu and application
     // data, which the set, looked up for the account the program runs as, does not hold.
     const CProtectedFolders &folders = rules.protectedFolders();
-    std::unique_ptr<CProtectedFolders> userFolders;
-    if (rules.userProfile != nullptr) {
-        const UserProfile &user = *rules.userProfile;
-        userFolders.reset(new CProtectedFolders(
-            {user.desktop, user.startMenu, user.programs, user.appData, user.localAppData}));
-    }
+    const CProtectedFolders *userFolders = rules.userFolders();
     const CSystemFolders &system = rules.systemFolders();
     auto metInEither = [&](const std::string &candidate) {
-        std::string found = MetInAnyForm(folders, candidate);
-        if (found.empty() && userFolders)
-            found = MetInAnyForm(*userFolders, candidate);
+        CPathForms forms(candidate);
+        std::string found = MetInAnyForm(folders, forms);
+        if (found.empty() && userFolders != nullptr)
+            found = MetInAnyForm(*userFolders, forms);
         if (found.empty())
             found = system.Met(candidate);
-        return found.empty() ? system.Met(LongFormOf(candidate)) : found;
+        return found.empty() ? system.Met(forms.Long()) : found;
     };
     std::string met = metInEither(canonical);
     if (!met.empty())

@@ -11,7 +11,6 @@ class CItemReporting;
 class CProtectedFolders;
 class CSystemFolders;
 struct SystemCalls;
-struct UserProfile;
 
 // Why a path may not be acted on; nothing when it may.
 struct PathRefusal {
@@ -30,12 +29,12 @@ void ReportRefusal(CItemReporting &reporting, TargetKind kind, const std::string
                    const PathRefusal &refusal);
 
 // What the folder rules read of a run: its protected set and the system's folders, each looked
-// up only when a rule first asks for it; the other user its items act for (null for the running
-// account); the calls that tell where a path leads.
+// up only when a rule first asks for it; the protected folders of the other user its items act
+// for (null for the running account); the calls that tell where a path leads.
 struct FolderRules {
     std::function<const CProtectedFolders &()> protectedFolders;
     std::function<const CSystemFolders &()> systemFolders;
-    const UserProfile *userProfile;
+    std::function<const CProtectedFolders *()> userFolders;
     const SystemCalls &systemCalls;
 };
 

@@ -43,6 +43,7 @@ void CUninstallOperations::StartRun()
     protectedFolders_.reset();
     protectedKeys_.reset();
     systemFolders_.reset();
+    userProtectedFolders_.clear();
     appPathChecked_ = false;
 }
 
@@ -72,11 +73,28 @@ const CSystemFolders &CUninstallOperations::SystemFolders()
     return *systemFolders_;
 }
 
+const CProtectedFolders *CUninstallOperations::UserProtectedFolders()
+{
+    if (userProfile == nullptr)
+        return nullptr;
+    const UserProfile &user = *userProfile;
+    std::vector<std::string> folders = {user.desktop, user.startMenu, user.programs,
+                                        user.appData, user.localAppData};
+    // "|" is in no path, so the key tells each list of folders apart.
+    std::string key;
+    for (const std::string &folder : folders)
+        key += folder + "|";
+    std::shared_ptr<const CProtectedFolders> &set = userProtectedFolders_[key];
+    if (!set)
+        set = std::make_shared<CProtectedFolders>(folders);
+    return set.get();
+}
+
 FolderRules CUninstallOperations::FolderRuleInputs()
 {
     return {[this]() -> const CProtectedFolders & { return ProtectedFolders(); },
-            [this]() -> const CSystemFolders & { return SystemFolders(); }, userProfile,
-            systemCalls};
+            [this]() -> const CSystemFolders & { return SystemFolders(); },
+            [this]() { return UserProtectedFolders(); }, systemCalls};
 }
 
 const PathRefusal &CUninstallOperations::AppPathRefusal()

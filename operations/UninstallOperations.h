@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,6 +109,10 @@ public:
     const CProtectedFolders &ProtectedFolders();
     const CProtectedKeys &ProtectedKeys();
     const CSystemFolders &SystemFolders();
+    // The protected folders of the other user the item under way acts for (that user's
+    // desktop, start menu and application data), made once per run for each user: null for
+    // the running account.
+    const CProtectedFolders *UserProtectedFolders();
     // Why app_path items may not use the installation folder, empty when they may; asked once
     // for each folder a run uses, not for each item.
     const PathRefusal &AppPathRefusal();
@@ -137,6 +142,8 @@ private:
     std::shared_ptr<const CProtectedFolders> protectedFolders_;
     std::shared_ptr<const CProtectedKeys> protectedKeys_;
     std::shared_ptr<const CSystemFolders> systemFolders_;
+    // By the user's folders, as a run for every user meets each user's items again and again.
+    std::map<std::string, std::shared_ptr<const CProtectedFolders>> userProtectedFolders_;
     bool appPathChecked_ = false;
     std::string checkedAppPath_;
     PathRefusal appPathRefusal_;

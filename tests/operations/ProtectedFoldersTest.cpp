@@ -302,6 +302,49 @@ TEST(ProtectedFolders, AnotherUsersDesktopAndStartMenuAreProtectedForThatUsersIt
     EXPECT_EQ(0, testsupport::ChangesOutside());
 }
 
+// Each user's folders are kept for the run once first asked; a run that goes from one user to
+// the other and back still refuses each one's folders for that user's items only.
+TEST(ProtectedFolders, EachOtherUsersFoldersAreThatUsersAloneThroughARun)
+{
+    ScratchFolder scratch("protected");
+    UserProfile users[2];
+    for (int index = 0; index < 2; ++index) {
+        UserProfile &user = users[index];
+        user.sid = "S-1-5-21-1-2-3-" + std::to_string(1001 + index);
+        user.folder = scratch / ("user" + std::to_string(index));
+        user.desktop = user.folder + "\\Desktop";
+        user.startMenu = user.folder + "\\Start Menu";
+        user.programs = user.startMenu + "\\Programs";
+        user.appData = user.folder + "\\Application Data";
+        user.localAppData = user.folder + "\\Local Settings";
+        for (const std::string &folder : {user.folder, user.desktop, user.startMenu,
+                                          user.programs, user.appData, user.localAppData})
+            MakeFolder(folder);
+    }
+    CUninstallOperations operations;
+    Guard(operations, scratch.Path());
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int index = 0; index < 2; ++index) {
+            const UserProfile &other = users[1 - index];
+            operations.userProfile = &users[index];
+            EXPECT_EQ(kResultProtectedFolder,
+                      operations.DelDir(users[index].startMenu.c_str()))
+                << pass << " " << index;
+            MakeFolder(other.desktop + "\\Product");
+            EXPECT_EQ(kResultDone, operations.DelDir((other.desktop + "\\Product").c_str()));
+            EXPECT_EQ(kResultProtectedFolder,
+                      operations.DelDir((users[index].desktop).c_str()));
+            // The other's start menu is an ordinary folder for this user's items: removed,
+            // and made again for the next pass.
+            EXPECT_EQ(kResultDone, operations.DelDir(other.programs.c_str()));
+            EXPECT_FALSE(Exists(other.programs));
+            MakeFolder(other.programs);
+        }
+    }
+    operations.userProfile = nullptr;
+    EXPECT_EQ(0, testsupport::ChangesOutside());
+}
+
 // The set is looked up once for a run: a folder that becomes protected halfway through is
 // seen as such from the next run on.
 TEST(ProtectedFolders, TheSetIsLookedUpOncePerRun)

@@ -42,10 +42,7 @@ bool HasDevicePrefix(const std::string &path)
 // True when the name, read below a folder, reaches above that folder at some point.
 bool ClimbsOut(const std::string &name)
 {
-    // Every item's name is asked: without ".." it cannot climb, and the parts are read in
-    // place.
-    if (name.find("..") == std::string::npos)
-        return false;
+    // Every item's name is asked, and the parts are read in place.
     int depth = 0;
     size_t start = 0;
     while (start <= name.size()) {
@@ -183,13 +180,14 @@ void CheckFileOrFolder(CUninstallOperations &operations, const SectionLayout &la
                        const std::string &opCode, const OperationRequest &request,
                        std::vector<std::string> &findings)
 {
-    std::string attribute = AttributeName(layout, kFileName);
+    // The caller has seen that the section names its files.
+    const char *attribute = AttributeFilling(layout, kFileName)->name;
     const std::string &name = request.*kFileName;
     const std::string &keyword = request.*kFileKeyword;
     if (keyword.empty())
-        CheckForm(attribute.c_str(), name, findings);
+        CheckForm(attribute, name, findings);
     else
-        CheckNameBelowKeyword(attribute.c_str(), name, keyword, findings);
+        CheckNameBelowKeyword(attribute, name, keyword, findings);
     if (RemovesFolders(opCode))
         CheckProtectedFolder(operations, name, keyword, findings);
 }

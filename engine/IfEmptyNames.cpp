@@ -7,7 +7,9 @@ const char kNameIfEmpty[] = "name_if_empty";
 
 const char *IfEmptySpelling(const SectionLayout &layout, const ItemAttribute &attribute)
 {
-    if (attribute.name == nullptr || strcmp(attribute.name, "name") != 0)
+    // Asked of every attribute of every item: the table's own answer before any text is read.
+    if (attribute.name == nullptr || AttributeFilling(layout, kIfEmpty) == nullptr ||
+        strcmp(attribute.name, "name") != 0)
         return nullptr;
-    return AttributeFilling(layout, kIfEmpty) != nullptr ? kNameIfEmpty : nullptr;
+    return kNameIfEmpty;
 }

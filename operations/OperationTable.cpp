@@ -70,8 +70,9 @@ const OperationKind *FindOperation(const char *opCode)
 {
     if (opCode == nullptr)
         return nullptr;
+    // Asked for every item: a row of another first letter is passed over without a call.
     for (const OperationKind &kind : OperationKinds())
-        if (strcmp(kind.opCode, opCode) == 0)
+        if (kind.opCode[0] == opCode[0] && strcmp(kind.opCode, opCode) == 0)
             return &kind;
     return nullptr;
 }

@@ -175,7 +175,8 @@ fi
 
 if want protected; then
   echo "== the protected folders and keys a run sets up before its first item (goal < 30 ms) =="
-  wine "$bin/BenchProtectedSet.exe" 20 | tr -d '\r' | sed 's/^/  /'
+  # Then with four more profiles listed, each a copy of the running account's folders.
+  wine "$bin/BenchProtectedSet.exe" 20 4 | tr -d '\r' | sed 's/^/  /'
 fi
 
 if want backup || want restore; then
@@ -254,16 +255,21 @@ if want check; then
   python3 "$root/bench/make-data.py" items "$data/one.xml" 1
   declare -A best
   for what in cl eb cs es; do best[$what]=1e30; done
-  for round in 1 2 3; do
+  cratios=""
+  for round in 1 2 3 4 5; do
     timed wine "$bin/BenchFloors.exe" expat 'C:\bench\large.xml'; best[eb]=$(least "$ms" "${best[eb]}"); e=$ms
-    timed console check 'C:\bench\large.xml'; best[cl]=$(least "$ms" "${best[cl]}"); c=$ms
-    echo "  round $round: bare Expat ${e} ms, check ${c} ms (exit $code)"
-    timed wine "$bin/BenchFloors.exe" expat 'C:\bench\one.xml'; best[es]=$(least "$ms" "${best[es]}")
-    timed console check 'C:\bench\one.xml'; best[cs]=$(least "$ms" "${best[cs]}")
+    timed console check 'C:\bench\large.xml'; best[cl]=$(least "$ms" "${best[cl]}"); c=$ms cc=$code
+    timed wine "$bin/BenchFloors.exe" expat 'C:\bench\one.xml'; best[es]=$(least "$ms" "${best[es]}"); es=$ms
+    timed console check 'C:\bench\one.xml'; best[cs]=$(least "$ms" "${best[cs]}"); cs=$ms
+    # The round's own ratio, each program's start in that round taken off.
+    r=$(ratio "$(awk -v a="$c" -v b="$cs" 'BEGIN{print a-b}')" "$(awk -v a="$e" -v b="$es" 'BEGIN{print a-b}')")
+    cratios="$cratios $r"
+    echo "  round $round: bare Expat ${e} ms, check ${c} ms (exit $cc); starts ${es} and ${cs} ms; ratio $r"
   done
   echo "  best: bare Expat ${best[eb]} ms (start ${best[es]} ms), check ${best[cl]} ms (start ${best[cs]} ms)"
   echo "  check / bare Expat = $(ratio "$(awk -v a="${best[cl]}" -v b="${best[cs]}" 'BEGIN{print a-b}')" "$(awk -v a="${best[eb]}" -v b="${best[es]}" 'BEGIN{print a-b}')") without the starts  (goal <= 2.00)," \
-       "$(ratio "${best[cl]}" "${best[eb]}") as whole programs"
+       "$(ratio "${best[cl]}" "${best[eb]}") as whole programs, median of the rounds' own ratios" \
+       "$(echo $cratios | tr ' ' '\n' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')"
 fi
 
 if want snapshot; then

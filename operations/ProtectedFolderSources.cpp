@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include <cstring>
+#include <set>
 
 #include "CanonicalPath.h"
 #include "DebugTrace.h"
@@ -105,7 +106,9 @@ std::string ExpandedText(const COwnedKey &key, const char *name)
     return length > 0 && length <= kValueRoom ? std::string(expanded) : std::string();
 }
 
-void AddKeywordFolders(CUninstallOperations &operations, std::vector<std::string> &folders)
+// shellAnswered gets the shell folders a keyword's row asked the shell for, with its answer.
+void AddKeywordFolders(CUninstallOperations &operations, std::vector<std::string> &folders,
+                       std::set<int> &shellAnswered)
 {
     bool programFilesKnown = false;
     for (const FolderKeyword &keyword : FolderKeywords()) {
@@ -116,6 +119,8 @@ void AddKeywordFolders(CUninstallOperations &operations, std::vector<std::string
         programFilesKnown =
             programFilesKnown || strcmp(keyword.name, kProgramFilesKeyword) == 0;
         folders.push_back(folder);
+        if (keyword.source == kFromShell)
+            shellAnswered.insert(keyword.csidl);
     }
     // An installation folder then falls back to the usual Program Files (SetAppPath), which
     // must be as safe as the one the system names.
@@ -123,7 +128,8 @@ void AddKeywordFolders(CUninstallOperations &operations, std::vector<std::string
         folders.push_back(kFallbackProgramFiles);
 }
 
-void AddShellFolders(std::vector<std::string> &folders)
+// Each question of the shell reads the registry again: one a keyword asked is not repeated.
+void AddShellFolders(const std::set<int> &shellAnswered, std::vector<std::string> &folders)
 {
     CLoadedLibrary library("SHFolder.dll");
     GetFolderPathFn getFolderPath =
@@ -133,6 +139,8 @@ void AddShellFolders(std::vector<std::string> &folders)
     if (getFolderPath == nullptr)
         return;
     for (int csidl : kShellFolders) {
+        if (shellAnswered.count(csidl) != 0)
+            continue;
         char path[MAX_PATH + 1] = {};
         HRESULT result = getFolderPath(nullptr, csidl, nullptr, 0, path);
         path[MAX_PATH] = '\0';
@@ -308,8 +316,9 @@ std::vector<std::string> LookUpProtectedFolders(CUninstallOperations &operations
     std::vector<std::string> folders;
     bool wow64 = RunsUnderWow64();
     std::vector<std::string> profiles;
-    AddKeywordFolders(operations, folders);
-    AddShellFolders(folders);
+    std::set<int> shellAnswered;
+    AddKeywordFolders(operations, folders, shellAnswered);
+    AddShellFolders(shellAnswered, folders);
     AddKnownFolders(folders);
     AddEnvironmentFolders(folders);
     AddSystemFolders(wow64, folders);

@@ -259,3 +259,50 @@ std::string CShortForms::Asked(const std::string &canonical)
     asked_[key] = asked;
     return asked;
 }
+
+std::string CLongForms::Of(const std::string &canonical)
+{
+    // Short names the system makes hold a "~": only such a path is asked (AskedLongForm).
+    if (canonical.find('~') == std::string::npos)
+        return canonical;
+    if (canonical.size() < 4 || canonical[1] != ':' || canonical[2] != '\\')
+        return LongFormOf(canonical);
+    std::string asked = Asked(canonical);
+    return asked.empty() ? canonical : asked;
+}
+
+std::string CLongForms::Asked(const std::string &canonical)
+{
+    std::string key = FoldedCase(canonical);
+    std::map<std::string, std::string>::const_iterator known = asked_.find(key);
+    if (known != asked_.end())
+        return known->second;
+    size_t cut = canonical.rfind('\\');
+    std::string parent = cut <= 2 ? canonical.substr(0, 3) : canonical.substr(0, cut);
+    std::string parentForm = parent.find('~') != std::string::npos ? Asked(parent) : parent;
+    std::string leaf = canonical.substr(cut + 1);
+    std::string asked;
+    if (!parentForm.empty() && leaf.find_first_of("*?") == std::string::npos) {
+        if (parentForm[parentForm.size() - 1] != '\\')
+            parentForm += '\\';
+        std::string path = parentForm + leaf;
+        // A short name gives way to the entry's own name; any other name is its own long
+        // form, and only that the path is there is asked, as the whole-path question asks.
+        std::string name;
+        if (leaf.find('~') != std::string::npos) {
+            WIN32_FIND_DATAA entry;
+            HANDLE found = FindFirstFileA(path.c_str(), &entry);
+            if (found != INVALID_HANDLE_VALUE) {
+                FindClose(found);
+                name = entry.cFileName;
+            }
+        } else if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            name = leaf;
+        }
+        std::string longForm;
+        if (!name.empty() && CanonicalPath(parentForm + name, longForm) == kPathFull)
+            asked = longForm;
+    }
+    asked_[key] = asked;
+    return asked;
+}

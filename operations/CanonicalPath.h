@@ -50,3 +50,18 @@ private:
     // By the folded canonical path.
     std::map<std::string, std::string> asked_;
 };
+
+// Long forms of many folders, as LongFormOf gives them, each folder on the way that holds a
+// short name asked once and kept: the folders a run walks share their parents, and a folder
+// whose parent's long form is known is one look for the system, at that folder.
+class CLongForms {
+public:
+    std::string Of(const std::string &canonical);
+
+private:
+    // The long form of an existing path of a drive, canonical; empty where there is none.
+    std::string Asked(const std::string &canonical);
+
+    // By the folded canonical path.
+    std::map<std::string, std::string> asked_;
+};

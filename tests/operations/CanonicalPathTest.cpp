@@ -169,4 +169,47 @@ TEST(CanonicalPath, ShortFormsOfManyFoldersAreTheSystemsOwn)
     }
 }
 
+// The same folders named by their short forms: each gets the long form the system gives its
+// whole path, and one that is not there stays as written.
+TEST(CanonicalPath, LongFormsOfManyFoldersAreTheSystemsOwn)
+{
+    testsupport::ScratchFolder scratch("canonical");
+    const std::string top = scratch / "A long folder name";
+    const std::string made[] = {
+        top,
+        top + "\\Second long name",
+        top + "\\Second long name\\Third long name",
+        top + "\\Second long name\\Third long name\\leaf",
+    };
+    for (const std::string &folder : made)
+        testsupport::MakeFolder(folder);
+    std::string shortForms[4];
+    for (int index = 0; index < 4; ++index) {
+        char shortPath[MAX_PATH];
+        DWORD length = GetShortPathNameA(made[index].c_str(), shortPath, MAX_PATH);
+        ASSERT_GT(length, 0u) << made[index];
+        ASSERT_LT(length, static_cast<DWORD>(MAX_PATH));
+        shortForms[index] = shortPath;
+    }
+    ASSERT_NE(std::string::npos, shortForms[3].find('~'));
+    const std::string same[] = {
+        shortForms[1] + "\\Not there",
+        shortForms[2] + "\\NOTTHE~1",
+        shortForms[1] + "\\THIR~*",
+        top + "\\No short name here",
+    };
+    CLongForms forms;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int index : {3, 1, 0, 2}) {
+            char expected[MAX_PATH];
+            DWORD length = GetLongPathNameA(shortForms[index].c_str(), expected, MAX_PATH);
+            ASSERT_GT(length, 0u) << shortForms[index];
+            EXPECT_TRUE(_stricmp(expected, forms.Of(shortForms[index]).c_str()) == 0)
+                << shortForms[index] << " gave " << forms.Of(shortForms[index]);
+        }
+        for (const std::string &path : same)
+            EXPECT_EQ(path, forms.Of(path));
+    }
+}
+
 }  // namespace

@@ -34,12 +34,15 @@ PathRefusal Because(const std::string &reason)
 // however many sets are searched for it: a question costs a look at every folder on the way.
 class CPathForms {
 public:
-    explicit CPathForms(const std::string &canonical) : canonical_(canonical) {}
+    CPathForms(const FolderRules &rules, const std::string &canonical)
+        : rules_(rules), canonical_(canonical)
+    {
+    }
     const std::string &Canonical() const { return canonical_; }
     const std::string &Long()
     {
         if (!longAsked_)
-            longForm_ = LongFormOf(canonical_);
+            longForm_ = rules_.longForm(canonical_);
         longAsked_ = true;
         return longForm_;
     }
@@ -52,6 +55,7 @@ public:
     }
 
 private:
+    const FolderRules &rules_;
     const std::string &canonical_;
     std::string longForm_;
     std::string shortForm_;
@@ -126,7 +130,7 @@ PathRefusal FolderRefusal(const FolderRules &rules, const std::string &path)
     const CProtectedFolders *userFolders = rules.userFolders();
     const CSystemFolders &system = rules.systemFolders();
     auto metInEither = [&](const std::string &candidate) {
-        CPathForms forms(candidate);
+        CPathForms forms(rules, candidate);
         std::string found = MetInAnyForm(folders, forms);
         if (found.empty() && userFolders != nullptr)
             found = MetInAnyForm(*userFolders, forms);

@@ -30,11 +30,13 @@ void ReportRefusal(CItemReporting &reporting, TargetKind kind, const std::string
 
 // What the folder rules read of a run: its protected set and the system's folders, each looked
 // up only when a rule first asks for it; the protected folders of the other user its items act
-// for (null for the running account); the calls that tell where a path leads.
+// for (null for the running account); the long form of a canonical path, as the run keeps
+// them; the calls that tell where a path leads.
 struct FolderRules {
     std::function<const CProtectedFolders &()> protectedFolders;
     std::function<const CSystemFolders &()> systemFolders;
     std::function<const CProtectedFolders *()> userFolders;
+    std::function<std::string(const std::string &)> longForm;
     const SystemCalls &systemCalls;
 };
 

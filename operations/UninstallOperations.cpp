@@ -44,6 +44,7 @@ void CUninstallOperations::StartRun()
     protectedKeys_.reset();
     systemFolders_.reset();
     userProtectedFolders_.clear();
+    longForms_ = CLongForms();
     appPathChecked_ = false;
 }
 
@@ -94,7 +95,9 @@ FolderRules CUninstallOperations::FolderRuleInputs()
 {
     return {[this]() -> const CProtectedFolders & { return ProtectedFolders(); },
             [this]() -> const CSystemFolders & { return SystemFolders(); },
-            [this]() { return UserProtectedFolders(); }, systemCalls};
+            [this]() { return UserProtectedFolders(); },
+            [this](const std::string &canonical) { return longForms_.Of(canonical); },
+            systemCalls};
 }
 
 const PathRefusal &CUninstallOperations::AppPathRefusal()

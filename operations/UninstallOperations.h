@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CanonicalPath.h"
 #include "FolderKeywords.h"
 #include "ItemObserver.h"
 #include "ItemReporting.h"
@@ -144,6 +145,9 @@ private:
     std::shared_ptr<const CSystemFolders> systemFolders_;
     // By the user's folders, as a run for every user meets each user's items again and again.
     std::map<std::string, std::shared_ptr<const CProtectedFolders>> userProtectedFolders_;
+    // The long forms of the folders the rules judged this run, kept for the run as the
+    // protected set is: a walk judges every folder of a tree below the same parents.
+    CLongForms longForms_;
     bool appPathChecked_ = false;
     std::string checkedAppPath_;
     PathRefusal appPathRefusal_;

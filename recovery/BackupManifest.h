@@ -76,8 +76,9 @@ bool ReadManifestLine(const std::string &line, ManifestItem &item);
 std::string ManifestHeader(const std::string &scriptPath, const std::string &madeAt,
                            int platformId);
 
-// journal.txt: a line for each save, written and flushed before the removal it precedes, so a
-// run killed in the middle of an item leaves word of what it may already have removed.
+// journal.txt: a line for each save, written before the removal it precedes (and flushed to the
+// disk in groups), so a run killed in the middle of an item leaves word of what it may already
+// have removed.
 extern const char kJournalName[];
 
 struct JournalEntry {

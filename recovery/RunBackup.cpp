@@ -114,7 +114,8 @@ std::string DescribeBackupContent(size_t files, unsigned long long bytes, size_t
 }
 
 CRunBackup::CRunBackup()
-    : nextItem_(1), openItem_(0), registryStarted_{false, false, false, false}
+    : nextItem_(1), openItem_(0), journalFlushes_(GetTickCount()),
+      registryStarted_{false, false, false, false}
 {
 }
 
@@ -226,7 +227,18 @@ bool CRunBackup::Journal(ManifestKind kind, const std::string &target,
     entry.item.detail = detail;
     entry.item.saved = place;
     entry.hash = hash;
-    return Append(kJournalName, JournalLine(entry) + "\r\n", true);
+    if (!Append(kJournalName, JournalLine(entry) + "\r\n"))
+        return false;
+    return !journalFlushes_.Written(GetTickCount()) || FlushJournal();
+}
+
+bool CRunBackup::FlushJournal()
+{
+    std::map<std::string, COwnedHandle>::iterator journal = appendFiles_.find(kJournalName);
+    if (journal == appendFiles_.end() || !FlushFileBuffers(journal->second.Get()))
+        return false;
+    journalFlushes_.Flushed(GetTickCount());
+    return true;
 }
 
 bool CRunBackup::Append(const std::string &name, const std::string &bytes, bool flush)
@@ -516,6 +528,10 @@ void CRunBackup::EndItem(ManifestKind kind, const std::string &target, const std
         item.saved = kIniEntriesFile;
     }
     Append(kManifestName, ManifestLine(item) + "\r\n");
+    // Between items is where a run spends the least on its journal's flushes: a group waiting
+    // since the last goes now rather than with the next item's first line.
+    if (journalFlushes_.Due(GetTickCount()))
+        FlushJournal();
     openItem_ = 0;
     openFirstPlace_.clear();
 }

@@ -12,6 +12,7 @@
 #include "BackupFiles.h"
 #include "BackupManifest.h"
 #include "OwnedHandles.h"
+#include "RunBackupJournal.h"
 
 class CProtectedFolders;
 
@@ -84,11 +85,12 @@ private:
     // Makes the folders of the copy down to place, each with the stamp of the original folder
     // it stands for, taken while that one is still unchanged.
     DWORD MakeCopyFolders(const std::string &place, const std::string &original);
-    // flush: the bytes are on the disk before it returns, as a journal line must be before
-    // the removal it precedes.
+    // flush: the bytes are on the disk before it returns.
     bool Append(const std::string &name, const std::string &bytes, bool flush = false);
+    // Each line reaches the system before the removal it precedes; the disk, in groups.
     bool Journal(ManifestKind kind, const std::string &target, const std::string &detail,
                  const std::string &place, const std::string &hash);
+    bool FlushJournal();
     // unicode: the text is UTF-8 for the Unicode file, not code page text for REGEDIT4.
     // saved: the kind, key and value name the journal records for it.
     SaveAnswer SaveRegistryText(bool view64, bool unicode, const std::string &description,
@@ -113,6 +115,7 @@ private:
     std::set<std::string> madePlaces_;
     // The manifest and the registry files, each held open from its first append.
     std::map<std::string, COwnedHandle> appendFiles_;
+    CJournalFlushes journalFlushes_;
     // The stamps of the copy's folders, taken as each was made; only the folders the run
     // removes get theirs at the end.
     std::map<std::string, PathStamp> stamps_;

@@ -2,6 +2,7 @@
 #include "BackupFiles.h"
 
 #include <cstring>
+#include <functional>
 
 #include "ComparablePaths.h"
 #include "OwnedHandles.h"
@@ -119,6 +120,70 @@ DWORD CopyFileWithStamp(const std::string &from, const std::string &to, bool rep
     return CopyFileWithStamp(from, attributes, to, replace, calls);
 }
 
+namespace {
+
+// The destination side of a copy: made (or, with replace, made anew), given its bytes by write
+// and the source's times and attributes; removed again when any of that fails.
+DWORD WriteStampedCopy(const std::string &to, DWORD attributes, const PathStamp &stamp,
+                       bool replace, const SystemCalls &calls,
+                       const std::function<DWORD(HANDLE)> &write)
+{
+    if (replace && GetFileAttributesA(to.c_str()) != INVALID_FILE_ATTRIBUTES &&
+        !calls.setFileAttributes(to.c_str(), FILE_ATTRIBUTE_NORMAL))
+        return FailureOr(ERROR_ACCESS_DENIED);
+    // A file the system makes is marked for archiving: a source marked so and nothing else,
+    // most files, is matched by the making alone, and its attributes need no second call.
+    DWORD settable = SettableAttributes(attributes);
+    bool madeAlike = settable == FILE_ATTRIBUTE_ARCHIVE;
+    DWORD result = ERROR_SUCCESS;
+    {
+        COwnedHandle target(calls.createFile(to.c_str(), GENERIC_WRITE, 0, nullptr,
+                                             replace ? CREATE_ALWAYS : CREATE_NEW,
+                                             madeAlike ? FILE_ATTRIBUTE_ARCHIVE
+                                                       : FILE_ATTRIBUTE_NORMAL,
+                                             nullptr));
+        if (!target.Valid())
+            return FailureOr(ERROR_OPEN_FAILED);
+        result = write(target.Get());
+        if (result == ERROR_SUCCESS &&
+            !calls.setFileTime(target.Get(), &stamp.created, &stamp.accessed, &stamp.written))
+            result = FailureOr(ERROR_WRITE_FAULT);
+    }
+    if (result == ERROR_SUCCESS && !madeAlike && !calls.setFileAttributes(to.c_str(), settable))
+        result = FailureOr(ERROR_WRITE_FAULT);
+    if (result != ERROR_SUCCESS) {
+        calls.setFileAttributes(to.c_str(), FILE_ATTRIBUTE_NORMAL);
+        calls.deleteFile(to.c_str());
+    }
+    return result;
+}
+
+DWORD WriteAll(HANDLE to, const std::vector<char> &bytes, const SystemCalls &calls)
+{
+    DWORD put = 0;
+    if (bytes.empty())
+        return ERROR_SUCCESS;
+    if (!calls.writeFile(to, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr))
+        return FailureOr(ERROR_WRITE_FAULT);
+    return put == bytes.size() ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+}
+
+// The digest of the rest of the file, read from where the handle stands.
+bool HashRest(HANDLE from, CSha256 &digest)
+{
+    std::vector<char> buffer(kCopyChunk);
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(from, buffer.data(), kCopyChunk, &got, nullptr))
+            return false;
+        if (got == 0)
+            return true;
+        digest.Add(buffer.data(), got);
+    }
+}
+
+}  // namespace
+
 DWORD CopyFileWithStamp(const std::string &from, DWORD attributes, const std::string &to,
                         bool replace, const SystemCalls &calls, unsigned long long *copied,
                         CSha256 *digest)
@@ -137,38 +202,77 @@ DWORD CopyFileWithStamp(const std::string &from, DWORD attributes, const std::st
     PathStamp stamp;
     if (!GetFileTime(source.Get(), &stamp.created, &stamp.accessed, &stamp.written))
         return FailureOr(ERROR_READ_FAULT);
-
-    if (replace && GetFileAttributesA(to.c_str()) != INVALID_FILE_ATTRIBUTES &&
-        !calls.setFileAttributes(to.c_str(), FILE_ATTRIBUTE_NORMAL))
-        return FailureOr(ERROR_ACCESS_DENIED);
-    // A file the system makes is marked for archiving: a source marked so and nothing else,
-    // most files, is matched by the making alone, and its attributes need no second call.
-    DWORD settable = SettableAttributes(attributes);
-    bool madeAlike = settable == FILE_ATTRIBUTE_ARCHIVE;
-    DWORD result = ERROR_SUCCESS;
     unsigned long long bytes = 0;
-    {
-        COwnedHandle target(calls.createFile(to.c_str(), GENERIC_WRITE, 0, nullptr,
-                                             replace ? CREATE_ALWAYS : CREATE_NEW,
-                                             madeAlike ? FILE_ATTRIBUTE_ARCHIVE
-                                                       : FILE_ATTRIBUTE_NORMAL,
-                                             nullptr));
-        if (!target.Valid())
-            return FailureOr(ERROR_OPEN_FAILED);
-        result = CopyBytes(source.Get(), target.Get(), calls, bytes, digest);
-        if (result == ERROR_SUCCESS &&
-            !calls.setFileTime(target.Get(), &stamp.created, &stamp.accessed, &stamp.written))
-            result = FailureOr(ERROR_WRITE_FAULT);
-    }
-    if (result == ERROR_SUCCESS && !madeAlike && !calls.setFileAttributes(to.c_str(), settable))
-        result = FailureOr(ERROR_WRITE_FAULT);
-    if (result != ERROR_SUCCESS) {
-        calls.setFileAttributes(to.c_str(), FILE_ATTRIBUTE_NORMAL);
-        calls.deleteFile(to.c_str());
-    } else if (copied != nullptr) {
+    DWORD result = WriteStampedCopy(to, attributes, stamp, replace, calls, [&](HANDLE target) {
+        return CopyBytes(source.Get(), target, calls, bytes, digest);
+    });
+    if (result == ERROR_SUCCESS && copied != nullptr)
         *copied = bytes;
-    }
     return result;
+}
+
+DWORD CopyCheckedFile(const std::string &from, DWORD attributes, const std::string &to,
+                      bool replace, const SystemCalls &calls,
+                      const std::function<bool(const std::string &)> &accept,
+                      const std::function<DWORD()> &prepare, bool &refused,
+                      unsigned long long wholeReadBytes)
+{
+    refused = false;
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        attributes = GetFileAttributesA(from.c_str());
+    // A source that is not a plain file, or that cannot be read whole, has no digest to pass.
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+        refused = true;
+        return ERROR_SUCCESS;
+    }
+    // Nobody may write the source while it is open: what is written is what passed.
+    COwnedHandle source(CreateFileA(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    PathStamp stamp;
+    DWORD high = 0;
+    DWORD low = source.Valid() ? GetFileSize(source.Get(), &high) : INVALID_FILE_SIZE;
+    unsigned long long size = (static_cast<unsigned long long>(high) << 32) | low;
+    if (!source.Valid() ||
+        !GetFileTime(source.Get(), &stamp.created, &stamp.accessed, &stamp.written) ||
+        (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR)) {
+        refused = true;
+        return ERROR_SUCCESS;
+    }
+    CSha256 digest;
+    std::vector<char> whole;
+    bool held = size <= wholeReadBytes;
+    if (held) {
+        whole.resize(static_cast<size_t>(size));
+        DWORD got = 0;
+        if (size > 0 && (!ReadFile(source.Get(), whole.data(), static_cast<DWORD>(size), &got,
+                                   nullptr) ||
+                         got != size)) {
+            refused = true;
+            return ERROR_SUCCESS;
+        }
+        digest.Add(whole.data(), whole.size());
+    } else if (!HashRest(source.Get(), digest)) {
+        refused = true;
+        return ERROR_SUCCESS;
+    }
+    if (!accept(digest.HexDigest())) {
+        refused = true;
+        return ERROR_SUCCESS;
+    }
+    DWORD prepared = prepare();
+    if (prepared != ERROR_SUCCESS)
+        return prepared;
+    return WriteStampedCopy(to, attributes, stamp, replace, calls, [&](HANDLE target) {
+        if (held)
+            return WriteAll(target, whole, calls);
+        // Too large to hold: read again from the same handle, which no one could write since.
+        if (SetFilePointer(source.Get(), 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER &&
+            GetLastError() != NO_ERROR)
+            return FailureOr(ERROR_READ_FAULT);
+        unsigned long long copied = 0;
+        return CopyBytes(source.Get(), target, calls, copied, nullptr);
+    });
 }
 
 bool ReadStamp(const std::string &path, PathStamp &stamp)

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,22 @@ DWORD CopyFileWithStamp(const std::string &from, const std::string &to, bool rep
 DWORD CopyFileWithStamp(const std::string &from, DWORD attributes, const std::string &to,
                         bool replace, const SystemCalls &calls,
                         unsigned long long *copied = nullptr, CSha256 *digest = nullptr);
+
+// How large a source CopyCheckedFile holds whole: read once, checked, then written. A larger
+// one is read a second time for its writing.
+const unsigned long long kWholeReadBytes = 32ull << 20;
+
+// Copies as CopyFileWithStamp does a source that must first pass accept, which gets the hex
+// SHA-256 of its bytes; prepare (making the folders above the destination) runs once it passed.
+// A source refused, or one that is no plain file or cannot be read, sets refused and leaves the
+// destination untouched: nothing but the bytes that passed is ever written there. attributes
+// may be INVALID_FILE_ATTRIBUTES, when the caller has not read them. 0, or the Win32 error
+// of prepare or of the destination.
+DWORD CopyCheckedFile(const std::string &from, DWORD attributes, const std::string &to,
+                      bool replace, const SystemCalls &calls,
+                      const std::function<bool(const std::string &)> &accept,
+                      const std::function<DWORD()> &prepare, bool &refused,
+                      unsigned long long wholeReadBytes = kWholeReadBytes);
 
 // The folder's attributes and times.
 bool ReadStamp(const std::string &path, PathStamp &stamp);

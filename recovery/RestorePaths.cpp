@@ -166,20 +166,22 @@ void RestoreFile(RestoreState &state, PartCounts &parts, const std::string &plac
         return;
     }
     // Only the copy the run made goes back: one changed since is no copy of what it removed.
-    std::string hash;
-    if (!FileContentHash(JoinPath(state.backupFolder, place), hash) ||
-        !ContentMatches(state, place, hash)) {
+    // Its digest is taken from the bytes that are then written, so the copy is read once.
+    std::string copy = JoinPath(state.backupFolder, place);
+    bool refused = false;
+    DWORD result = CopyCheckedFile(
+        copy, copyAttributes, original, exists, *state.calls,
+        [&state, &place](const std::string &hash) { return ContentMatches(state, place, hash); },
+        [&state, &place, &folder, separator]() {
+            return MakeOriginalFolders(state, place.substr(0, separator), folder);
+        },
+        refused);
+    if (refused) {
         state.lines.push_back({kRestoreFailed, what,
                                "refused: its copy is not the one the run saved (" + place + ")"});
         ++parts.failed;
         return;
     }
-    DWORD result = MakeOriginalFolders(state, place.substr(0, separator), folder);
-    std::string copy = JoinPath(state.backupFolder, place);
-    if (result == ERROR_SUCCESS)
-        result = copyAttributes != INVALID_FILE_ATTRIBUTES
-                     ? CopyFileWithStamp(copy, copyAttributes, original, exists, *state.calls)
-                     : CopyFileWithStamp(copy, original, exists, *state.calls);
     if (result != ERROR_SUCCESS) {
         Fail(state, parts, what, result);
         return;

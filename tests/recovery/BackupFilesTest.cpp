@@ -1,8 +1,9 @@
 // Where a backup keeps a path, and its copies of files and folders: bytes, attributes and
-// times, a file nobody may read, an existing copy.
+// times, a file nobody may read, an existing copy; a copy written only once its bytes passed.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "BackupFiles.h"
 #include "RestartQueue.h"
@@ -202,6 +203,127 @@ TEST(FolderStamp, AFolderGetsItsAttributesAndTimesBack)
         return;
     EXPECT_TRUE(SameTime(copied.written, written));
     EXPECT_TRUE(SameTime(copied.created, stamp.created));
+}
+
+// A checked copy, held whole or read a second time for its writing, and accepted or not.
+struct CheckedCase {
+    const char *label;
+    unsigned long long wholeReadBytes;
+    bool accepted;
+    // A file is at the destination already, and the copy replaces it.
+    bool replacing;
+};
+
+class CheckedCopy : public ::testing::TestWithParam<CheckedCase> {};
+
+TEST_P(CheckedCopy, WritesOnlyTheBytesThatPassed)
+{
+    const CheckedCase &checked = GetParam();
+    ScratchFolder folder("backup-checked");
+    std::string from = folder / "copy.dll";
+    std::string to = folder / "back\\original.dll";
+    // Larger than one piece of the copy, so reading it again starts from the top.
+    std::string bytes(200000, '\0');
+    for (size_t index = 0; index < bytes.size(); ++index)
+        bytes[index] = static_cast<char>(index * 13);
+    WriteFile(from, bytes);
+    ASSERT_TRUE(SetFileAttributesA(from.c_str(), FILE_ATTRIBUTE_READONLY));
+    if (checked.replacing) {
+        ASSERT_EQ(MakeFolders(folder / "back"), 0u);
+        WriteFile(to, "the newer one");
+    }
+    CSha256 digest;
+    digest.Add(bytes.data(), bytes.size());
+    std::string expected = digest.HexDigest();
+    WIN32_FILE_ATTRIBUTE_DATA source;
+    ASSERT_TRUE(GetFileAttributesExA(from.c_str(), GetFileExInfoStandard, &source));
+
+    std::vector<std::string> offered;
+    int prepared = 0;
+    bool refused = false;
+    DWORD result = CopyCheckedFile(
+        from, INVALID_FILE_ATTRIBUTES, to, checked.replacing, RealSystemCalls(),
+        [&](const std::string &hash) {
+            offered.push_back(hash);
+            return checked.accepted;
+        },
+        [&]() {
+            ++prepared;
+            return MakeFolders(folder / "back");
+        },
+        refused, checked.wholeReadBytes);
+
+    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(offered, std::vector<std::string>{expected});
+    EXPECT_EQ(refused, !checked.accepted);
+    EXPECT_EQ(prepared, checked.accepted ? 1 : 0);
+    if (!checked.accepted) {
+        if (checked.replacing)
+            EXPECT_EQ(ReadFile(to), "the newer one");
+        else
+            EXPECT_FALSE(Exists(folder / "back"));
+        return;
+    }
+    // Before its bytes are read here, which moves the access time on.
+    WIN32_FILE_ATTRIBUTE_DATA copy;
+    ASSERT_TRUE(GetFileAttributesExA(to.c_str(), GetFileExInfoStandard, &copy));
+    EXPECT_EQ(copy.dwFileAttributes, source.dwFileAttributes);
+    EXPECT_TRUE(SameTime(copy.ftLastWriteTime, source.ftLastWriteTime));
+    EXPECT_TRUE(SameTime(copy.ftLastAccessTime, source.ftLastAccessTime));
+    EXPECT_EQ(ReadFile(to), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CheckedCopy,
+    ::testing::Values(CheckedCase{"HeldWhole", kWholeReadBytes, true, false},
+                      CheckedCase{"HeldWholeRefused", kWholeReadBytes, false, false},
+                      CheckedCase{"HeldWholeReplacing", kWholeReadBytes, true, true},
+                      CheckedCase{"HeldWholeRefusedKeepsTheNewerOne", kWholeReadBytes, false,
+                                  true},
+                      CheckedCase{"ReadTwice", 1000, true, false},
+                      CheckedCase{"ReadTwiceRefused", 1000, false, false},
+                      CheckedCase{"ReadTwiceRefusedKeepsTheNewerOne", 1000, false, true}),
+    [](const ::testing::TestParamInfo<CheckedCase> &each) { return each.param.label; });
+
+// A source another program may write while it is read could pass with bytes other than the ones
+// then written.
+TEST(CheckedCopyRefusals, ASourceOpenForWritingOrNoneAtAllIsRefusedUnread)
+{
+    ScratchFolder folder("backup-checked");
+    std::string held = folder / "held.dll";
+    WriteFile(held, "held");
+    HANDLE writer = CreateFileA(held.c_str(), GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    for (const std::string &from : {held, folder / "absent.dll", folder.Path()}) {
+        SCOPED_TRACE(from);
+        bool asked = false;
+        bool refused = false;
+        DWORD result = CopyCheckedFile(
+            from, INVALID_FILE_ATTRIBUTES, folder / "to.dll", false, RealSystemCalls(),
+            [&](const std::string &) { return asked = true; },
+            []() { return static_cast<DWORD>(ERROR_SUCCESS); }, refused);
+        EXPECT_EQ(result, 0u);
+        EXPECT_TRUE(refused);
+        EXPECT_FALSE(asked);
+        EXPECT_FALSE(Exists(folder / "to.dll"));
+    }
+    CloseHandle(writer);
+}
+
+TEST(CheckedCopyRefusals, AFolderThatCannotBeMadeIsTheCopysError)
+{
+    ScratchFolder folder("backup-checked");
+    WriteFile(folder / "from.dll", "bytes");
+    bool refused = false;
+    DWORD result = CopyCheckedFile(
+        folder / "from.dll", INVALID_FILE_ATTRIBUTES, folder / "to.dll", false,
+        RealSystemCalls(), [](const std::string &) { return true; },
+        []() { return static_cast<DWORD>(ERROR_ACCESS_DENIED); }, refused);
+    EXPECT_EQ(result, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(refused);
+    EXPECT_FALSE(Exists(folder / "to.dll"));
 }
 
 }  // namespace

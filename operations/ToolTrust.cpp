@@ -166,7 +166,11 @@ std::string UntrustedWriter(const std::string &path, bool folder)
 
 std::string UntrustedHolder(const std::string &path, DWORD rights)
 {
-    SecurityCalls calls;
+    // Asked for every file a restore reads: the entry points and this process's own account
+    // stay the same for the process's life, and asking for them again cost as much as
+    // reading the file's security itself.
+    static const SecurityCalls calls;
+    static const std::string own = calls.Complete() ? OwnAccount(calls) : std::string();
     if (!calls.Complete())
         return "unknown";
     PSID owner = nullptr;
@@ -178,7 +182,6 @@ std::string UntrustedHolder(const std::string &path, DWORD rights)
                                 OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
                                 nullptr, &list, nullptr, &descriptor) != ERROR_SUCCESS)
         return "unknown";
-    const std::string own = OwnAccount(calls);
     std::string writer;
     if (owner == nullptr)
         writer = "unknown";

@@ -107,14 +107,21 @@ void RestoreFile(RestoreState &state, PartCounts &parts, const std::string &plac
     size_t folderEnd = original.find_last_of('\\');
     std::string folderAbove = folderEnd == std::string::npos ? std::string()
                                                              : original.substr(0, folderEnd);
-    if (IsLinkNow(JoinPath(state.backupFolder, place))) {
+    // The listing of the copy's folder told its attributes already.
+    bool copyIsLink = copyAttributes != INVALID_FILE_ATTRIBUTES
+                          ? (copyAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0
+                          : IsLinkNow(JoinPath(state.backupFolder, place));
+    if (copyIsLink) {
         state.lines.push_back({kRestoreFailed, what, kLinkInBackup});
         ++parts.failed;
         return;
     }
-    if (IsLinkNow(original) || (!folderAbove.empty() && IsLinkNow(folderAbove))) {
-        state.lines.push_back({kRestoreFailed,
-                               IsLinkNow(original) ? what : "folder " + folderAbove, kLinkNow});
+    DWORD attributes = GetFileAttributesA(original.c_str());
+    bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    bool originalIsLink = exists && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    if (originalIsLink || (!folderAbove.empty() && IsLinkNow(folderAbove))) {
+        state.lines.push_back({kRestoreFailed, originalIsLink ? what : "folder " + folderAbove,
+                               kLinkNow});
         ++parts.failed;
         return;
     }
@@ -124,8 +131,6 @@ void RestoreFile(RestoreState &state, PartCounts &parts, const std::string &plac
         ++parts.failed;
         return;
     }
-    DWORD attributes = GetFileAttributesA(original.c_str());
-    bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         state.lines.push_back({kRestoreFailed, what, "a folder of that name is there"});
         ++parts.failed;

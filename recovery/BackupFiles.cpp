@@ -217,28 +217,31 @@ DWORD CopyCheckedFile(const std::string &from, DWORD attributes, const std::stri
                       const std::function<DWORD()> &prepare, bool &refused,
                       unsigned long long wholeReadBytes)
 {
+    // A source that is not a plain file, or that cannot be read whole, has no digest to pass.
+    auto refuse = [&refused]() {
+        refused = true;
+        return static_cast<DWORD>(ERROR_SUCCESS);
+    };
     refused = false;
     if (attributes == INVALID_FILE_ATTRIBUTES)
         attributes = GetFileAttributesA(from.c_str());
-    // A source that is not a plain file, or that cannot be read whole, has no digest to pass.
     if (attributes == INVALID_FILE_ATTRIBUTES ||
-        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
-        refused = true;
-        return ERROR_SUCCESS;
-    }
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+        return refuse();
     // Nobody may write the source while it is open: what is written is what passed.
     COwnedHandle source(CreateFileA(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    PathStamp stamp;
+    if (!source.Valid())
+        return refuse();
     DWORD high = 0;
-    DWORD low = source.Valid() ? GetFileSize(source.Get(), &high) : INVALID_FILE_SIZE;
+    DWORD low = GetFileSize(source.Get(), &high);
+    if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR)
+        return refuse();
     unsigned long long size = (static_cast<unsigned long long>(high) << 32) | low;
-    if (!source.Valid() ||
-        !GetFileTime(source.Get(), &stamp.created, &stamp.accessed, &stamp.written) ||
-        (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR)) {
-        refused = true;
-        return ERROR_SUCCESS;
-    }
+    // Taken before the first read, which moves the access time on.
+    PathStamp stamp;
+    if (!GetFileTime(source.Get(), &stamp.created, &stamp.accessed, &stamp.written))
+        return refuse();
     CSha256 digest;
     std::vector<char> whole;
     bool held = size <= wholeReadBytes;
@@ -247,19 +250,14 @@ DWORD CopyCheckedFile(const std::string &from, DWORD attributes, const std::stri
         DWORD got = 0;
         if (size > 0 && (!ReadFile(source.Get(), whole.data(), static_cast<DWORD>(size), &got,
                                    nullptr) ||
-                         got != size)) {
-            refused = true;
-            return ERROR_SUCCESS;
-        }
+                         got != size))
+            return refuse();
         digest.Add(whole.data(), whole.size());
     } else if (!HashRest(source.Get(), digest)) {
-        refused = true;
-        return ERROR_SUCCESS;
+        return refuse();
     }
-    if (!accept(digest.HexDigest())) {
-        refused = true;
-        return ERROR_SUCCESS;
-    }
+    if (!accept(digest.HexDigest()))
+        return refuse();
     DWORD prepared = prepare();
     if (prepared != ERROR_SUCCESS)
         return prepared;

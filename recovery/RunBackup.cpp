@@ -528,8 +528,8 @@ void CRunBackup::EndItem(ManifestKind kind, const std::string &target, const std
         item.saved = kIniEntriesFile;
     }
     Append(kManifestName, ManifestLine(item) + "\r\n");
-    // Between items is where a run spends the least on its journal's flushes: a group waiting
-    // since the last goes now rather than with the next item's first line.
+    // A group that fell due goes now, not with the next save: the next item may save nothing
+    // for a long while (a tool the run waits for).
     if (journalFlushes_.Due(GetTickCount()))
         FlushJournal();
     openItem_ = 0;

@@ -15,6 +15,7 @@
 #include "ProtectedFolders.h"
 #include "RegistryFileReader.h"
 #include "RestartQueueEdit.h"
+#include "RestoreGuard.h"
 #include "RestorePaths.h"
 #include "RestoreRegistry.h"
 #include "RestoreScope.h"
@@ -198,6 +199,7 @@ private:
 
     bool Restore(const ManifestItem &item, PartCounts &parts, std::string &why)
     {
+        state_.item = &item;
         switch (item.kind.target) {
         case kTargetFile:
         case kTargetShortcut:
@@ -256,13 +258,20 @@ private:
                 why = "refused: its saved content reaches past what the run removed";
                 return false;
             }
+            REGSAM access = view64 ? KEY_WOW64_64KEY : 0;
+            std::vector<RestoreLine> guarded = guard_.RegistryRefusals(item, *block, access);
+            if (!guarded.empty()) {
+                state_.lines.insert(state_.lines.end(), guarded.begin(), guarded.end());
+                why = "refused: its saved content reaches into keys or values no run removes";
+                return false;
+            }
             if (!ContentMatches(state_, BlockPlace(name, item.number),
                                 BlockContentHash(*block))) {
                 why = std::string("refused: its block of ") + name +
                       " is not the one the run saved";
                 return false;
             }
-            parts = RestoreSavedBlock(state_, *block, view64 ? KEY_WOW64_64KEY : 0);
+            parts = RestoreSavedBlock(state_, *block, access);
             return true;
         }
         case kTargetIniEntry:
@@ -276,6 +285,7 @@ private:
     std::string folder_;
     RestoreOutcome &outcome_;
     CProtectedFolders protected_;
+    CRestoreGuard guard_;
     RestoreState state_;
     // REGEDIT4 then Unicode, each for this program's view and the 64-bit one.
     RegistryFile registry_[4];

@@ -15,6 +15,7 @@
 #include "FinalPath.h"
 #include "ProtectedFolders.h"
 #include "RestartQueueEdit.h"
+#include "RestoreScope.h"
 #include "UninstallOperations.h"
 
 namespace {
@@ -55,6 +56,21 @@ std::string RedirectedAbove(RestoreState &state, const std::string &path)
         return link;
     state.clearFolders.insert(parent);
     return std::string();
+}
+
+// The protected folder the file would go into where it is not the place the item's run took
+// it from; empty when it may go there. A folder tree never lands in one: each of its folders
+// is refused first when it is or holds one.
+std::string ProtectedFolderOf(const RestoreState &state, const std::string &original,
+                              const std::string &folder)
+{
+    std::string canonical;
+    if (state.protectedFolders == nullptr || state.item == nullptr || folder.empty() ||
+        CanonicalPath(FullLongPath(folder.size() == 2 ? folder + "\\" : folder), canonical) !=
+            kPathFull)
+        return std::string();
+    std::string met = state.protectedFolders->Met(canonical);
+    return met.empty() || IsRemovedFromThere(*state.item, original) ? std::string() : met;
 }
 
 void Fail(RestoreState &state, PartCounts &parts, const std::string &what, DWORD error)
@@ -128,6 +144,14 @@ void RestoreFile(RestoreState &state, PartCounts &parts, const std::string &plac
     std::string redirected = RedirectedAbove(state, original);
     if (!redirected.empty()) {
         state.lines.push_back({kRestoreFailed, "folder " + redirected, kLinkNow});
+        ++parts.failed;
+        return;
+    }
+    std::string protectedFolder = ProtectedFolderOf(state, original, folderAbove);
+    if (!protectedFolder.empty()) {
+        state.lines.push_back({kRestoreFailed, what,
+                               "refused: the run removed no such file from the protected "
+                               "folder " + protectedFolder});
         ++parts.failed;
         return;
     }

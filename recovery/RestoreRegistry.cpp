@@ -61,26 +61,14 @@ private:
     COwnedKey key_;
 };
 
-// How restore's lines name a key of either form: a Unicode file's names in the code page,
-// with a stand-in for what it cannot hold.
-std::string Printable(const std::string &name, bool unicode)
-{
-    std::wstring wide;
-    if (!unicode || !WideName(name, wide))
-        return name;
-    std::string ansi;
-    WideToCodePage(wide, CP_ACP, GetPlatformId(), ansi);
-    return ansi;
-}
-
 std::string KeyLabel(const SavedSection &section, bool unicode)
 {
-    return RootKeyName(section.root) + "\\" + Printable(section.subKey, unicode);
+    return RootKeyName(section.root) + "\\" + SavedNameText(section.subKey, unicode);
 }
 
 std::string ValueLabel(const SavedSection &section, const std::string &name, bool unicode)
 {
-    return "value \"" + Printable(name, unicode) + "\" of " + KeyLabel(section, unicode);
+    return "value \"" + SavedNameText(name, unicode) + "\" of " + KeyLabel(section, unicode);
 }
 
 void RestoreSection(RestoreState &state, PartCounts &parts, const SavedSection &section,
@@ -120,6 +108,16 @@ void RestoreSection(RestoreState &state, PartCounts &parts, const SavedSection &
 }
 
 }  // namespace
+
+std::string SavedNameText(const std::string &name, bool unicode)
+{
+    std::wstring wide;
+    if (!unicode || !WideName(name, wide))
+        return name;
+    std::string ansi;
+    WideToCodePage(wide, CP_ACP, GetPlatformId(), ansi);
+    return ansi;
+}
 
 PartCounts RestoreSavedBlock(RestoreState &state, const SavedBlock &block, REGSAM view)
 {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "BackupManifest.h"
 #include "SystemCalls.h"
 
 class CProtectedFolders;
@@ -35,6 +36,9 @@ struct PartCounts {
 struct RestoreState {
     // Every change restore makes goes through these.
     const SystemCalls *calls = &RealSystemCalls();
+    // The item being put back; its file goes into a protected folder only where the run
+    // removed it from there.
+    const ManifestItem *item = nullptr;
     // The machine's protected folders: a run never removes one as a folder, nor a folder
     // holding one, so restore puts none back as one. None when not given.
     const CProtectedFolders *protectedFolders = nullptr;

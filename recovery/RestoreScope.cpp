@@ -91,7 +91,32 @@ bool KeyAtOrBelow(const std::string &inner, const std::string &outer)
     return a == b || (a.size() > b.size() && a.compare(0, b.size(), b) == 0 && a[b.size()] == '\\');
 }
 
+// The target as the run resolved it, without the restart-only marker; false when it is no
+// whole path.
+bool CanonicalTarget(const ManifestItem &item, std::string &canonical)
+{
+    std::string target = item.target;
+    size_t marker = target.find(kRestartOnlyMarker);
+    if (marker != std::string::npos)
+        target.erase(marker, sizeof kRestartOnlyMarker - 1);
+    return CanonicalPath(target, canonical) == kPathFull;
+}
+
+bool SamePath(const std::string &a, const std::string &b)
+{
+    return Folded(WithoutTrailingSeparators(a)) == Folded(WithoutTrailingSeparators(b));
+}
+
 }  // namespace
+
+bool IsRemovedFromThere(const ManifestItem &item, const std::string &path)
+{
+    std::string target;
+    std::string canonical;
+    if (!CanonicalTarget(item, target) || CanonicalPath(path, canonical) != kPathFull)
+        return false;
+    return SamePath(canonical, target) || SamePath(canonical, ResolvedForm(target));
+}
 
 bool PathWithinTarget(const ManifestItem &item, std::string &original, std::string &why)
 {
@@ -100,13 +125,9 @@ bool PathWithinTarget(const ManifestItem &item, std::string &original, std::stri
               item.saved + ")";
         return false;
     }
-    std::string target = item.target;
-    size_t marker = target.find(kRestartOnlyMarker);
-    if (marker != std::string::npos)
-        target.erase(marker, sizeof kRestartOnlyMarker - 1);
     std::string canonicalTarget;
     std::string canonicalOriginal;
-    if (CanonicalPath(target, canonicalTarget) != kPathFull ||
+    if (!CanonicalTarget(item, canonicalTarget) ||
         CanonicalPath(original, canonicalOriginal) != kPathFull ||
         (!IsPathAtOrBelow(canonicalOriginal, canonicalTarget) &&
          !IsPathAtOrBelow(canonicalOriginal, ResolvedForm(canonicalTarget)))) {

@@ -14,6 +14,10 @@
 // as the run resolved it, or lies below it; else false with why.
 bool PathWithinTarget(const ManifestItem &item, std::string &original, std::string &why);
 
+// Whether the path is exactly where the run removed the item's file from: the item's target
+// itself, in any of its forms. Only such a file goes back into a protected folder.
+bool IsRemovedFromThere(const ManifestItem &item, const std::string &path);
+
 // The sections of the block that reach outside the item: for a key, any key that is not the
 // target or below it; for a value, any other key, and any other value of the target's key.
 // Each is named as restore's lines name keys and values; empty when the block keeps inside.

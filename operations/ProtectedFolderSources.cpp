@@ -308,6 +308,50 @@ std::vector<std::string> LookUpMachineFolders()
     return folders;
 }
 
+std::vector<std::string> LookUpSystemWideFolders()
+{
+    std::vector<std::string> machine = LookUpMachineFolders();
+    // Every profile is the machine's to protect, and each is also one user's own place; the
+    // profiles root is no shared folder either, only where the profiles lie.
+    std::vector<std::string> listed;
+    std::vector<std::string> personal;
+    std::vector<std::string> roots;
+    for (REGSAM view : {REGSAM(0), REGSAM(KEY_WOW64_64KEY)})
+        AddProfiles(view, listed, personal);
+    for (const char *listKey : kProfileListKeys) {
+        COwnedKey list;
+        if (OpenRegistryKey(HKEY_LOCAL_MACHINE, listKey, KEY_READ, list) == ERROR_SUCCESS)
+            roots.push_back(ExpandedText(list, "ProfilesDirectory"));
+    }
+    char running[kValueRoom];
+    DWORD length = GetEnvironmentVariableA("USERPROFILE", running, kValueRoom);
+    if (length > 0 && length < kValueRoom)
+        personal.push_back(std::string(running, length));
+    std::vector<std::string> canonicalPersonal;
+    for (const std::string &folder : personal) {
+        std::string canonical;
+        if (CanonicalPath(folder, canonical) == kPathFull)
+            canonicalPersonal.push_back(canonical);
+    }
+    std::vector<std::string> shared;
+    for (const std::string &folder : machine) {
+        std::string canonical;
+        if (CanonicalPath(folder, canonical) != kPathFull)
+            continue;
+        bool own = false;
+        for (const std::string &root : roots) {
+            std::string canonicalRoot;
+            own = own || (CanonicalPath(root, canonicalRoot) == kPathFull &&
+                          lstrcmpiA(canonical.c_str(), canonicalRoot.c_str()) == 0);
+        }
+        for (const std::string &profile : canonicalPersonal)
+            own = own || IsPathAtOrBelow(canonical, profile);
+        if (!own)
+            shared.push_back(folder);
+    }
+    return shared;
+}
+
 std::vector<std::string> LookUpProtectedFolders(CUninstallOperations &operations)
 {
     // The lookups are a means here, not operations of the script: keep them out of the log so

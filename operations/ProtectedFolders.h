@@ -16,6 +16,10 @@ std::vector<std::string> LookUpProtectedFolders(CUninstallOperations &operations
 // every listed profile.
 std::vector<std::string> LookUpMachineFolders();
 
+// Of those, the ones shared by the whole machine: not the profiles root, nor an individual
+// user's profile or anything in it. The Public, Default and All Users profiles stay.
+std::vector<std::string> LookUpSystemWideFolders();
+
 class CProtectedFolders {
 public:
     // The folders as given, each kept in its canonical, long and short forms.

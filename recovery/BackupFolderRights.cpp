@@ -127,6 +127,16 @@ BackupSwapper FindBackupSwapper(const std::string &folder)
     return BackupSwapper();
 }
 
+BackupSwapper FindSwapperBeforeMaking(const std::string &folder)
+{
+    std::string first = folder;
+    for (std::string above = FolderAbove(first);
+         !above.empty() && GetFileAttributesA(above.c_str()) == INVALID_FILE_ATTRIBUTES;
+         above = FolderAbove(above))
+        first = above;
+    return FindBackupSwapper(first);
+}
+
 std::string SwappableText(const std::string &who)
 {
     return "refused: " + who + ", who has no administrator rights, could rename or replace it "

@@ -29,6 +29,9 @@ struct BackupSwapper {
     std::string who;
 };
 BackupSwapper FindBackupSwapper(const std::string &folder);
+// The same for a backup folder about to be made, with any missing folder above it: asked from
+// the first folder still to be made, since only the existing ones could be someone else's.
+BackupSwapper FindSwapperBeforeMaking(const std::string &folder);
 
 // Restore's words for a backup refused for that swapper.
 std::string SwappableText(const std::string &who);

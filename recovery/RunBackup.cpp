@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "BackupFolderPlace.h"
 #include "BackupFolderRights.h"
 #include "CodePageNames.h"
 #include "ComparablePaths.h"
@@ -157,6 +158,11 @@ bool CRunBackup::Open(const std::string &folder, const std::string &scriptPath,
                   " is or holds the protected folder " + met + "; name a folder of its own";
             return false;
         }
+    }
+    std::string place = BackupPlaceRefusal(full, FinalForm(full));
+    if (!place.empty()) {
+        why = place;
+        return false;
     }
     return Open(folder, scriptPath, why);
 }

@@ -14,6 +14,7 @@
 
 #include "BackupFolderRights.h"
 #include "BackupRestore.h"
+#include "ProtectedFolders.h"
 #include "RunBackup.h"
 #include "TestSupport.h"
 #include "UninstallOperations.h"
@@ -219,6 +220,41 @@ TEST(BackupRights, RestoreRefusesABackupWhoseFoldersAboveOthersCouldRename)
         ASSERT_TRUE(RestoreBackup(folder, false, true, RealSystemCalls(), vouched, why)) << why;
         EXPECT_EQ(0u, vouched.itemsFailed);
         EXPECT_EQ("product library", ReadFile(file));
+    }
+}
+
+// The same folders above at backup time: a run that made such a backup would leave one that
+// restore refuses, so the backup folder is refused before anything is made.
+TEST(BackupRights, ARunRefusesABackupFolderWhoseFoldersAboveOthersCouldRename)
+{
+    if (!OnNt())
+        GTEST_SKIP() << "the 9x family has no rights to read";
+    for (const char *opened : {"outer\\inner", "outer"}) {
+        SCOPED_TRACE(opened);
+        ScratchFolder scratch("backup-above");
+        testsupport::MakeFolder(scratch / "outer");
+        testsupport::MakeFolder(scratch / "outer\\inner");
+        const std::string folder = scratch / "outer\\inner\\backup";
+        const CProtectedFolders protectedFolders(LookUpMachineFolders());
+        {
+            CRunBackup backup;
+            std::string why;
+            ASSERT_TRUE(backup.Open(folder, "config.xml", protectedFolders, why)) << why;
+            backup.Finish();
+        }
+        ASSERT_TRUE(DeleteFileA((folder + "\\manifest.txt").c_str()));
+        ASSERT_TRUE(RemoveDirectoryA(folder.c_str()));
+
+        LetEveryoneWrite(scratch / opened);
+        CRunBackup backup;
+        std::string why;
+        EXPECT_FALSE(backup.Open(folder, "config.xml", protectedFolders, why));
+        EXPECT_EQ(why, "the backup folder " + folder + " lies where " + kEveryone +
+                           ", who has no administrator rights, could rename or delete in " +
+                           scratch / opened +
+                           ", and restore refuses such a backup; name a folder only "
+                           "administrators may change");
+        EXPECT_FALSE(Exists(folder));
     }
 }
 

@@ -19,6 +19,7 @@
 #include "RestorePaths.h"
 #include "RestoreRegistry.h"
 #include "RestoreScope.h"
+#include "RestoreWay.h"
 #include "RunBackup.h"
 #include "UninstallOperations.h"
 #include "WholeFile.h"
@@ -135,11 +136,12 @@ class CRestoreRun {
 public:
     CRestoreRun(const std::string &folder, bool force, bool trustBackup,
                 const SystemCalls &calls, RestoreOutcome &outcome)
-        : folder_(folder), outcome_(outcome), protected_(LookUpMachineFolders())
+        : folder_(folder), outcome_(outcome), protected_(LookUpMachineFolders()), way_(calls)
     {
         state_.protectedFolders = &protected_;
         state_.trustBackup = trustBackup;
-        state_.calls = &calls;
+        state_.calls = &way_.Calls();
+        state_.way = &way_;
         state_.backupFolder = folder;
         state_.force = force;
         state_.queued = QueuedDeletions();
@@ -286,6 +288,7 @@ private:
     RestoreOutcome &outcome_;
     CProtectedFolders protected_;
     CRestoreGuard guard_;
+    CRestoreWay way_;
     RestoreState state_;
     // REGEDIT4 then Unicode, each for this program's view and the 64-bit one.
     RegistryFile registry_[4];

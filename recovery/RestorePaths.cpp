@@ -16,6 +16,7 @@
 #include "ProtectedFolders.h"
 #include "RestartQueueEdit.h"
 #include "RestoreScope.h"
+#include "RestoreWay.h"
 #include "UninstallOperations.h"
 
 namespace {
@@ -73,9 +74,15 @@ std::string ProtectedFolderOf(const RestoreState &state, const std::string &orig
     return met.empty() || IsRemovedFromThere(*state.item, original) ? std::string() : met;
 }
 
+// A write refused for a folder swapped on its way is named by that folder, as a link found
+// before the write is.
 void Fail(RestoreState &state, PartCounts &parts, const std::string &what, DWORD error)
 {
-    state.lines.push_back({kRestoreFailed, what, "error " + std::to_string(error)});
+    std::string swapped = state.way != nullptr ? state.way->TakeSwapped() : std::string();
+    if (!swapped.empty())
+        state.lines.push_back({kRestoreFailed, "folder " + swapped, CRestoreWay::kSwappedText});
+    else
+        state.lines.push_back({kRestoreFailed, what, "error " + std::to_string(error)});
     ++parts.failed;
 }
 
@@ -309,7 +316,12 @@ void StampMadeFolders(RestoreState &state)
         DWORD result = ReadStamp(folder.second, stamp)
                            ? ApplyFolderStamp(folder.first, stamp, *state.calls)
                            : GetLastError();
-        if (result != ERROR_SUCCESS)
+        std::string swapped =
+            state.way != nullptr && result != ERROR_SUCCESS ? state.way->TakeSwapped() : "";
+        if (!swapped.empty())
+            state.lines.push_back(
+                {kRestoreFailed, "folder " + swapped, CRestoreWay::kSwappedText});
+        else if (result != ERROR_SUCCESS)
             state.lines.push_back({kRestoreFailed, "folder " + folder.first,
                                    "its attributes and times (error " +
                                        std::to_string(result) + ")"});

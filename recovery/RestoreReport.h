@@ -11,6 +11,7 @@
 #include "SystemCalls.h"
 
 class CProtectedFolders;
+class CRestoreWay;
 
 enum RestoreVerdict { kRestored, kInPlace, kKept, kRestoreFailed, kNotUndone };
 
@@ -36,6 +37,8 @@ struct PartCounts {
 struct RestoreState {
     // Every change restore makes goes through these.
     const SystemCalls *calls = &RealSystemCalls();
+    // Where the calls are the held way's: what it refused for a swap. None when not given.
+    CRestoreWay *way = nullptr;
     // The item being put back; its file goes into a protected folder only where the run
     // removed it from there.
     const ManifestItem *item = nullptr;

@@ -17,31 +17,13 @@ using enginetest::CRecordingEngine;
 using testsupport::CTestUser;
 using testsupport::Exists;
 using testsupport::HiveContent;
+using testsupport::kSwapFolder;
 using testsupport::MakeFolder;
+using testsupport::SwapFromHost;
 using testsupport::ScratchFolder;
 using testsupport::WriteFile;
 
 namespace {
-
-const char kSwapFolder[] = "C:\\link-swap";
-
-// Asks the host-side loop of link-swapper.sh to rename the folder and put a link to target in
-// its place (an empty target takes the link away again); false when it did not within 10 s.
-bool SwapFromHost(const std::string &folder, const std::string &target)
-{
-    std::string done = std::string(kSwapFolder) + "\\done";
-    DeleteFileA(done.c_str());
-    std::string request = std::string(kSwapFolder) + "\\request";
-    WriteFile(request + ".new", folder + "\n" + target + "\n");
-    if (!MoveFileA((request + ".new").c_str(), request.c_str()))
-        return false;
-    for (int waited = 0; waited < 10000; waited += 2) {
-        if (Exists(done))
-            return true;
-        Sleep(2);
-    }
-    return false;
-}
 
 std::string Documents(int folderId)
 {

@@ -1,7 +1,9 @@
 // A junction planted, after the run, where a folder it removed was, leading to a folder the
 // run never touched, and one planted inside the backup in place of a saved folder, leading to
 // a folder of someone else's, and one planted higher up than anything the run removed: restore
-// refuses each with why and copies nothing through it.
+// refuses each with why and copies nothing through it. And a folder swapped for a link at the
+// very moment restore writes into it, after every check: what the write opened or made is not
+// the entry of the folder restore checked, so nothing is written through it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -163,6 +165,112 @@ TEST(RestoreLinks, ALinkPlantedAboveARemovedFolderIsRefused)
         EXPECT_FALSE(Exists(system + "\\App"));
         EXPECT_EQ("the system's own", testsupport::ReadFile(system + "\\own.txt"));
         EXPECT_FALSE(Exists(planted + ".aside\\App\\bin") || Exists(planted + ".aside\\bin"));
+    }
+}
+
+// Swaps the folder for a link to the target, from the host, the first time restore opens or
+// makes the path, just before the system does: every check before that call saw the real one.
+struct SwapAtWrite {
+    static std::string path;
+    static std::string folder;
+    static std::string target;
+    static bool made;
+
+    static void SwapOnce(LPCSTR opened)
+    {
+        if (!made && lstrcmpiA(opened, path.c_str()) == 0)
+            made = testsupport::SwapFromHost(folder, target);
+    }
+    static HANDLE WINAPI CreateFile(LPCSTR name, DWORD access, DWORD sharing,
+                                    LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                                    DWORD flags, HANDLE model)
+    {
+        SwapOnce(name);
+        return RealSystemCalls().createFile(name, access, sharing, security, disposition, flags,
+                                            model);
+    }
+    static BOOL WINAPI CreateDirectory(LPCSTR name, LPSECURITY_ATTRIBUTES security)
+    {
+        SwapOnce(name);
+        return RealSystemCalls().createDirectory(name, security);
+    }
+};
+std::string SwapAtWrite::path;
+std::string SwapAtWrite::folder;
+std::string SwapAtWrite::target;
+bool SwapAtWrite::made = false;
+
+TEST(LinkSwap, AFolderSwappedForALinkAsRestoreWritesIntoItIsNeverWrittenThrough)
+{
+    ASSERT_TRUE(Exists(testsupport::kSwapFolder)) << "run through link-swapper.sh";
+    struct SwapCase {
+        const char *label;
+        const char *written;  // below Product: the file or folder whose making swaps
+        const char *swapped;  // below the scratch folder
+        bool force;
+        bool decoyHasIt;  // the link's target holds a file of the written name
+    };
+    const SwapCase cases[] = {
+        {"a file put back", "bin\\hook.dll", "Product\\bin", false, false},
+        {"a file overwritten with --force, the target holding one of its name", "bin\\hook.dll",
+         "Product\\bin", true, true},
+        {"a folder made again", "bin", "Product", false, false},
+    };
+    for (const SwapCase &c : cases) {
+        SCOPED_TRACE(c.label);
+        ScratchFolder scratch("restore-swap");
+        const std::string product = scratch / "Product";
+        const std::string system = scratch / "System";
+        testsupport::MakeFolder(product);
+        testsupport::MakeFolder(product + "\\bin");
+        testsupport::MakeFolder(system);
+        WriteFile(product + "\\bin\\hook.dll", "product library");
+        WriteFile(system + "\\own.txt", "the system's own");
+        if (c.decoyHasIt)
+            WriteFile(system + "\\hook.dll", "the system's library");
+
+        CRunBackup backup;
+        std::string why;
+        ASSERT_TRUE(backup.Open(scratch / "backup", "config.xml", why)) << why;
+        ASSERT_TRUE(backup.SaveFile(product + "\\bin\\hook.dll").proceed);
+        ASSERT_TRUE(DeleteFileA((product + "\\bin\\hook.dll").c_str()));
+        ASSERT_TRUE(backup.SaveFolder(product + "\\bin").proceed);
+        ASSERT_TRUE(RemoveDirectoryA((product + "\\bin").c_str()));
+        backup.EndItem(kManifestFolder, product + "\\bin\\", "", kManifestRemoved, "");
+        backup.Finish();
+        if (c.force) {
+            testsupport::MakeFolder(product + "\\bin");
+            WriteFile(product + "\\bin\\hook.dll", "a newer library");
+        }
+
+        SwapAtWrite::path = product + "\\" + c.written;
+        SwapAtWrite::folder = scratch / c.swapped;
+        SwapAtWrite::target = system;
+        SwapAtWrite::made = false;
+        SystemCalls calls = RealSystemCalls();
+        calls.createFile = SwapAtWrite::CreateFile;
+        calls.createDirectory = SwapAtWrite::CreateDirectory;
+        RestoreOutcome outcome;
+        ASSERT_TRUE(RestoreBackup(scratch / "backup", c.force, false, calls, outcome, why))
+            << why;
+        ASSERT_TRUE(SwapAtWrite::made);
+        std::string lines;
+        for (const RestoreLine &line : outcome.lines)
+            lines += RestoreLineText(line) + "\n";
+        EXPECT_EQ(1u, outcome.itemsFailed) << lines;
+        EXPECT_NE(lines.find("Failed\tfolder " + SwapAtWrite::folder +
+                             ": refused: a folder on its way was swapped for a junction or "
+                             "symbolic link while restore wrote, and nothing was written "
+                             "through it\n"),
+                  std::string::npos)
+            << lines;
+        EXPECT_EQ("the system's own", testsupport::ReadFile(system + "\\own.txt"));
+        if (c.decoyHasIt)
+            EXPECT_EQ("the system's library", testsupport::ReadFile(system + "\\hook.dll"));
+        else
+            EXPECT_FALSE(Exists(system + "\\hook.dll"));
+        EXPECT_FALSE(Exists(system + "\\bin"));
+        EXPECT_TRUE(testsupport::SwapFromHost(SwapAtWrite::folder, ""));
     }
 }
 

@@ -217,4 +217,22 @@ std::string SourceFolder()
     return path;
 }
 
+const char kSwapFolder[] = "C:\\link-swap";
+
+bool SwapFromHost(const std::string &folder, const std::string &target)
+{
+    std::string done = std::string(kSwapFolder) + "\\done";
+    DeleteFileA(done.c_str());
+    std::string request = std::string(kSwapFolder) + "\\request";
+    WriteFile(request + ".new", folder + "\n" + target + "\n");
+    if (!MoveFileA((request + ".new").c_str(), request.c_str()))
+        return false;
+    for (int waited = 0; waited < 10000; waited += 2) {
+        if (Exists(done))
+            return true;
+        Sleep(2);
+    }
+    return false;
+}
+
 }  // namespace testsupport

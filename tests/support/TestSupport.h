@@ -143,6 +143,13 @@ private:
     std::string path_;
     bool made_;
 };
+// Where link-swapper.sh, which runs a test program in a prefix of its own, takes its requests;
+// it exists only in such a run.
+extern const char kSwapFolder[];
+// Asks the host-side loop of link-swapper.sh to rename the folder and put a link to target in
+// its place (an empty target takes the link away again); false when it did not within 10 s.
+bool SwapFromHost(const std::string &folder, const std::string &target);
+
 // The host form of the way from one folder up to the root of its drive ("../../"), for a link
 // target that leads elsewhere on the drive.
 std::string UpToDriveRoot(const std::string &folder);

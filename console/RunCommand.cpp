@@ -5,6 +5,7 @@
 
 #include "AdministratorRights.h"
 #include "AllUsersRun.h"
+#include "BackupFolderPlace.h"
 #include "BackupObserver.h"
 #include "ConsoleCommands.h"
 #include "DebugTrace.h"
@@ -15,6 +16,7 @@
 #include "RunLock.h"
 #include "RunLog.h"
 #include "RunSummary.h"
+#include "RunTargets.h"
 #include "RunTexts.h"
 #include "ScriptLocation.h"
 #include "UninstallEngine.h"
@@ -135,9 +137,10 @@ int RunRunCommand(const ConsoleArguments &arguments)
     ending.loaded = true;
     // Only once the script is known good: a run that cannot start leaves no backup folder.
     if (!arguments.backupPath.empty()) {
-        std::string why;
-        if (!backup.Open(arguments.backupPath, script, engine.operations.ProtectedFolders(),
-                         why))
+        std::string why =
+            BackupTargetRefusal(arguments.backupPath, RunTargets(script, arguments.allUsers));
+        if (!why.empty() ||
+            !backup.Open(arguments.backupPath, script, engine.operations.ProtectedFolders(), why))
             return endEarly(kExitBadCommandLine, "UninstallConsole: " + why + "\n");
         engine.operations.AddObserver(&backupObserver);
     }

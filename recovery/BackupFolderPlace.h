@@ -8,7 +8,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Why the backup folder, given whole and, where links lead elsewhere, by where it leads (empty
 // when the system cannot say), may not be used; empty when it may.
 std::string BackupPlaceRefusal(const std::string &full, const std::string &finalForm);
+
+// Why the backup folder may not serve a run with these targets: it is one of them, lies in one
+// or holds one, as named or where the links on its way or on a target's lead; empty when none.
+std::string BackupTargetRefusal(const std::string &folder,
+                                const std::vector<std::string> &targets);

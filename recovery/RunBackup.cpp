@@ -120,10 +120,6 @@ CRunBackup::CRunBackup()
 {
 }
 
-namespace {
-
-// Where the path really leads: the final path of the deepest part of it that exists, with the
-// rest as named; empty where the system cannot say.
 std::string FinalForm(const std::string &full)
 {
     std::string existing = full;
@@ -140,8 +136,6 @@ std::string FinalForm(const std::string &full)
         return std::string();
     return WithoutTrailingSeparators(reached) + rest;
 }
-
-}  // namespace
 
 bool CRunBackup::Open(const std::string &folder, const std::string &scriptPath,
                       const CProtectedFolders &protectedFolders, std::string &why)

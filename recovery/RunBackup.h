@@ -40,6 +40,10 @@ struct BackupTotals {
     unsigned long long folderBytes = 0;
 };
 
+// Where the path really leads: the final path of the deepest part of it that exists, with the
+// rest as named; empty where the system cannot say.
+std::string FinalForm(const std::string &full);
+
 // "12 files (3456 bytes), 4 keys and 17 values".
 std::string DescribeBackupContent(size_t files, unsigned long long bytes, size_t keys,
                                   size_t values);

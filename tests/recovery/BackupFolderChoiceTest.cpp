@@ -85,13 +85,9 @@ TEST(BackupFolderChoice, ABackupInASystemWideFolderIsRefusedAndOneInOnesOwnPlace
     const std::string system = path;
     const CProtectedFolders protectedFolders(LookUpMachineFolders());
     ScratchFolder scratch("backup-place");
-    // From the scratch folder up to the drive, then down into the Windows folder.
-    std::string climb;
-    for (char c : scratch.Path().substr(3))
-        if (c == '\\')
-            climb += "../";
-    testsupport::CHostLink toWindows(scratch.Path(), "ToWindows", "../" + climb +
-                                                                      windows.substr(3));
+    testsupport::CHostLink toWindows(scratch.Path(), "ToWindows",
+                                     testsupport::UpToDriveRoot(scratch.Path()) +
+                                         windows.substr(3));
     ASSERT_TRUE(toWindows.Made());
     const std::string unique = UniqueName("backup");
     struct PlaceCase {

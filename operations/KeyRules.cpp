@@ -179,6 +179,19 @@ HKEY LabelOf(CUninstallOperations &operations, HKEY root)
     return user != nullptr && root == user->hive ? HKEY_CURRENT_USER : root;
 }
 
+// Why the key at the place, judged so, may not be removed; nothing when it is a product's.
+PathRefusal RefusalAt(const KeyPlace &place, const Registration &registration)
+{
+    if (registration.product)
+        return PathRefusal();
+    PathRefusal refusal;
+    refusal.met = place.shown;
+    refusal.reason = registration.why.empty()
+                         ? "no product registers a key of its own there, below the system's key"
+                         : registration.why + ", so it is the system's own, below the key";
+    return refusal;
+}
+
 }  // namespace
 
 PathRefusal KeyRefusal(CUninstallOperations &operations, HKEY root, const std::string &subKey,
@@ -189,15 +202,14 @@ PathRefusal KeyRefusal(CUninstallOperations &operations, HKEY root, const std::s
     if (!met.empty())
         return PathRefusal{"it is or holds the protected key", met};
     KeyPlace place = LocateKey(label, root, subKey);
-    Registration registration = Judged(place, view);
-    if (registration.product)
-        return PathRefusal();
-    PathRefusal refusal;
-    refusal.met = place.shown;
-    refusal.reason = registration.why.empty()
-                         ? "no product registers a key of its own there, below the system's key"
-                         : registration.why + ", so it is the system's own, below the key";
-    return refusal;
+    return RefusalAt(place, Judged(place, view));
+}
+
+PathRefusal KeyRefusalOfCopy(CUninstallOperations &operations, HKEY root, HKEY copyRoot,
+                             const std::string &subKey)
+{
+    KeyPlace place = LocateKey(LabelOf(operations, root), copyRoot, subKey);
+    return RefusalAt(place, Judged(place, 0));
 }
 
 PathRefusal ValueRefusal(CUninstallOperations &operations, HKEY root, const std::string &subKey,

@@ -15,6 +15,12 @@ class CUninstallOperations;
 PathRefusal KeyRefusal(CUninstallOperations &operations, HKEY root, const std::string &subKey,
                        REGSAM view);
 
+// The same without the protected keys, judging a registration by a copy of the key's content
+// kept at the same path below copyRoot, which stands for root: a key no longer there (restore
+// would make it again) is told a product's or the system's by what it would hold.
+PathRefusal KeyRefusalOfCopy(CUninstallOperations &operations, HKEY root, HKEY copyRoot,
+                             const std::string &subKey);
+
 // The same for one of its values ("" for the default value).
 PathRefusal ValueRefusal(CUninstallOperations &operations, HKEY root, const std::string &subKey,
                          const std::string &value, REGSAM view);

@@ -119,6 +119,18 @@ std::string SavedNameText(const std::string &name, bool unicode)
     return ansi;
 }
 
+LONG CopySectionBelow(HKEY root, const SavedSection &section, bool unicode)
+{
+    SavedSection copy = section;
+    copy.root = root;
+    CSectionKey key(unicode);
+    DWORD disposition = 0;
+    LONG result = key.Create(RealSystemCalls(), copy, 0, disposition);
+    for (size_t i = 0; result == ERROR_SUCCESS && i < copy.values.size(); ++i)
+        result = key.SetValue(RealSystemCalls(), copy.values[i]);
+    return result;
+}
+
 PartCounts RestoreSavedBlock(RestoreState &state, const SavedBlock &block, REGSAM view)
 {
     PartCounts parts;

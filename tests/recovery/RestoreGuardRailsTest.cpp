@@ -1,6 +1,6 @@
 // A backup forged to name, as the run's own, a key, value or file that no run removes: the
-// log-on Run key, a key of the control set, a service of the system's, Winlogon's Shell value,
-// a library in the system folder. Its digests are gone, as an older backup's are, and the
+// log-on Run key, a key of the control set, a service of the system's, a new service whose
+// program is the Windows folder's, Winlogon's Shell value, a library in the system folder. Its digests are gone, as an older backup's are, and the
 // caller vouches for it: the scope rules alone let each through, since each block keeps inside
 // the target the forged line names. Restore asks what the run asks before it removes, refuses
 // each, lists why, and writes nothing of it; what a run may take from the system's keys and
@@ -86,7 +86,8 @@ struct RemovedRun {
           planted(UniqueName("planted") + ".dll"),
           keys(HKEY_CURRENT_USER, "Software\\" + UniqueName("GuardKeys"), 0),
           values(HKEY_CURRENT_USER, "Software\\" + UniqueName("GuardValues"), 0),
-          controlKey("SYSTEM\\CurrentControlSet\\Control\\" + UniqueName("Guard"))
+          controlKey("SYSTEM\\CurrentControlSet\\Control\\" + UniqueName("Guard")),
+          newService("SYSTEM\\CurrentControlSet\\Services\\" + UniqueName("GuardService"))
     {
         testsupport::MakeFolder(product);
         WriteFile(file, "product library");
@@ -98,6 +99,7 @@ struct RemovedRun {
     {
         SHDeleteKeyA(HKEY_CURRENT_USER, (std::string(kRunKey) + "\\Settings").c_str());
         SHDeleteKeyA(HKEY_LOCAL_MACHINE, controlKey.c_str());
+        SHDeleteKeyA(HKEY_LOCAL_MACHINE, newService.c_str());
         SHDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kSystemService) + "\\Settings").c_str());
         DeleteFileA((SystemFolder() + "\\" + planted).c_str());
     }
@@ -159,6 +161,7 @@ struct RemovedRun {
     ScratchKey keys;
     ScratchKey values;
     std::string controlKey;
+    std::string newService;
 };
 
 struct ForgedCase {
@@ -216,6 +219,24 @@ TEST(RestoreGuardRails, AForgedKeyValueOrFileNoRunRemovesIsRefused)
          [](const RemovedRun &) {
              return !KeyExists(HKEY_LOCAL_MACHINE, std::string(kSystemService) + "\\Settings");
          }},
+        {"a key tree made a new service whose program is the Windows folder's",
+         [](const RemovedRun &run) {
+             std::string top = "[HKEY_CURRENT_USER\\" + run.keys.SubKey();
+             run.Forge({{"HKCU\\" + run.keys.SubKey() + "\t",
+                         "HKLM\\" + run.newService + "\t"}},
+                       {{top + "]", top + "]\r\n\"Type\"=dword:00000010\r\n\"Start\"="
+                                          "dword:00000002\r\n\"ImagePath\"=\"C:\\\\windows"
+                                          "\\\\system32\\\\cmd.exe /c start evil\""},
+                        {top, "[HKEY_LOCAL_MACHINE\\" + run.newService}});
+         },
+         [](const RemovedRun &run) {
+             return "Failed\tkey HKEY_LOCAL_MACHINE\\" + run.newService +
+                    ": refused as a run refuses it: the service " +
+                    run.newService.substr(run.newService.rfind('\\') + 1) +
+                    " names C:\\windows\\system32\\cmd.exe /c start evil, which is no file "
+                    "outside the Windows folder, so it is the system's own, below the key ";
+         },
+         [](const RemovedRun &run) { return !KeyExists(HKEY_LOCAL_MACHINE, run.newService); }},
         {"a value made Winlogon's Shell",
          [](const RemovedRun &run) {
              run.Forge({{"HKCU\\" + run.values.SubKey() + "\t\"InstallDir\"\t",
@@ -267,6 +288,10 @@ TEST(RestoreGuardRails, AForgedKeyValueOrFileNoRunRemovesIsRefused)
             EXPECT_NE(Lines(outcome).find("\n" + c.refused(run)), std::string::npos)
                 << Lines(outcome);
             EXPECT_TRUE(c.untouched(run)) << Lines(outcome);
+            // Where a block was judged by a copy of it, the copy is gone again.
+            EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "Software\\UninstallTool_" +
+                                                          std::to_string(GetCurrentProcessId()) +
+                                                          "_restore"));
         }
     }
 }

@@ -28,8 +28,6 @@ TEST(BackupTargets, ABackupFolderAmongTheRunsTargetsEndsWith1639BeforeAnythingIs
     testsupport::MakeFolder(product);
     testsupport::MakeFolder(root / "Shelf");
     WriteFile(product + "\\product.dll", "product library");
-    testsupport::CHostLink way(root / "Shelf", "Way", "../Product");
-    ASSERT_TRUE(way.Made());
     WriteFile(root / "config.xml",
               testsupport::OneVersionScript(
                   testsupport::Section("special_files", "del_file",
@@ -48,17 +46,23 @@ TEST(BackupTargets, ABackupFolderAmongTheRunsTargetsEndsWith1639BeforeAnythingIs
         {planned, " holds " + planned + "\\x.dll"},
         {root / "Shelf\\Way\\backup", ", which leads elsewhere, lies in " + product},
     };
-    for (const TargetCase &c : cases) {
-        SCOPED_TRACE(c.backup);
-        WriteFile(first, "first library");
-        ConsoleResult run =
-            consoletest::RunConsole({"run", root / "config.xml", "--backup", c.backup});
-        EXPECT_EQ(run.exitCode, 1639u) << run.out;
-        EXPECT_EQ(run.err, "UninstallConsole: the backup folder " + c.backup + c.refusal +
-                               ", which the run removes; name a folder of its own\n");
-        EXPECT_TRUE(Exists(first));
-        EXPECT_TRUE(Exists(product + "\\product.dll"));
-        EXPECT_FALSE(Exists(c.backup));
+    {
+        // Gone again before the run that removes what it leads to: Wine cannot remove a link to
+        // nothing.
+        testsupport::CHostLink way(root / "Shelf", "Way", "../Product");
+        ASSERT_TRUE(way.Made());
+        for (const TargetCase &c : cases) {
+            SCOPED_TRACE(c.backup);
+            WriteFile(first, "first library");
+            ConsoleResult run =
+                consoletest::RunConsole({"run", root / "config.xml", "--backup", c.backup});
+            EXPECT_EQ(run.exitCode, 1639u) << run.out;
+            EXPECT_EQ(run.err, "UninstallConsole: the backup folder " + c.backup + c.refusal +
+                                   ", which the run removes; name a folder of its own\n");
+            EXPECT_TRUE(Exists(first));
+            EXPECT_TRUE(Exists(product + "\\product.dll"));
+            EXPECT_FALSE(Exists(c.backup));
+        }
     }
     // A folder of its own beside them serves, and the run removes what it names.
     ConsoleResult run =

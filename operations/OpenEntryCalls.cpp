@@ -120,12 +120,8 @@ BOOL Failed(NTSTATUS status)
     return FALSE;
 }
 
-HANDLE OpenEntry(HANDLE parent, const wchar_t *name, BOOL folder)
+HANDLE OpenWithAccess(HANDLE parent, const wchar_t *name, DWORD access)
 {
-    // Listing needs the folder's read right; a file is opened as DeleteFile opens it, so that a
-    // holder that would stop the one stops the other.
-    DWORD access = DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE |
-                   (folder ? FILE_LIST_DIRECTORY : 0);
     if (parent == nullptr) {
         HANDLE opened = CreateFileW(name, access, kShareAll, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
@@ -155,6 +151,15 @@ HANDLE OpenEntry(HANDLE parent, const wchar_t *name, BOOL folder)
         return INVALID_HANDLE_VALUE;
     }
     return opened;
+}
+
+HANDLE OpenEntry(HANDLE parent, const wchar_t *name, BOOL folder)
+{
+    // Listing needs the folder's read right; a file is opened as DeleteFile opens it, so that a
+    // holder that would stop the one stops the other.
+    return OpenWithAccess(parent, name,
+                          DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE |
+                              (folder ? FILE_LIST_DIRECTORY : 0));
 }
 
 BOOL OpenEntryAttributes(HANDLE entry, DWORD *attributes, DWORD *reparseTag, ULONGLONG *fileId)
@@ -273,4 +278,13 @@ void AddOpenEntryCalls(SystemCalls &calls)
         present && kernel != nullptr
             ? LookupFunction<FinalPathWFn>(kernel, "GetFinalPathNameByHandleW")
             : nullptr;
+}
+
+HANDLE OpenEntryToLookAt(HANDLE parent, const wchar_t *name)
+{
+    if (Functions().open == nullptr) {
+        SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+        return INVALID_HANDLE_VALUE;
+    }
+    return OpenWithAccess(parent, name, FILE_READ_ATTRIBUTES | SYNCHRONIZE);
 }

@@ -6,3 +6,10 @@
 
 // Fills the handle entries of the table with the real calls, or with NULL on the 9x family.
 void AddOpenEntryCalls(SystemCalls &calls);
+
+// Opens a file or folder as the table's entry opener does (a link at the end as itself; name
+// relative to the open folder parent, or with parent NULL a whole path in the "\\?\" form),
+// with the right to read its attributes alone: no holder's sharing stands in the way of a
+// look at what an entry is. INVALID_HANDLE_VALUE with the error set, and always on the 9x
+// family.
+HANDLE OpenEntryToLookAt(HANDLE parent, const wchar_t *name);

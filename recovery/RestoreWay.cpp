@@ -9,6 +9,7 @@
 #include "ComparablePaths.h"
 #include "FinalPath.h"
 #include "LinkEntries.h"
+#include "OpenEntryCalls.h"
 #include "WideRegistryExport.h"
 
 namespace {
@@ -86,10 +87,9 @@ HANDLE WINAPI GuardedCreateFile(LPCSTR path, DWORD access, DWORD sharing,
     DWORD opening = disposition == CREATE_ALWAYS       ? OPEN_ALWAYS
                     : disposition == TRUNCATE_EXISTING ? OPEN_EXISTING
                                                        : disposition;
-    // The right to delete lets a file made in the wrong place go again; the sharing lets the
-    // check open the entry while this handle is open.
-    HANDLE opened = base.createFile(path, access | DELETE, sharing | FILE_SHARE_DELETE, security,
-                                    opening, flags, model);
+    // The right to delete lets a file made in the wrong place go again.
+    HANDLE opened =
+        base.createFile(path, access | DELETE, sharing, security, opening, flags, model);
     if (opened == INVALID_HANDLE_VALUE)
         return opened;
     bool existed = opening == OPEN_EXISTING ||
@@ -141,6 +141,13 @@ BOOL WINAPI GuardedDeleteFile(LPCSTR path)
     return LeadsInside(path) && g_way->Base().deleteFile(path);
 }
 
+// The checks only look: opened with the right to read attributes alone, what another program
+// holds open, or has made its current folder, is looked at all the same.
+HANDLE LookAt(HANDLE parent, const wchar_t *name, BOOL)
+{
+    return OpenEntryToLookAt(parent, name);
+}
+
 bool SameEntry(const SystemCalls &calls, HANDLE a, HANDLE b)
 {
     DWORD attributesA = 0, attributesB = 0, tagA = 0, tagB = 0;
@@ -159,8 +166,9 @@ const char CRestoreWay::kSwappedText[] =
     "refused: a folder on its way was swapped for a junction or symbolic link while restore "
     "wrote, and nothing was written through it";
 
-CRestoreWay::CRestoreWay(const SystemCalls &base) : base_(base), guarded_(base)
+CRestoreWay::CRestoreWay(const SystemCalls &base) : base_(base), guarded_(base), looking_(base)
 {
+    looking_.openEntry = LookAt;
     guarded_.createDirectory = GuardedCreateDirectory;
     guarded_.createFile = GuardedCreateFile;
     guarded_.setFileAttributes = GuardedSetFileAttributes;
@@ -201,7 +209,7 @@ const OpenedEntry *CRestoreWay::Held(const std::string &path)
         SetLastError(ERROR_BAD_PATHNAME);
         return nullptr;
     }
-    if (!OpenPath(base_, folder, true, *entry, error)) {
+    if (!OpenPath(looking_, folder, true, *entry, error)) {
         SetLastError(error);
         return nullptr;
     }
@@ -221,7 +229,7 @@ bool CRestoreWay::IsEntryOf(const OpenedEntry &folder, const std::string &path, 
     WIN32_FIND_DATAA listed;
     if (name.empty() || (FindOwnEntry(base_, path, listed) && IsLinkEntry(listed)))
         return false;
-    COwnedHandle entry(base_.openEntry(folder.handle.Get(), name.c_str(), FALSE));
+    COwnedHandle entry(looking_.openEntry(folder.handle.Get(), name.c_str(), FALSE));
     return entry.Valid() && SameEntry(base_, opened, entry.Get());
 }
 
@@ -229,6 +237,6 @@ bool CRestoreWay::IsEntryOf(const OpenedEntry &folder, const std::string &path)
 {
     OpenedEntry named;
     DWORD error = 0;
-    return OpenPath(base_, path, false, named, error) &&
+    return OpenPath(looking_, path, false, named, error) &&
            IsEntryOf(folder, path, named.handle.Get());
 }

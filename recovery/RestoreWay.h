@@ -45,6 +45,8 @@ public:
 private:
     const SystemCalls &base_;
     SystemCalls guarded_;
+    // The base's calls, opening entries only to look at them.
+    SystemCalls looking_;
     // By the comparable form of each folder's path.
     std::map<std::string, std::unique_ptr<OpenedEntry>> held_;
     std::string swapped_;

@@ -297,7 +297,8 @@ TEST(RestoreGuardRails, AForgedKeyValueOrFileNoRunRemovesIsRefused)
 }
 
 // What a run does take from the system's places: a product's value of the log-on Run key and
-// a library of its own in the system folder, each put back exactly where it was.
+// a library of its own in the system folder, each put back exactly where it was, while another
+// program has the system folder for its current folder (open, and not to be deleted).
 TEST(RestoreGuardRails, TheRunsOwnValueAndFileGoBackIntoTheSystemsPlaces)
 {
     ScratchFolder scratch("restore-guard-own");
@@ -325,8 +326,13 @@ TEST(RestoreGuardRails, TheRunsOwnValueAndFileGoBackIntoTheSystemsPlaces)
     backup.EndItem(kManifestFile, library, "", kManifestRemoved, "");
     backup.Finish();
 
+    HANDLE current = CreateFileA(SystemFolder().c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(current, INVALID_HANDLE_VALUE);
     RestoreOutcome outcome;
     ASSERT_TRUE(RestoreBackup(scratch / "backup", false, outcome, why)) << why;
+    CloseHandle(current);
     EXPECT_EQ(0u, outcome.itemsFailed) << Lines(outcome);
     EXPECT_EQ(2u, outcome.itemsBack) << Lines(outcome);
     EXPECT_EQ(command + std::string(1, '\0'),

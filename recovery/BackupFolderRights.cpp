@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "PathText.h"
 #include "ToolTrust.h"
 #include "UninstallOperations.h"
 
@@ -104,6 +105,22 @@ std::string FolderAbove(const std::string &path)
 }
 
 }  // namespace
+
+DWORD MakeAdministratorsFolders(const std::string &path)
+{
+    std::string folder = WithoutTrailingSeparators(path);
+    DWORD attributes = GetFileAttributesA(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS;
+    std::string above = FolderAbove(folder);
+    if (!above.empty()) {
+        DWORD made = MakeAdministratorsFolders(above);
+        if (made != ERROR_SUCCESS)
+            return made;
+    }
+    // One that appeared meanwhile is someone else's: it fails here rather than hold the backup.
+    return MakeAdministratorsFolder(folder);
+}
 
 BackupSwapper FindBackupSwapper(const std::string &folder)
 {

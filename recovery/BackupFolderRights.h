@@ -12,6 +12,11 @@
 // everything made inside it, and nothing inherited from above. 0 or the Win32 error.
 DWORD MakeAdministratorsFolder(const std::string &path);
 
+// The same for the folder and every folder missing on the way to it, from the top down: one
+// that inherited the users' rights of a drive's root would let them rename the backup folder
+// away and put one of their own in its place. 0 or the Win32 error.
+DWORD MakeAdministratorsFolders(const std::string &path);
+
 // The account without administrator rights that could write or replace the file or folder, as
 // its SID in text form ("unknown" when its rights cannot be read); empty when there is none,
 // when there is no such file (its reader says so), and always on the 9x family.

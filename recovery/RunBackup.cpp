@@ -193,10 +193,7 @@ bool CRunBackup::Open(const std::string &folder, const std::string &scriptPath,
     }
     DWORD made = ERROR_SUCCESS;
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        std::string above = ParentFolder(full);
-        made = above.empty() || above == full ? ERROR_SUCCESS : MakeFolders(above);
-        if (made == ERROR_SUCCESS)
-            made = MakeAdministratorsFolder(full);
+        made = MakeAdministratorsFolders(full);
     }
     if (made != ERROR_SUCCESS) {
         why = "the backup folder " + full + " cannot be made (" + ErrorText(made) + ")";

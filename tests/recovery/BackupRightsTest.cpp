@@ -75,40 +75,60 @@ TEST(BackupRights, ANewFolderIsTheAdministratorsAndAnExistingOneOthersMayWriteIs
     EXPECT_FALSE(Exists(scratch / "open\\manifest.txt"));
 }
 
+// Whether any entry of the folder's access list lets Everyone in at all.
+bool AnEntryNamesEveryone(const std::string &path)
+{
+    PACL list = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    std::vector<char> name(path.begin(), path.end());
+    name.push_back('\0');
+    EXPECT_EQ(GetNamedSecurityInfoA(name.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                    nullptr, nullptr, &list, nullptr, &descriptor),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_NE(list, nullptr);
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    PSID everyone = nullptr;
+    EXPECT_TRUE(AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0,
+                                         &everyone));
+    bool named = false;
+    for (DWORD index = 0; list != nullptr && everyone != nullptr && index < list->AceCount;
+         ++index) {
+        ACCESS_ALLOWED_ACE *entry = nullptr;
+        if (GetAce(list, index, reinterpret_cast<void **>(&entry)) &&
+            entry->Header.AceType == ACCESS_ALLOWED_ACE_TYPE &&
+            EqualSid(reinterpret_cast<PSID>(&entry->SidStart), everyone))
+            named = true;
+    }
+    if (everyone != nullptr)
+        FreeSid(everyone);
+    LocalFree(descriptor);
+    return named;
+}
+
 // What the run built hands the system exactly two entries, Administrators and SYSTEM, full
 // control passed on to what is made inside, nothing inherited; Wine keeps none of them but
-// shows no other writer either, so the entries are read back where the system keeps them.
+// shows no other entry either (a folder made plainly lets Everyone read), so the entries are
+// read back where the system keeps them. The folders a run makes on the way to a new backup
+// folder get the same list: one that inherited the users' rights of a drive's root would let
+// them rename the backup away, and restore would refuse it.
 TEST(BackupRights, TheFolderIsMadeWithAnAccessListOfItsOwn)
 {
     if (!OnNt())
         GTEST_SKIP() << "the 9x family has no rights to give";
     ScratchFolder scratch("backup-acl");
     ASSERT_EQ(MakeAdministratorsFolder(scratch / "made"), static_cast<DWORD>(ERROR_SUCCESS));
-    PACL list = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    std::string path = scratch / "made";
-    std::vector<char> name(path.begin(), path.end());
-    name.push_back('\0');
-    ASSERT_EQ(GetNamedSecurityInfoA(name.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
-                                    nullptr, nullptr, &list, nullptr, &descriptor),
-              static_cast<DWORD>(ERROR_SUCCESS));
-    ASSERT_NE(list, nullptr);
-    // Nobody but SYSTEM, the administrators and the running account may write.
-    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
-    PSID everyone = nullptr;
-    ASSERT_TRUE(AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0,
-                                         &everyone));
-    for (DWORD index = 0; index < list->AceCount; ++index) {
-        ACCESS_ALLOWED_ACE *entry = nullptr;
-        ASSERT_TRUE(GetAce(list, index, reinterpret_cast<void **>(&entry)));
-        if (entry->Header.AceType == ACCESS_ALLOWED_ACE_TYPE) {
-            EXPECT_FALSE(EqualSid(reinterpret_cast<PSID>(&entry->SidStart), everyone))
-                << "entry " << index << " grants Everyone " << std::hex << entry->Mask;
-        }
+    testsupport::MakeFolder(scratch / "plain");
+    CRunBackup backup;
+    std::string why;
+    ASSERT_TRUE(backup.Open(scratch / "above\\on the way\\backup", "config.xml", why)) << why;
+    backup.Finish();
+    EXPECT_TRUE(AnEntryNamesEveryone(scratch / "plain")) << "the comparison cannot tell";
+    for (const char *made :
+         {"made", "above", "above\\on the way", "above\\on the way\\backup"}) {
+        SCOPED_TRACE(made);
+        EXPECT_FALSE(AnEntryNamesEveryone(scratch / made));
+        EXPECT_EQ(BackupPartWriter(scratch / made, true), "");
     }
-    FreeSid(everyone);
-    LocalFree(descriptor);
-    EXPECT_EQ(BackupPartWriter(path, true), "");
 }
 
 // A backup whose folder, manifest or copy Everyone may write: refused, nothing written, unless

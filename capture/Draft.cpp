@@ -13,8 +13,8 @@
 #include "DraftedPlaceholder.h"
 #include "FileWalk.h"
 #include "FolderKeywords.h"
+#include "KeyRules.h"
 #include "PathText.h"
-#include "ProtectedKeys.h"
 #include "PathGuard.h"
 #include "SnapshotLines.h"
 #include "Snapshot.h"
@@ -100,6 +100,9 @@ struct NewTree {
     unsigned directChildren = 0;
     bool onlyChildIsFolder = false;
     std::string onlyChild;
+    // Of a new key, every key and value below it in the stream's order, for the rules to judge
+    // where the key itself may not go.
+    std::vector<SnapshotEntry> below;
 };
 
 struct UninstallEntry {
@@ -123,6 +126,11 @@ private:
     void Changed(const SnapshotEntry &old, const SnapshotEntry &now);
     void Removed(const SnapshotEntry &old);
     void CloseTree();
+    void DraftKeyTree(const NewTree &tree);
+    void AddValueItem(const SnapshotEntry &entry, const std::string &origin);
+    // Why a run would refuse the key or value (an empty value name for the key); nothing when
+    // it would remove it.
+    PathRefusal RunRefusal(const std::string &keyPath, size_t section, const std::string *value);
     void Note(std::vector<DraftNote> &notes, const std::string &what, const std::string &why);
     void Finish();
     void AddFolderItem(const std::string &path, bool native, bool ifEmpty,
@@ -202,6 +210,15 @@ void CDraft::Added(const SnapshotEntry &entry)
                 tree_->onlyChild = entry.path;
             }
         }
+        if (keySection)
+            tree_->below.push_back(entry);
+        // A fresh account has no Uninstall key of its own: the product's entry is then new
+        // below a new container.
+        if (keySection && entry.name.empty() && !haveUninstall_ && IsUninstallEntryKey(entry)) {
+            haveUninstall_ = true;
+            uninstall_.key = entry.path;
+            uninstall_.section = entry.section;
+        }
         if (keySection && haveUninstall_ && ComparePaths(entry.path, uninstall_.key) == 0 &&
             entry.section == uninstall_.section) {
             std::string value = entry.name.size() > 1 ? entry.name.substr(1) : "";
@@ -249,18 +266,7 @@ void CDraft::Added(const SnapshotEntry &entry)
                 uninstall_.section = entry.section;
             }
         } else {
-            std::string sid;
-            std::string keyPath = KeyPath(entry.path, sid);
-            DraftItem item{"reg_values", "del_regvalue", "value", {}, {}};
-            item.attributes.push_back({"key_path", keyPath});
-            item.attributes.push_back({"name", entry.name.substr(1)});
-            if (entry.section == kReg64)
-                item.attributes.push_back({"view", "64"});
-            else if (keyPath.compare(0, 13, "HKLM\\SOFTWARE") == 0)
-                item.attributes.push_back({"view", "32"});
-            item.origin = ForUser("added by the install: a value in a key that was there before",
-                                  sid);
-            valueItems_.push_back(item);
+            AddValueItem(entry, "added by the install: a value in a key that was there before");
         }
         break;
     case kShortcut:
@@ -288,29 +294,94 @@ void CDraft::CloseTree()
         newFolders_.push_back(tree.top.path);
         return;
     }
+    DraftKeyTree(tree);
+}
+
+PathRefusal CDraft::RunRefusal(const std::string &keyPath, size_t section,
+                               const std::string *value)
+{
+    HKEY root = nullptr;
+    std::string subKey;
+    if (operations_.ParseRegistryPath(keyPath.c_str(), root, subKey) != kResultDone)
+        return PathRefusal{"no registry root of that name", keyPath};
+    REGSAM view = RuleView(section == kReg64 ? kRegistryView64 : kRegistryView32);
+    return value == nullptr ? KeyRefusal(operations_, root, subKey, view)
+                            : ValueRefusal(operations_, root, subKey, *value, view);
+}
+
+void CDraft::AddValueItem(const SnapshotEntry &entry, const std::string &origin)
+{
     std::string sid;
-    std::string keyPath = KeyPath(tree.top.path, sid);
-    // A whole hive new in AFTER is one BEFORE could not read, never one an install made.
-    if (keyPath.find('\\') == std::string::npos) {
-        Note(result_.leftOut, Described(tree.top), "a whole hive, which no item names");
+    std::string keyPath = KeyPath(entry.path, sid);
+    std::string name = entry.name.substr(1);
+    PathRefusal refusal = RunRefusal(keyPath, entry.section, &name);
+    if (refusal.Refused()) {
+        Note(result_.leftOut, Described(entry), "a value a run refuses: " + refusal.Text());
         return;
     }
-    DraftItem item{"reg_keys", "del_regkey", "key", {}, {}};
-    item.attributes.push_back({"name", keyPath});
-    if (tree.top.section == kReg64)
+    DraftItem item{"reg_values", "del_regvalue", "value", {}, {}};
+    item.attributes.push_back({"key_path", keyPath});
+    item.attributes.push_back({"name", name});
+    if (entry.section == kReg64)
         item.attributes.push_back({"view", "64"});
     else if (keyPath.compare(0, 13, "HKLM\\SOFTWARE") == 0)
         item.attributes.push_back({"view", "32"});
-    HKEY root = keyPath.compare(0, 4, "HKCU") == 0 ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
-    std::string met = operations_.ProtectedKeys().Met(root, keyPath.substr(5));
-    if (!met.empty()) {
-        Note(result_.leftOut, Described(tree.top), "a protected key (" + met + ")");
+    item.origin = ForUser(origin, sid);
+    valueItems_.push_back(item);
+}
+
+// The topmost new key a run may remove is the item; where the rules keep a new key (a
+// container every product shares, a key of the system's own), the new keys below it are
+// judged in its place, and its own values one by one.
+void CDraft::DraftKeyTree(const NewTree &tree)
+{
+    std::string sid;
+    // A whole hive new in AFTER is one BEFORE could not read, never one an install made.
+    if (KeyPath(tree.top.path, sid).find('\\') == std::string::npos) {
+        Note(result_.leftOut, Described(tree.top), "a whole hive, which no item names");
         return;
     }
-    item.origin = ForUser("added by the install: a key, with " + Thousands(tree.entries) +
-                              " keys and values below it",
-                          sid);
-    keyItems_.push_back(item);
+    std::unique_ptr<DraftItem> open;
+    std::string openPath;
+    unsigned long long openEntries = 0;
+    auto flush = [&]() {
+        if (!open)
+            return;
+        open->origin = ForUser("added by the install: a key, with " + Thousands(openEntries) +
+                                   " keys and values below it",
+                               sid);
+        keyItems_.push_back(*open);
+        open.reset();
+    };
+    std::vector<const SnapshotEntry *> entries{&tree.top};
+    for (const SnapshotEntry &entry : tree.below)
+        entries.push_back(&entry);
+    for (const SnapshotEntry *entry : entries) {
+        if (open && IsPathAtOrBelow(entry->path, openPath)) {
+            ++openEntries;
+            continue;
+        }
+        flush();
+        if (!entry->name.empty()) {
+            AddValueItem(*entry, "added by the install: a value in a new key a run keeps");
+            continue;
+        }
+        std::string keyPath = KeyPath(entry->path, sid);
+        PathRefusal refusal = RunRefusal(keyPath, entry->section, nullptr);
+        if (refusal.Refused()) {
+            Note(result_.leftOut, Described(*entry), "a key a run refuses: " + refusal.Text());
+            continue;
+        }
+        open.reset(new DraftItem{"reg_keys", "del_regkey", "key", {}, {}});
+        open->attributes.push_back({"name", keyPath});
+        if (entry->section == kReg64)
+            open->attributes.push_back({"view", "64"});
+        else if (keyPath.compare(0, 13, "HKLM\\SOFTWARE") == 0)
+            open->attributes.push_back({"view", "32"});
+        openPath = entry->path;
+        openEntries = 0;
+    }
+    flush();
 }
 
 void CDraft::Changed(const SnapshotEntry &old, const SnapshotEntry &now)
@@ -452,10 +523,14 @@ void CDraft::Finish()
         if (KeywordOf(keywords_, appFolder, keyword, name) && keyword == "program_files" &&
             !name.empty())
             result_.installFolder = name;
-        keywords_.push_back({"app_path", appFolder});
     }
-    if (result_.appPathKey.empty() && result_.installFolder.empty())
+    // A folder the script cannot tell the run (no InstallLocation, not below Program Files)
+    // would make app_path the stand-in's folder: its items keep their own keywords instead.
+    bool told = !result_.appPathKey.empty() || !result_.installFolder.empty();
+    if (!told)
         result_.installFolder = kDraftedFolderPlaceholder;
+    if (told && !appFolder.empty())
+        keywords_.push_back({"app_path", appFolder});
 
     for (const NewTree &tree : folderTrees_) {
         bool native = tree.top.section == kFile64;

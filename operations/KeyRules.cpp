@@ -8,6 +8,7 @@
 #include "RegistrationPoints.h"
 #include "SystemKeyPlaces.h"
 #include "UninstallOperations.h"
+#include "Wow64.h"
 
 namespace {
 
@@ -193,6 +194,11 @@ PathRefusal RefusalAt(const KeyPlace &place, const Registration &registration)
 }
 
 }  // namespace
+
+REGSAM RuleView(RegistryView view)
+{
+    return view == kRegistryView64 && RunsUnderWow64() ? KEY_WOW64_64KEY : 0;
+}
 
 PathRefusal KeyRefusal(CUninstallOperations &operations, HKEY root, const std::string &subKey,
                        REGSAM view)

@@ -7,8 +7,13 @@
 #include <string>
 
 #include "PathGuard.h"
+#include "RegistryView.h"
 
 class CUninstallOperations;
+
+// The view the rules read a key in: the one a removal in that view acts on, found without the
+// log line the removal itself writes.
+REGSAM RuleView(RegistryView view);
 
 // Why the key (below the root as ParseRegistryPath gave it) may not be removed in the view of
 // the access bit; nothing when it may.

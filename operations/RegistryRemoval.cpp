@@ -103,13 +103,6 @@ std::string KeyHeld(DWORD subKeys, DWORD values)
            Counted(values, "value", "values");
 }
 
-// The view the rules read the key in: the one the removal acts on, found without the log line
-// the removal itself writes.
-REGSAM RuleView(RegistryView view)
-{
-    return view == kRegistryView64 && RunsUnderWow64() ? KEY_WOW64_64KEY : 0;
-}
-
 // Whether the path names a key that may be removed: parsed, and not a whole root. What keeps it
 // from being one is logged and reported here.
 int CheckKeyPath(CUninstallOperations &operations, const char *keyPath, REGSAM access,

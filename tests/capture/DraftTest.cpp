@@ -379,6 +379,83 @@ TEST(Draft, OtherUsersAdditionsBecomeItemsOfTheirOwnForARunForEveryUser)
     EXPECT_TRUE(HasLine(check.out, ": 0 errors, ")) << check.out;
 }
 
+std::string LocalAppDataFolder()
+{
+    char folder[MAX_PATH] = "";
+    SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder);
+    return folder;
+}
+
+// A fresh account has no CurrentVersion key of its own: a per-user install makes it, the
+// Uninstall container in it and its entry in that, plus settings of its own in the system's
+// keys. The run keeps the containers and the system's keys, so the draft goes down to the entry.
+TEST(Draft, BelowNewKeysARunKeepsTheNewKeysItRemovesAreTheItems)
+{
+    Fixture fixture;
+    ScratchFolder folder("keptkeysdraft");
+    const std::string windows = "HKCU\\Software\\Microsoft\\Windows";
+    const std::string current = windows + "\\CurrentVersion";
+    const std::string entry = current + "\\Uninstall\\Per-user Tool";
+    const std::string tweaks = current + "\\Tweaks";
+    const std::string product = LocalAppDataFolder() + "\\Programs\\Per-user Tool";
+    ASSERT_FALSE(LocalAppDataFolder().empty());
+    std::vector<std::string> before = {fixture.dir(LocalAppDataFolder()), fixture.key(windows)};
+    std::vector<std::string> after = {fixture.dir(LocalAppDataFolder()),
+                                      fixture.dir(LocalAppDataFolder() + "\\Programs"),
+                                      fixture.dir(product),
+                                      fixture.file(product + "\\tool.exe", 10),
+                                      fixture.key(windows),
+                                      fixture.value(windows, "Stray", "x"),
+                                      fixture.key(current),
+                                      fixture.value(current, "ToolMode", "1"),
+                                      fixture.key(tweaks),
+                                      fixture.value(tweaks, "Mode", "1"),
+                                      fixture.key(tweaks + "\\Deeper"),
+                                      fixture.key(current + "\\Uninstall"),
+                                      fixture.key(entry),
+                                      fixture.value(entry, "DisplayIcon", product + "\\tool.exe,0"),
+                                      fixture.value(entry, "DisplayName", "Per-user Tool"),
+                                      fixture.value(entry, "DisplayVersion", "2.0")};
+    std::string machine = MachineName();
+    WriteFile(folder / "before.snap", Snapshot(machine, "01DD000000000000", before));
+    WriteFile(folder / "after.snap", Snapshot(machine, "01DD000000000001", after));
+    ConsoleResult draft = RunConsole(
+        {"draft", folder / "before.snap", folder / "after.snap", "--out", folder / "d.xml"});
+    ASSERT_EQ(0u, draft.exitCode) << draft.err;
+    std::string script = ReadFile(folder / "d.xml");
+    size_t end = script.find("</drafted_uninstall>");
+    ASSERT_NE(std::string::npos, end) << script;
+    std::string items = script.substr(0, end);
+    std::string notes = script.substr(end);
+
+    // The entry is found below the new containers, and its folder, which the script cannot tell
+    // a run (no InstallLocation, not below Program Files), is named by its own keyword.
+    for (const std::string &line :
+         {std::string("<version1>Per-user Tool 2.0</version1>"),
+          "<key name=\"" + entry + "\"/>  <!-- added by the install: a key, with 3 keys and "
+                                   "values below it -->",
+          std::string("<folder name=\"Programs\\Per-user Tool\" path=\"local_app_data\"/>")})
+        EXPECT_TRUE(HasLine(items, line)) << line << "\nin\n" << items;
+    EXPECT_FALSE(HasLine(items, "app_path")) << items;
+    for (const std::string &kept : {current + "\"", current + "\\Uninstall\"", tweaks})
+        EXPECT_FALSE(HasLine(items, kept)) << kept << "\nin\n" << items;
+    for (const char *value : {"\"Stray\"", "\"ToolMode\"", "\"Mode\""})
+        EXPECT_FALSE(HasLine(items, value)) << value << "\nin\n" << items;
+
+    // Each key and value kept is listed with the run's own reason.
+    for (const std::string &line :
+         {"reg " + current + ": a key a run refuses: it is or holds the protected key",
+          "reg " + tweaks + ": a key a run refuses: no product registers a key of its own there",
+          "reg " + tweaks + "\\Deeper: a key a run refuses",
+          "reg " + tweaks + " value Mode: a value a run refuses",
+          "reg " + windows + " value Stray: a value a run refuses"})
+        EXPECT_TRUE(HasLine(notes, line)) << line << "\nin\n" << notes;
+
+    ConsoleResult check = RunConsole({"check", folder / "d.xml"});
+    EXPECT_EQ(0u, check.exitCode) << check.out;
+    EXPECT_TRUE(HasLine(check.out, ": 0 errors")) << check.out;
+}
+
 TEST(Draft, AHiveBeforeCouldNotReadIsNoItem)
 {
     Fixture fixture;

@@ -127,6 +127,8 @@ private:
     void Removed(const SnapshotEntry &old);
     void CloseTree();
     void DraftKeyTree(const NewTree &tree);
+    // Why a run keeps the new folder (a protected one, a keyword's own), or empty.
+    std::string KeptFolder(const SnapshotEntry &entry);
     void AddValueItem(const SnapshotEntry &entry, const std::string &origin);
     // Why a run would refuse the key or value (an empty value name for the key); nothing when
     // it would remove it.
@@ -242,6 +244,13 @@ void CDraft::Added(const SnapshotEntry &entry)
     case kFile64: {
         std::string kind = FieldAt(entry.rest, 0);
         if (kind == "dir") {
+            std::string why = KeptFolder(entry);
+            if (!why.empty()) {
+                // The folder stays, as one that was there before would: what the install put
+                // in it is judged by itself.
+                Note(result_.leftOut, Described(entry), why);
+                break;
+            }
             tree_.reset(new NewTree);
             tree_->top = entry;
         } else if (kind == "link") {
@@ -281,6 +290,17 @@ void CDraft::Added(const SnapshotEntry &entry)
                  FieldAt(entry.rest, 0) + "\")");
         break;
     }
+}
+
+std::string CDraft::KeptFolder(const SnapshotEntry &entry)
+{
+    std::string keyword, name;
+    if (KeywordOf(entry.section == kFile64 ? nativeKeywords_ : keywords_, entry.path, keyword,
+                  name) &&
+        name.empty())
+        return "the folder of the keyword " + keyword + " itself";
+    PathRefusal refusal = FolderRefusal(operations_.FolderRuleInputs(), entry.path);
+    return refusal.Refused() ? "a folder a run refuses: " + refusal.Text() : std::string();
 }
 
 void CDraft::CloseTree()

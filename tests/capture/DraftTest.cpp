@@ -456,6 +456,48 @@ TEST(Draft, BelowNewKeysARunKeepsTheNewKeysItRemovesAreTheItems)
     EXPECT_TRUE(HasLine(check.out, ": 0 errors")) << check.out;
 }
 
+// A new folder a run keeps (Windows Installer's cache, made on its first use; a keyword's own
+// folder a fresh account lacks) stays, and the files the install put in it are the items.
+TEST(Draft, BelowANewFolderARunKeepsTheFilesInItAreTheItems)
+{
+    Fixture fixture;
+    struct KeptFolderCase {
+        std::string folder;
+        std::string item;
+        std::string why;
+    };
+    const KeptFolderCase cases[] = {
+        {WindowsFolder() + "\\Installer",
+         "<file name=\"Installer\\1a2b.msi\" path=\"windows_folder\"/>", "a folder a run refuses"},
+        {LocalAppDataFolder(), "<file name=\"1a2b.msi\" path=\"local_app_data\"/>",
+         "the folder of the keyword local_app_data itself"},
+    };
+    std::string machine = MachineName();
+    for (const KeptFolderCase &c : cases) {
+        ScratchFolder folder("keptfolderdraft");
+        std::string parent = c.folder.substr(0, c.folder.find_last_of('\\'));
+        std::vector<std::string> before = {fixture.dir(parent)};
+        std::vector<std::string> after = {fixture.dir(parent), fixture.dir(c.folder),
+                                          fixture.file(c.folder + "\\1a2b.msi", 10)};
+        WriteFile(folder / "before.snap", Snapshot(machine, "01DD000000000000", before));
+        WriteFile(folder / "after.snap", Snapshot(machine, "01DD000000000001", after));
+        ConsoleResult draft = RunConsole(
+            {"draft", folder / "before.snap", folder / "after.snap", "--out", folder / "d.xml"});
+        ASSERT_EQ(0u, draft.exitCode) << draft.err;
+        std::string script = ReadFile(folder / "d.xml");
+        size_t end = script.find("</drafted_uninstall>");
+        ASSERT_NE(std::string::npos, end) << script;
+        std::string items = script.substr(0, end);
+        EXPECT_TRUE(HasLine(items, c.item)) << c.item << "\nin\n" << items;
+        EXPECT_FALSE(HasLine(items, "<folder ")) << items;
+        EXPECT_TRUE(HasLine(script.substr(end), "file " + c.folder + ": " + c.why))
+            << c.why << "\nin\n" << script.substr(end);
+        ConsoleResult check = RunConsole({"check", folder / "d.xml"});
+        EXPECT_EQ(0u, check.exitCode) << check.out;
+        EXPECT_TRUE(HasLine(check.out, ": 0 errors")) << check.out;
+    }
+}
+
 TEST(Draft, AHiveBeforeCouldNotReadIsNoItem)
 {
     Fixture fixture;

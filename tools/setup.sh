@@ -27,7 +27,8 @@ need_packages() {
   command -v cmake >/dev/null && command -v clang++ >/dev/null &&
   dpkg -s libclang-rt-14-dev >/dev/null 2>&1 && dpkg -s dpkg-dev >/dev/null 2>&1 &&
   [ -d /usr/src/googletest ] && command -v xauth >/dev/null &&
-  command -v makensis >/dev/null && dpkg -s nsis-doc >/dev/null 2>&1 && command -v wixl >/dev/null
+  command -v makensis >/dev/null && dpkg -s nsis-doc >/dev/null 2>&1 && command -v wixl >/dev/null &&
+  command -v python3 >/dev/null
 }
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
@@ -40,7 +41,7 @@ if ! need_packages; then
     g++-mingw-w64-i686 gcc-mingw-w64-i686 g++-mingw-w64-x86-64-win32 wine wine32:i386 wine64 \
     xvfb xauth xdotool imagemagick \
     cmake make clang libclang-rt-14-dev googletest dpkg-dev xz-utils ca-certificates \
-    nsis nsis-doc wixl
+    nsis nsis-doc wixl python3
 fi
 
 # The checks of deploy/'s Ansible role: ansible-core's syntax check, ansible-lint, and Debian's

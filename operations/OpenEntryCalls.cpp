@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "DeletionOpen.h"
 #include "OwnedHandles.h"
 
 namespace {
@@ -17,7 +18,6 @@ const int kNtInternalInformation = 6;
 const int kNtDispositionInformation = 13;
 const int kNtAttributeTagInformation = 35;
 const int kNtIdBothDirectoryInformation = 37;
-const ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 const ULONG kOpenOptions = 0x00200000 /* the reparse point itself */ |
                            0x00004000 /* for backup: folders too */ |
                            0x00000020 /* synchronous */;
@@ -122,8 +122,10 @@ BOOL Failed(NTSTATUS status)
 
 HANDLE OpenWithAccess(HANDLE parent, const wchar_t *name, DWORD access)
 {
+    // Shared as a deletion shares, so that a question asked this way meets the holders the
+    // deletion would meet, and no more.
     if (parent == nullptr) {
-        HANDLE opened = CreateFileW(name, access, kShareAll, nullptr, OPEN_EXISTING,
+        HANDLE opened = CreateFileW(name, access, kDeletionSharing, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
                                     nullptr);
         return opened;
@@ -145,7 +147,8 @@ HANDLE OpenWithAccess(HANDLE parent, const wchar_t *name, DWORD access)
     object.Attributes = kCaseInsensitive;
     IO_STATUS_BLOCK io;
     HANDLE opened = nullptr;
-    NTSTATUS status = Functions().open(&opened, access, &object, &io, kShareAll, kOpenOptions);
+    NTSTATUS status =
+        Functions().open(&opened, access, &object, &io, kDeletionSharing, kOpenOptions);
     if (status != 0) {
         Failed(status);
         return INVALID_HANDLE_VALUE;
@@ -158,8 +161,8 @@ HANDLE OpenEntry(HANDLE parent, const wchar_t *name, BOOL folder)
     // Listing needs the folder's read right; a file is opened as DeleteFile opens it, so that a
     // holder that would stop the one stops the other.
     return OpenWithAccess(parent, name,
-                          DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE |
-                              (folder ? FILE_LIST_DIRECTORY : 0));
+                          kDeletionAccess | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES |
+                              SYNCHRONIZE | (folder ? FILE_LIST_DIRECTORY : 0));
 }
 
 BOOL OpenEntryAttributes(HANDLE entry, DWORD *attributes, DWORD *reparseTag, ULONGLONG *fileId)

@@ -9,6 +9,7 @@
 
 #include "AnsiText.h"
 #include "ComparablePaths.h"
+#include "DeletionOpen.h"
 #include "LoadingProcesses.h"
 #include "OwnedHandles.h"
 #include "PathText.h"
@@ -128,20 +129,12 @@ DWORD CChangeRecorder::AttributesUnlessRemoved(LPCSTR path, const std::string &c
 
 DWORD CChangeRecorder::DeletionBlocked(const std::string &path, bool folder) const
 {
-    // A deletion opens the file for deletion beside whoever holds it; a holder that does not
-    // share deletion makes it fail. Windows 9x knows no delete access: there a holder that
-    // shares neither reading nor writing is what blocks.
-    bool ntFamily = operations_.platformId == VER_PLATFORM_WIN32_NT;
-    if (folder && !ntFamily)
+    DWORD blocked = OpenAsDeletionDoes(path.c_str(), folder);
+    // Windows 9x itself documents no delete sharing: where the system refuses the sharing asked
+    // for rather than a holder, no holder keeps the deletion back by not sharing it.
+    if (blocked == ERROR_INVALID_PARAMETER && operations_.platformId != VER_PLATFORM_WIN32_NT)
         return 0;
-    DWORD access = ntFamily ? DELETE : GENERIC_READ;
-    DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | (ntFamily ? FILE_SHARE_DELETE : 0);
-    DWORD flags = folder ? FILE_FLAG_BACKUP_SEMANTICS : FILE_ATTRIBUTE_NORMAL;
-    COwnedHandle handle(CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING, flags,
-                                    nullptr));
-    if (!handle.Valid())
-        return GetLastError();
-    return 0;
+    return blocked;
 }
 
 DWORD CChangeRecorder::LoadedByRunningProgram(const std::string &path,

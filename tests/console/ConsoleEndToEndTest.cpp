@@ -856,7 +856,14 @@ TEST_P(PreparedInstallation, APreviewChangesNothingAndAgreesItemByItemWithTheRun
     ASSERT_TRUE(host.Started());
     restartqueue::CHeldOpen heldFile(product_ + "\\Held.dll");
     restartqueue::CHeldOpen heldLog(product_ + "\\Logs\\busy.log");
-    ASSERT_TRUE(heldFile.IsHeld() && heldLog.IsHeld());
+    // Held by programs that share reading and writing: without deletion the file waits, with it
+    // the file goes now, on either family.
+    restartqueue::CHeldOpen sharedCore(product_ + "\\Core.dll",
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE);
+    restartqueue::CHeldOpen sharedLog(product_ + "\\Logs\\x.log",
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    ASSERT_TRUE(heldFile.IsHeld() && heldLog.IsHeld() && sharedCore.IsHeld() &&
+                sharedLog.IsHeld());
     std::vector<std::string> queuedBefore = Queued();
 
     ConsoleResult preview = Console({"preview", root_ / "config.xml"});
@@ -877,7 +884,7 @@ TEST_P(PreparedInstallation, APreviewChangesNothingAndAgreesItemByItemWithTheRun
         "started: tool \"" + root_.Path() + "\\CvCleanup.exe\" /quiet (" + kPreviewStartsNoTool + ")",
         "stopped: process " + agentName_,
         "removed: file " + product_ + "\\Product.exe",
-        "removed: file " + product_ + "\\Core.dll",
+        "at restart: file " + product_ + "\\Core.dll (in use, error 32)",
         "at restart: file " + product_ + "\\Held.dll (in use, error 32)",
         "not found: file " + product_ + "\\Missing.dll",
         "at restart: folder " + product_ + "\\Data (3 files and 1 folder removed now; " +
@@ -893,7 +900,7 @@ TEST_P(PreparedInstallation, APreviewChangesNothingAndAgreesItemByItemWithTheRun
     };
     EXPECT_EQ(ItemLines(preview), expected) << preview.out;
     EXPECT_TRUE(Holds(preview.out, "installation folder (from the registry): " + product_));
-    EXPECT_TRUE(Holds(preview.out, "A run would come to: 5 removed, 3 waiting for the restart, "
+    EXPECT_TRUE(Holds(preview.out, "A run would come to: 4 removed, 4 waiting for the restart, "
                                    "1 not found, 0 refused, 0 failed (1 process stopped, 1 tool "
                                    "started)\nA run would need a restart for:\n"))
         << preview.out;
@@ -904,6 +911,8 @@ TEST_P(PreparedInstallation, APreviewChangesNothingAndAgreesItemByItemWithTheRun
     // Item by item, the run did what the preview foretold, and ends as it said it would.
     EXPECT_EQ(ItemLines(run), AsTheRunTellsIt(ItemLines(preview), " (exit code 0)")) << run.out;
     EXPECT_EQ(SummaryLines(run), SummaryAsTheRunTellsIt(preview)) << run.out;
+    // A file deleted beside a holder that shares deletion goes as that holder closes it.
+    sharedLog.Release();
 
     // What the preview said would go is gone, what it said would wait is queued, and nothing
     // else the installation holds went.

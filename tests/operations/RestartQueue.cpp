@@ -117,8 +117,8 @@ CWininitBackup::~CWininitBackup()
     }
 }
 
-CHeldOpen::CHeldOpen(const std::string &path)
-    : handle_(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+CHeldOpen::CHeldOpen(const std::string &path, DWORD sharing)
+    : handle_(CreateFileA(path.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING,
                           FILE_ATTRIBUTE_NORMAL, nullptr))
 {
 }

@@ -44,10 +44,11 @@ private:
     std::vector<Saved> saved_;
 };
 
-// A file kept open without sharing, as a program using it would: deletion fails with 32.
+// A file kept open for reading, as a program using it would: without sharing (deletion fails
+// with 32), or sharing what sharing names.
 class CHeldOpen {
 public:
-    explicit CHeldOpen(const std::string &path);
+    explicit CHeldOpen(const std::string &path, DWORD sharing = 0);
     ~CHeldOpen() { Release(); }
     CHeldOpen(const CHeldOpen &) = delete;
     CHeldOpen &operator=(const CHeldOpen &) = delete;

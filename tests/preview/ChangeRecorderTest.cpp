@@ -10,6 +10,7 @@
 #include "ComparablePaths.h"
 #include "ConsoleProgram.h"
 #include "EngineHarness.h"
+#include "GuardedCalls.h"
 #include "ItemLines.h"
 #include "ItemWording.h"
 #include "RestartQueue.h"
@@ -317,6 +318,67 @@ TEST_F(RecordedOperations, AFileHeldAgainstWritingOnlyIsAnsweredAsTheSystemAnswe
     BOOL deleted = DeleteFileA(file.c_str());
     CloseHandle(held);
     EXPECT_EQ(recorded, deleted ? kResultDone : kResultScheduledAtRestart);
+}
+
+// Every sharing a holder can give, of a file and of an empty folder: what the preview answers
+// is what a run then does beside that holder, on either family. A file goes exactly when its
+// holder shares deletion, whatever it shares of reading and writing.
+TEST_F(RecordedOperations, AHeldFileOrFolderIsAnsweredAsARunBesideItsHolderFindsIt)
+{
+    const struct {
+        const char *name;
+        DWORD sharing;
+    } holders[] = {
+        {"none", 0},
+        {"read", FILE_SHARE_READ},
+        {"write", FILE_SHARE_WRITE},
+        {"delete", FILE_SHARE_DELETE},
+        {"read-write", FILE_SHARE_READ | FILE_SHARE_WRITE},
+        {"read-delete", FILE_SHARE_READ | FILE_SHARE_DELETE},
+        {"write-delete", FILE_SHARE_WRITE | FILE_SHARE_DELETE},
+        {"all", FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE},
+    };
+    for (const auto &holder : holders) {
+        for (bool folder : {false, true}) {
+            SCOPED_TRACE(std::string(holder.name) + (folder ? ", a folder" : ", a file"));
+            std::string path = folder_ / (std::string(holder.name) + (folder ? "-dir" : ".log"));
+            if (folder)
+                testsupport::MakeFolder(path);
+            else
+                WriteFile(path, "x");
+            HANDLE held = CreateFileA(path.c_str(), GENERIC_READ, holder.sharing, nullptr,
+                                      OPEN_EXISTING,
+                                      folder ? FILE_FLAG_BACKUP_SEMANTICS : FILE_ATTRIBUTE_NORMAL,
+                                      nullptr);
+            ASSERT_NE(held, INVALID_HANDLE_VALUE);
+            const char *opCode = folder ? "del_folder" : "del_file";
+            Item(opCode, Request(path));
+            Lines recorded = Taken();
+            EXPECT_TRUE(Exists(path));
+
+            CUninstallOperations run;
+            // What the run would queue is only recorded, so nothing of the test waits for a
+            // restart of the prefix.
+            testsupport::GuardRules recordQueued;
+            recordQueued.recordQueued = true;
+            testsupport::GuardFileChanges(run.systemCalls, folder_.Path(), recordQueued);
+            CItemLines runLines(false);
+            run.AddObserver(&runLines);
+            run.ExecuteOperation(opCode, Request(path));
+            run.RemoveObserver(&runLines);
+            CloseHandle(held);
+            Lines ran = runLines.Take();
+            EXPECT_EQ(recorded, ran);
+            EXPECT_EQ(testsupport::ChangesOutside(), 0);
+            if (!folder) {
+                bool deletable = (holder.sharing & FILE_SHARE_DELETE) != 0;
+                EXPECT_EQ(ran, Lines{deletable ? "removed: file " + path
+                                               : "at restart: file " + path +
+                                                     " (in use, error 32)"});
+                EXPECT_EQ(Exists(path), !deletable);
+            }
+        }
+    }
 }
 
 TEST_F(RecordedOperations, ShortcutsAreListedWithTheirTargets)

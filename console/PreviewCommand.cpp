@@ -15,6 +15,7 @@
 #include "ChangeRecorder.h"
 #include "ConsoleCommands.h"
 #include "DebugTrace.h"
+#include "FoundTargets.h"
 #include "ItemLines.h"
 #include "JsonReport.h"
 #include "LogEnding.h"
@@ -167,6 +168,7 @@ int RunPreviewCommand(const ConsoleArguments &arguments)
     CItemLines lines(true);
     CRunSummary summary;
     CBackupEstimate estimate;
+    CFoundTargets estimated(estimate);
     CJsonReport report(true);
     CJsonReport::Ending ending;
     ending.script = script;
@@ -206,8 +208,9 @@ int RunPreviewCommand(const ConsoleArguments &arguments)
         printf("%s\t%s\n", RowStatusText(1), kLoadedRowText);
         PrintLines(keywords);
     }
-    engine.operations.AddObserver(&estimate);
+    engine.operations.AddObserver(&estimated);
     int completed = engine.Run();
+    estimated.Flush();
     summary.RecheckKept(
         [&](const ItemReport &kept) { return KeptHeldNow(engine.operations, kept); });
     printer.Finish();

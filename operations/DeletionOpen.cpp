@@ -3,10 +3,10 @@
 
 #include "OwnedHandles.h"
 
-DWORD OpenAsDeletionDoes(const char *path, bool folder)
+DWORD OpenAsDeletionDoes(const char *path, bool folder, DWORD alsoAccess)
 {
     DWORD flags = folder ? FILE_FLAG_BACKUP_SEMANTICS : FILE_ATTRIBUTE_NORMAL;
-    COwnedHandle handle(CreateFileA(path, kDeletionAccess, kDeletionSharing, nullptr,
+    COwnedHandle handle(CreateFileA(path, kDeletionAccess | alsoAccess, kDeletionSharing, nullptr,
                                     OPEN_EXISTING, flags, nullptr));
     return handle.Valid() ? 0 : GetLastError();
 }

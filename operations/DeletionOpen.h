@@ -11,5 +11,7 @@ const DWORD kDeletionAccess = DELETE;
 const DWORD kDeletionSharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // That open of a whole path, for a question only: 0 when it succeeds (the handle is closed at
-// once, nothing is changed), else the Win32 error.
-DWORD OpenAsDeletionDoes(const char *path, bool folder);
+// once, nothing is changed), else the Win32 error. With alsoAccess the open asks that too, and
+// its success answers for the deletion's open as well, since a holder that allows more allows
+// less.
+DWORD OpenAsDeletionDoes(const char *path, bool folder, DWORD alsoAccess = 0);

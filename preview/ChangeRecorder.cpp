@@ -47,6 +47,16 @@ DWORD FindProgram(const std::string &program)
     return error;
 }
 
+typedef HANDLE(WINAPI *ReOpenFileFn)(HANDLE file, DWORD access, DWORD sharing, DWORD flags);
+
+// Windows Vista and later; kernel32 is in every process, so nothing is loaded to ask.
+ReOpenFileFn ReOpenCall()
+{
+    static const ReOpenFileFn reopen =
+        LookupFunction<ReOpenFileFn>(GetModuleHandleA("kernel32.dll"), "ReOpenFile");
+    return reopen;
+}
+
 // The path as the recorder keeps it: in the code page, a stand-in for what it cannot hold.
 std::string Narrowed(const wchar_t *path)
 {
@@ -124,7 +134,26 @@ DWORD CChangeRecorder::AttributesUnlessRemoved(LPCSTR path, const std::string &c
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_FILE_ATTRIBUTES;
     }
+    auto listed = listedAttributes_.find(comparable);
+    if (listed != listedAttributes_.end())
+        return listed->second;
     return GetFileAttributesA(path);
+}
+
+void CChangeRecorder::Served(const std::string &comparable, DWORD attributes)
+{
+    listedAttributes_[comparable] = attributes;
+}
+
+bool CChangeRecorder::ListedContent(const std::string &comparable, bool &holdsSomething) const
+{
+    auto listed = listedContent_.find(comparable);
+    if (listed == listedContent_.end())
+        return false;
+    holdsSomething = false;
+    for (const std::string &entry : listed->second)
+        holdsSomething = holdsSomething || !IsRemoved(entry);
+    return true;
 }
 
 DWORD CChangeRecorder::DeletionBlocked(const std::string &path, bool folder) const
@@ -138,8 +167,8 @@ DWORD CChangeRecorder::DeletionBlocked(const std::string &path, bool folder) con
 }
 
 DWORD CChangeRecorder::LoadedByRunningProgram(const std::string &path,
-                                              const std::string &comparable,
-                                              DWORD attributes) const
+                                              const std::string &comparable, DWORD attributes,
+                                              HANDLE opened) const
 {
     // A program or library a process has loaded cannot be deleted, though it can be opened for
     // deletion; it can never be opened for writing. A read-only file cannot either, until the
@@ -148,8 +177,12 @@ DWORD CChangeRecorder::LoadedByRunningProgram(const std::string &path,
         return 0;
     bool ntFamily = operations_.platformId == VER_PLATFORM_WIN32_NT;
     DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | (ntFamily ? FILE_SHARE_DELETE : 0);
-    COwnedHandle handle(CreateFileA(path.c_str(), GENERIC_WRITE, share, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    // Opened again from the run's handle, the file is not looked up by its path once more.
+    ReOpenFileFn reopen = opened != INVALID_HANDLE_VALUE ? ReOpenCall() : nullptr;
+    COwnedHandle handle(reopen != nullptr
+                            ? reopen(opened, GENERIC_WRITE, share, 0)
+                            : CreateFileA(path.c_str(), GENERIC_WRITE, share, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (handle.Valid())
         return 0;
     if (GetLastError() != ERROR_SHARING_VIOLATION)
@@ -183,8 +216,11 @@ BOOL CChangeRecorder::DeleteFileCall(LPCSTR path)
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    // A link goes by itself, whatever holds its target.
-    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    // A link goes by itself, whatever holds its target. A file nobody holds is the common case:
+    // one open that asks for writing as well answers both questions then, and a file that went
+    // missing since its listing fails it as the deletion would.
+    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+        OpenAsDeletionDoes(path, false, GENERIC_WRITE) != 0) {
         DWORD blocked = DeletionBlocked(path, false);
         if (blocked == 0)
             blocked = LoadedByRunningProgram(path, comparable, attributes);
@@ -214,6 +250,27 @@ BOOL CChangeRecorder::RemoveDirectoryCall(LPCSTR path)
     }
 
     std::string folder = WithoutTrailingSeparators(path);
+    bool holdsSomething = false;
+    if (ListedContent(comparable, holdsSomething)) {
+        if (holdsSomething) {
+            SetLastError(ERROR_DIR_NOT_EMPTY);
+            return FALSE;
+        }
+    } else if (DWORD listed = ListingHolds(folder)) {
+        SetLastError(listed);
+        return FALSE;
+    }
+    DWORD blocked = DeletionBlocked(folder, true);
+    if (blocked != 0) {
+        SetLastError(blocked);
+        return FALSE;
+    }
+    removed_.insert(comparable);
+    return TRUE;
+}
+
+DWORD CChangeRecorder::ListingHolds(const std::string &folder) const
+{
     WIN32_FIND_DATAA entry;
     COwnedListing listing(FindFirstFileA(JoinPath(folder, "*.*").c_str(), &entry));
     if (listing.Valid()) {
@@ -226,18 +283,10 @@ BOOL CChangeRecorder::RemoveDirectoryCall(LPCSTR path)
         } while (empty && FindNextFileA(listing.Get(), &entry));
         // The folder is opened for deletion next; the listing must not hold it then.
         listing.Close();
-        if (!empty) {
-            SetLastError(ERROR_DIR_NOT_EMPTY);
-            return FALSE;
-        }
+        if (!empty)
+            return ERROR_DIR_NOT_EMPTY;
     }
-    DWORD blocked = DeletionBlocked(folder, true);
-    if (blocked != 0) {
-        SetLastError(blocked);
-        return FALSE;
-    }
-    removed_.insert(comparable);
-    return TRUE;
+    return 0;
 }
 
 BOOL CChangeRecorder::MoveFileExCall(LPCSTR, LPCSTR to, DWORD flags)
@@ -321,13 +370,22 @@ BOOL CChangeRecorder::WriteProfileStringCall(LPCSTR section, LPCSTR key, LPCSTR 
 
 bool CChangeRecorder::SkipRemoved(HANDLE listing, LPWIN32_FIND_DATAA entry, BOOL found)
 {
-    const std::string &folder = listedFolders_[listing];
+    OpenListing &open = listings_[listing];
     while (found) {
-        bool dots = strcmp(entry->cFileName, ".") == 0 || strcmp(entry->cFileName, "..") == 0;
-        if (dots || !IsRemoved(ComparablePath(folder + "\\" + entry->cFileName)))
+        if (strcmp(entry->cFileName, ".") == 0 || strcmp(entry->cFileName, "..") == 0)
             return true;
+        std::string comparable = ComparablePath(open.folder + "\\" + entry->cFileName);
+        if (!IsRemoved(comparable)) {
+            Served(comparable, entry->dwFileAttributes);
+            open.served.push_back(comparable);
+            return true;
+        }
         found = FindNextFileA(listing, entry);
     }
+    if (open.whole)
+        listedContent_[ComparablePath(open.folder)].swap(open.served);
+    // A handle the system hands out again later names another listing.
+    listings_.erase(listing);
     return false;
 }
 
@@ -343,7 +401,14 @@ HANDLE CChangeRecorder::FindFirstFileCall(LPCSTR pattern, LPWIN32_FIND_DATAA ent
     HANDLE listing = FindFirstFileA(pattern, entry);
     if (listing == INVALID_HANDLE_VALUE)
         return listing;
-    listedFolders_[listing] = folder;
+    OpenListing &open = listings_[listing];
+    open.folder = folder;
+    // A pattern that picks some entries tells nothing of the folder's whole content.
+    const std::string all = "\\*.*";
+    std::string named = pattern != nullptr ? pattern : "";
+    open.whole = !folder.empty() && named.size() == folder.size() + all.size() &&
+                 named.compare(folder.size(), all.size(), all) == 0;
+    open.served.clear();
     if (!SkipRemoved(listing, entry, TRUE)) {
         FindClose(listing);
         SetLastError(ERROR_FILE_NOT_FOUND);
@@ -356,8 +421,6 @@ BOOL CChangeRecorder::FindNextFileCall(HANDLE listing, LPWIN32_FIND_DATAA entry)
 {
     if (SkipRemoved(listing, entry, FindNextFileA(listing, entry)))
         return TRUE;
-    // A handle the system hands out again later names another listing.
-    listedFolders_.erase(listing);
     SetLastError(ERROR_NO_MORE_FILES);
     return FALSE;
 }
@@ -408,12 +471,17 @@ BOOL CChangeRecorder::ListOpenFolderCall(HANDLE folder, const wchar_t *path,
     std::vector<OpenFolderEntry> listed;
     if (!RealSystemCalls().listOpenFolder(folder, path, &listed))
         return FALSE;
+    std::vector<std::string> content;
     for (const OpenFolderEntry &entry : listed) {
         std::string name;
         WideToCodePage(entry.name, CP_ACP, VER_PLATFORM_WIN32_NT, name);
-        if (!IsRemoved(ComparablePath(named + "\\" + name)))
-            entries->push_back(entry);
+        std::string comparable = ComparablePath(named + "\\" + name);
+        if (IsRemoved(comparable))
+            continue;
+        entries->push_back(entry);
+        content.push_back(comparable);
     }
+    listedContent_[ComparablePath(named)].swap(content);
     return TRUE;
 }
 
@@ -446,15 +514,19 @@ BOOL CChangeRecorder::DeleteOpenCall(HANDLE entry, const wchar_t *path, BOOL fol
         return TRUE;
     }
     if (folder) {
-        std::vector<OpenFolderEntry> content;
-        if (!ListOpenFolderCall(entry, path, &content))
-            return FALSE;
-        if (!content.empty()) {
+        bool holdsSomething = false;
+        if (!ListedContent(comparable, holdsSomething)) {
+            std::vector<OpenFolderEntry> content;
+            if (!ListOpenFolderCall(entry, path, &content))
+                return FALSE;
+            holdsSomething = !content.empty();
+        }
+        if (holdsSomething) {
             SetLastError(ERROR_DIR_NOT_EMPTY);
             return FALSE;
         }
     } else {
-        DWORD blocked = LoadedByRunningProgram(named, comparable, attributes);
+        DWORD blocked = LoadedByRunningProgram(named, comparable, attributes, entry);
         if (blocked != 0) {
             SetLastError(blocked);
             return FALSE;

@@ -55,21 +55,41 @@ private:
     // The path's attributes; INVALID_FILE_ATTRIBUTES with ERROR_FILE_NOT_FOUND once the path or
     // a folder above it was recorded removed.
     DWORD AttributesUnlessRemoved(LPCSTR path, const std::string &comparable) const;
-    // Steps the listing past the entries recorded removed; false at its end.
+    // Steps the listing past the entries recorded removed, keeping what it serves; false at its
+    // end, where the folder's content is known.
     bool SkipRemoved(HANDLE listing, LPWIN32_FIND_DATAA entry, BOOL found);
+    // An entry a listing served: its attributes are known from now on.
+    void Served(const std::string &comparable, DWORD attributes);
+    // Whether the folder holds anything not recorded removed, by the last listing served of it
+    // to its end; false when no such listing was served.
+    bool ListedContent(const std::string &comparable, bool &holdsSomething) const;
+    // 0 when the folder, listed now, holds nothing not recorded removed, else the Win32 error.
+    DWORD ListingHolds(const std::string &folder) const;
     // 0 when nothing holds the file or folder against its deletion, else the Win32 error.
     DWORD DeletionBlocked(const std::string &path, bool folder) const;
-    // 0 unless the file is loaded by a running process that the run does not stop first.
+    // 0 unless the file is loaded by a running process that the run does not stop first; asked
+    // through the handle the run holds of it where there is one.
     DWORD LoadedByRunningProgram(const std::string &path, const std::string &comparable,
-                                 DWORD attributes) const;
+                                 DWORD attributes, HANDLE opened = INVALID_HANDLE_VALUE) const;
 
     CUninstallOperations &operations_;
     std::set<std::string> removed_;
     std::set<std::string> removedValues_;
     // The comparable key of the value the operations announced they are about to delete.
     std::string valueKey_;
-    // The folder each open listing lists.
-    std::map<HANDLE, std::string> listedFolders_;
+    // The folder each open listing lists, and what it served so far.
+    struct OpenListing {
+        std::string folder;
+        // Listed by "*.*": the served entries are then the folder's whole content.
+        bool whole = false;
+        std::vector<std::string> served;
+    };
+    std::map<HANDLE, OpenListing> listings_;
+    // What the listings served, by comparable path: each entry's attributes, and the entries of
+    // each folder listed to its end. A run deletes what it listed just before, so the recorder
+    // asks neither the attributes nor the listing again; the system changes only through it.
+    std::map<std::string, DWORD> listedAttributes_;
+    std::map<std::string, std::vector<std::string>> listedContent_;
     // Upper-case names of the processes the run stops before it deletes anything.
     std::set<std::string> stoppedNames_;
 };

@@ -5,8 +5,9 @@
 # preview and check, the snapshot against a bare walk and the draft at two sizes. Not part of
 # ./test.sh.
 # Usage: bench/run.sh [removal] [loading] [run] [shortcuts] [protected] [backup] [restore]
-#        [preview] [check] [snapshot]   (no names: all of them; backup and restore are measured
-#        together; UNINSTALL_BUILD_DIR picks the build folder, as for tools/build.sh)
+#        [preview] [check] [snapshot] [preview-tree]   (no names: all of them but preview-tree,
+#        which runs only when named; backup and restore are measured together;
+#        UNINSTALL_BUILD_DIR picks the build folder, as for tools/build.sh)
 set -euo pipefail
 sections=" $* "
 want() { [ "$sections" = "  " ] || [[ $sections == *" $1 "* ]]; }
@@ -313,6 +314,42 @@ if want snapshot; then
   per400=$(awk -v a="${dm[400000]}" 'BEGIN { print a / 400000 }')
   echo "  time per entry at 400,000 / at 100,000 = $(ratio "$per400" "$per100")  (goal ~1.00: linear)"
   echo "  peak heap at 400,000 / at 100,000      = $(ratio "${dp[400000]}" "${dp[100000]}")  (goal ~1.00: bounded by what was added)"
+fi
+
+# Named only, so that a bench without names measures what it always did.
+if [[ $sections == *" preview-tree "* ]]; then
+  echo "== the console's preview and run of a folder item over a tree of files, per file, on the NT and the 9x family =="
+  product="$WINEPREFIX/drive_c/Program Files/Bench Product"
+  python3 "$root/bench/make-data.py" backup "$data/tree.xml" 0
+  # Wine runs a program as Windows 98 by its file name.
+  cp -f "$bin/UninstallConsole.exe" "$bin/UninstallConsole98.exe"
+  wine reg add 'HKCU\Software\Wine\AppDefaults\UninstallConsole98.exe' /v Version /d win98 /f >/dev/null 2>&1
+  for count in 1000 4000; do
+    rm -rf "$data/tree$count"; python3 "$root/bench/make-data.py" files "$data/tree$count" "$count"
+  done
+  for family in nt 9x; do
+    exe=$bin/UninstallConsole.exe; [ $family = 9x ] && exe=$bin/UninstallConsole98.exe
+    declare -A tp tr
+    for count in 1000 4000; do
+      tp[$count]=1e30 tr[$count]=1e30
+      for round in 1 2 3; do
+        rm -rf "$product"; mkdir -p "$product"; cp -a "$data/tree$count" "$product/data"
+        timed wine "$exe" preview 'C:\bench\tree.xml'
+        grep -q "removed: folder .*($count files, $((count / 100)) folders)" "$data/out.txt" ||
+          { echo "  the preview foretold otherwise: $(grep -a 'folder' "$data/out.txt" | head -3)" >&2; exit 1; }
+        tp[$count]=$(least "$ms" "${tp[$count]}")
+        timed wine "$exe" run 'C:\bench\tree.xml'
+        [ ! -e "$product/data" ] || { echo "  the run left the tree" >&2; exit 1; }
+        tr[$count]=$(least "$ms" "${tr[$count]}")
+      done
+      echo "  $family, $count files, best of 3: preview ${tp[$count]} ms, run ${tr[$count]} ms"
+    done
+    pslope=$(slope 1000 "${tp[1000]}" 4000 "${tp[4000]}")
+    rslope=$(slope 1000 "${tr[1000]}" 4000 "${tr[4000]}")
+    echo "  $family per file: preview ${pslope} us, run ${rslope} us; preview / run = $(ratio "$pslope" "$rslope")  (goal <= 1.50)"
+  done
+  rm -rf "$product" "$bin/UninstallConsole98.exe"
+  wine reg delete 'HKCU\Software\Wine\AppDefaults\UninstallConsole98.exe' /f >/dev/null 2>&1 || true
 fi
 
 rm -rf "$data"

@@ -86,8 +86,8 @@ private:
     };
     std::map<HANDLE, OpenListing> listings_;
     // What the listings served, by comparable path: each entry's attributes, and the entries of
-    // each folder listed to its end. A run deletes what it listed just before, so the recorder
-    // asks neither the attributes nor the listing again; the system changes only through it.
+    // each folder listed to its end. A run deletes what it listed just before and trusts its
+    // listing's attributes meanwhile; the recorder trusts both alike, and asks neither again.
     std::map<std::string, DWORD> listedAttributes_;
     std::map<std::string, std::vector<std::string>> listedContent_;
     // Upper-case names of the processes the run stops before it deletes anything.

@@ -20,6 +20,8 @@ enum PointTell {
     kNotifyTell,        // by the library Winlogon loads
     kClassByNameTell,   // by the COM class the key is named by
     kClassByValueTell,  // by the COM class the key names as its value
+    kApplicationTell,   // by the programs its verbs run
+    kPackedCodeTell,    // by its name: Windows Installer's packed code of one product
 };
 
 // The places below the system's subtrees where products put keys of their own. The last name
@@ -49,6 +51,16 @@ const RegistrationPoint kPoints[] = {
     // Services and drivers, and the sources each event log names its entries by.
     {kInControlSet, "services\\*", kServiceTell},
     {kInControlSet, "services\\eventlog\\*\\*", kEventSourceTell},
+    // What the shell's "Open with" knows of a program.
+    {kInClasses, "applications\\*", kApplicationTell},
+    // Windows Installer's registration of one product: machine-wide in the classes, the
+    // account's own for a per-user install, and the product's state for each account.
+    {kInClasses, "installer\\products\\*", kPackedCodeTell},
+    {kInClasses, "installer\\features\\*", kPackedCodeTell},
+    {kInMicrosoftKeys, "installer\\products\\*", kPackedCodeTell},
+    {kInMicrosoftKeys, "installer\\features\\*", kPackedCodeTell},
+    {kInMicrosoftKeys, "windows\\currentversion\\installer\\userdata\\*\\products\\*",
+     kPackedCodeTell},
 };
 
 // Below the classes root, the lists whose entries name no file a product could be told by.
@@ -114,6 +126,12 @@ Registration AtPoint(const KeyPlace &place, REGSAM view)
         return reader.Class(ClassesBeside(place), name);
     case kClassByValueTell:
         return reader.Handler(ClassesBeside(place), key, name);
+    case kApplicationTell:
+        return reader.Application(key, name);
+    case kPackedCodeTell:
+        if (!IsPackedCode(name))
+            return System("the key " + name + " names no product by its packed code");
+        break;
     }
     Registration registration;
     registration.product = true;
@@ -154,6 +172,21 @@ Registration InClasses(const KeyPlace &place, REGSAM view)
     return own;
 }
 
+// A point in the classes only adds a product's keys to what the classes' own judgment allows:
+// a verb a product added to the system's program still goes by itself. Where both say the
+// system's, the point tells why more closely.
+Registration InClassesOrAtPoint(const KeyPlace &place, REGSAM view)
+{
+    size_t length = 0;
+    if (PointOf(place, length) == nullptr)
+        return InClasses(place, view);
+    Registration point = AtPoint(place, view);
+    if (point.product)
+        return point;
+    Registration classes = InClasses(place, view);
+    return classes.product ? classes : point;
+}
+
 Registration Judged(const KeyPlace &place, REGSAM view)
 {
     switch (place.subtree) {
@@ -165,7 +198,7 @@ Registration Judged(const KeyPlace &place, REGSAM view)
     case kInSystemOnly:
         return System("");
     case kInClasses:
-        return InClasses(place, view);
+        return InClassesOrAtPoint(place, view);
     case kInMicrosoftKeys:
     case kInControlSet:
         break;

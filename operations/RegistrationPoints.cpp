@@ -75,6 +75,17 @@ bool IsClassIdentifier(const std::string &name)
     return true;
 }
 
+bool IsPackedCode(const std::string &name)
+{
+    const size_t kDigits = 32;
+    if (name.size() != kDigits)
+        return false;
+    for (char c : name)
+        if (!IsHex(c))
+            return false;
+    return true;
+}
+
 CRegistrationReader::CRegistrationReader(HKEY root, REGSAM view) : root_(root), view_(view)
 {
     char path[MAX_PATH];
@@ -89,6 +100,22 @@ bool CRegistrationReader::Exists(const std::string &key) const
 {
     COwnedKey opened;
     return OpenRegistryKey(root_, key.c_str(), KEY_QUERY_VALUE | view_, opened) == ERROR_SUCCESS;
+}
+
+std::vector<std::string> CRegistrationReader::VerbCommands(const std::string &key) const
+{
+    std::vector<std::string> commands;
+    COwnedKey verbs;
+    if (OpenRegistryKey(root_, Joined(key, "shell").c_str(), KEY_READ | view_, verbs) !=
+        ERROR_SUCCESS)
+        return commands;
+    std::string verb;
+    for (DWORD index = 0; SubKeyNameAt(verbs.Get(), index, verb) == ERROR_SUCCESS; ++index) {
+        std::string command = Text(Joined(key, "shell") + "\\" + verb + "\\command", nullptr);
+        if (!command.empty())
+            commands.push_back(command);
+    }
+    return commands;
 }
 
 std::string CRegistrationReader::Text(const std::string &key, const char *value) const
@@ -224,15 +251,8 @@ Registration CRegistrationReader::ProgId(const std::string &classesBase,
     std::string icon = Text(Joined(key, "DefaultIcon"), nullptr);
     if (!icon.empty())
         files.push_back(icon);
-    COwnedKey verbs;
-    OpenRegistryKey(opened.Get(), "shell", KEY_READ | view_, verbs);
-    std::string verb;
-    for (DWORD index = 0;
-         verbs.Valid() && SubKeyNameAt(verbs.Get(), index, verb) == ERROR_SUCCESS; ++index) {
-        std::string command = Text(key + "\\shell\\" + verb + "\\command", nullptr);
-        if (!command.empty())
-            files.push_back(command);
-    }
+    for (const std::string &command : VerbCommands(key))
+        files.push_back(command);
     std::string clsid = Text(Joined(key, "CLSID"), nullptr);
     if (!clsid.empty()) {
         Registration served = Class(classesBase, clsid);
@@ -280,4 +300,12 @@ Registration CRegistrationReader::Verb(const std::string &key) const
         return Product();
     std::string command = Text(key + "\\command", nullptr);
     return FromFiles("the verb's command", Named(command), false);
+}
+
+Registration CRegistrationReader::Application(const std::string &key,
+                                              const std::string &name) const
+{
+    if (!Exists(key))
+        return Product();
+    return FromFiles("the application " + name, VerbCommands(key), false);
 }

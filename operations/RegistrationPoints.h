@@ -46,6 +46,9 @@ public:
                          const std::string &name) const;
     // A shell verb whose command runs a program outside the Windows folder.
     Registration Verb(const std::string &key) const;
+    // A program's entry below Applications, told by what its verbs run: the shell lists the
+    // system's own programs there as much as a product's.
+    Registration Application(const std::string &key, const std::string &name) const;
 
     // Whether the command line, image path or file name runs or names a file of the Windows
     // folder; bare names count as such, since the system's search finds them there first.
@@ -56,6 +59,8 @@ public:
 
 private:
     bool Exists(const std::string &key) const;
+    // The commands of the key's shell verbs, in the order the key lists them.
+    std::vector<std::string> VerbCommands(const std::string &key) const;
     // Judged by what the key names: the system's when any file is the Windows folder's.
     Registration FromFiles(const std::string &what, const std::vector<std::string> &files,
                            bool noneIsProduct) const;
@@ -68,3 +73,6 @@ private:
 
 // True for "{8-4-4-4-12}" in hexadecimal digits.
 bool IsClassIdentifier(const std::string &name);
+// True for 32 hexadecimal digits, the form Windows Installer names a product, feature owner,
+// component or upgrade family by in its registration.
+bool IsPackedCode(const std::string &name);

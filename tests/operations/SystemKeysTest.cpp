@@ -10,10 +10,13 @@
 
 #include "TestSupport.h"
 #include "UninstallOperations.h"
+#include "Wow64.h"
 
+using testsupport::KeyExists;
 using testsupport::ScratchKey;
 using testsupport::TraceCapture;
 using testsupport::UniqueName;
+using testsupport::ValueExists;
 
 namespace {
 
@@ -298,6 +301,178 @@ TEST(SystemKeys, TheSystemsOwnValuesAreRefusedAndAProductsInTheSameKeysGo)
         SCOPED_TRACE(c.rootName + "\\" + c.key + " " + c.refused);
         ExpectValueRefused(c);
         ExpectValueRemoved(c);
+    }
+}
+
+// Registrations told by their name or by what their verbs run: a program's entry below
+// Applications, and Windows Installer's keys of one product, named by its packed code.
+enum Content {
+    kNothing,
+    kProductVerb,   // its open verb runs the product's program
+    kSystemVerb,    // its open verb runs the Windows folder's program; a product added a verb
+    kNoVerb,        // only the names the shell shows and the types it offers to open
+};
+
+struct NamedCase {
+    std::string rootName;
+    std::string made;     // the key made for the case, holding the content
+    Content content;
+    std::string item;     // the key removed, or the key of the value removed
+    std::string value;    // the value removed; empty where the key is
+    RegistryView view;
+    bool product;
+    std::string met;      // for a refused key, the subtree its refusal names
+    std::string why;
+};
+
+const char kPacked[] = "2A6C1E04D7B512E4C9A3F04D2B8E7A11";
+const std::string kInstallerClasses = "SOFTWARE\\Classes\\Installer\\";
+const std::string kMachineUserData =
+    kWindowsVersion + std::string("Installer\\UserData\\S-1-5-18\\");
+const std::string kApplications = "Software\\Classes\\Applications";
+const std::string kApplication = kApplications + "\\CvSample.exe";
+
+std::vector<NamedCase> NamedCases()
+{
+    const std::string packed = kPacked;
+    const std::string products = kInstallerClasses + "Products\\";
+    const std::string features = kInstallerClasses + "Features\\";
+    const std::string userProducts = "Software\\Microsoft\\Installer\\Products\\";
+    const std::string userFeatures = "Software\\Microsoft\\Installer\\Features\\";
+    const std::string classes = "HKLM\\SOFTWARE\\Classes";
+    const std::string userClasses = "HKCU\\Software\\Classes";
+    const std::string userMicrosoft = "HKCU\\Software\\Microsoft";
+    const std::string noCode = "names no product by its packed code";
+    const RegistryView v32 = kRegistryView32;
+    return {
+        {"HKLM", products + packed + "\\SourceList", kNothing, products + packed, "", v32, true,
+         "", ""},
+        {"HKLM", products + packed + "\\SourceList", kNothing, products + packed + "\\SourceList",
+         "", v32, true, "", ""},
+        {"HKLM", products + packed, kNothing, products + packed, "", kRegistryView64, true, "",
+         ""},
+        {"HKLM", features + packed, kNothing, features + packed, "", v32, true, "", ""},
+        {"HKLM", "SOFTWARE\\Wow6432Node\\Classes\\Installer\\Features\\" + packed, kNothing,
+         "SOFTWARE\\Wow6432Node\\Classes\\Installer\\Features\\" + packed, "", kRegistryView64,
+         true, "", ""},
+        {"HKLM", products + packed.substr(1), kNothing, products + packed.substr(1), "", v32,
+         false, classes, noCode},
+        {"HKLM", products + packed + "0", kNothing, products + packed + "0", "", v32, false,
+         classes, noCode},
+        {"HKLM", products + packed.substr(1) + "G", kNothing, products + packed.substr(1) + "G",
+         "", v32, false, classes, noCode},
+        {"HKLM", products + packed, kNothing, kInstallerClasses + "Products", "", v32, false,
+         classes, "Installer"},
+        {"HKLM", products + packed, kNothing, "SOFTWARE\\Classes\\Installer", "", v32, false,
+         classes, "Installer"},
+        {"HKLM", kInstallerClasses + "UpgradeCodes\\" + packed, kNothing,
+         kInstallerClasses + "UpgradeCodes\\" + packed, "", v32, false, classes, "Installer"},
+        {"HKCU", userProducts + packed, kNothing, userProducts + packed, "", v32, true, "", ""},
+        {"HKCU", userFeatures + packed, kNothing, userFeatures + packed, "", v32, true, "", ""},
+        {"HKCU", userProducts + packed, kNothing, "Software\\Microsoft\\Installer\\Products", "",
+         v32, false, userMicrosoft, ""},
+        {"HKLM", kMachineUserData + "Products\\" + packed + "\\InstallProperties", kNothing,
+         kMachineUserData + "Products\\" + packed, "", v32, true, "", ""},
+        {"HKLM", kMachineUserData + "Products\\" + packed, kNothing,
+         kMachineUserData + "Products", "", v32, false, kMicrosoft, ""},
+        {"HKLM", kMachineUserData + "Components\\" + packed, kNothing,
+         kMachineUserData + "Components\\" + packed, "", v32, false, kMicrosoft, ""},
+        {"HKCU", kApplication, kProductVerb, kApplication, "", v32, true, "", ""},
+        {"HKCU", kApplication, kProductVerb, kApplication, "FriendlyAppName", v32, true, "", ""},
+        {"HKCU", kApplication, kSystemVerb, kApplication, "", v32, false, userClasses,
+         "notepad.exe"},
+        {"HKCU", kApplication, kSystemVerb, kApplication, "FriendlyAppName", v32, false, "", ""},
+        {"HKCU", kApplication, kSystemVerb, kApplication + "\\shell\\cvprint", "", v32, true, "",
+         ""},
+        {"HKCU", kApplication, kNoVerb, kApplication, "", v32, false, userClasses,
+         "names no file of a product"},
+        {"HKCU", kApplication, kProductVerb, kApplications, "", v32, false, userClasses,
+         "Applications"},
+    };
+}
+
+std::string WindowsFolder()
+{
+    char path[MAX_PATH];
+    UINT length = GetWindowsDirectoryA(path, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::string(path, length) : "C:\\windows";
+}
+
+// The case's key below the topmost of its keys that was missing, so that the case leaves the
+// prefix's registry as it found it.
+std::unique_ptr<ScratchKey> MakeNamed(HKEY root, const NamedCase &c, REGSAM sam)
+{
+    size_t end = 0;
+    do {
+        end = c.made.find('\\', end + 1);
+    } while (end != std::string::npos && KeyExists(root, c.made.substr(0, end), sam));
+    const std::string owner = c.made.substr(0, end);
+    const std::string rest = end == std::string::npos ? "" : c.made.substr(end + 1);
+    std::unique_ptr<ScratchKey> made(new ScratchKey(root, owner, sam));
+    auto below = [&rest](const std::string &key) {
+        return rest.empty() ? key : key.empty() ? rest : rest + "\\" + key;
+    };
+    if (!rest.empty())
+        made->MakeSubKey(rest);
+    const std::string product = "\"" + ProductFile("Corvantis.exe") + "\" \"%1\"";
+    switch (c.content) {
+    case kNothing:
+        break;
+    case kProductVerb:
+        made->SetString("", product, below("shell\\open\\command"));
+        break;
+    case kSystemVerb:
+        made->SetString("", WindowsFolder() + "\\notepad.exe \"%1\"",
+                        below("shell\\open\\command"));
+        made->SetString("", product, below("shell\\cvprint\\command"));
+        break;
+    case kNoVerb:
+        made->SetString(".cvs", "", below("SupportedTypes"));
+        break;
+    }
+    if (c.content != kNothing)
+        made->SetString("FriendlyAppName", "Corvantis Sample", below(""));
+    return made;
+}
+
+TEST(SystemKeys, RegistrationsToldByNameOrByTheirVerbsGoAndTheirContainersStay)
+{
+    const REGSAM native = RunsUnderWow64() ? KEY_WOW64_64KEY : 0;
+    for (const NamedCase &c : NamedCases()) {
+        const std::string item = c.rootName + "\\" + c.item;
+        SCOPED_TRACE(item + " " + c.value);
+        HKEY root = c.rootName == "HKLM" ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+        REGSAM sam = c.view == kRegistryView64 ? native : 0;
+        std::unique_ptr<ScratchKey> made = MakeNamed(root, c, sam);
+        ASSERT_TRUE(KeyExists(root, c.made, sam));
+        CUninstallOperations operations;
+        if (!c.product) {
+            operations.systemCalls.shDeleteKey = CountedDeleteKey;
+            operations.systemCalls.regDeleteValue = CountedDeleteValue;
+        }
+        deletionAttempts = 0;
+        TraceCapture trace;
+        int result = c.value.empty()
+                         ? operations.DelRegKey(item.c_str(), c.view)
+                         : operations.DelRegValue(item.c_str(), c.value.c_str(), c.view);
+        std::vector<std::string> lines = trace.Lines();
+        if (c.product) {
+            EXPECT_EQ(kResultDone, result);
+            EXPECT_FALSE(c.value.empty() ? KeyExists(root, c.item, sam)
+                                         : ValueExists(root, c.item, c.value, sam));
+            EXPECT_TRUE(c.value.empty() || KeyExists(root, c.item, sam));
+            continue;
+        }
+        EXPECT_EQ(kResultRegPathIsRoot, result);
+        EXPECT_EQ(0, deletionAttempts);
+        ASSERT_EQ(1u, lines.size());
+        EXPECT_EQ(0u, lines[0].find("Refused to delete ")) << lines[0];
+        if (!c.met.empty()) {
+            EXPECT_EQ(" " + c.met, lines[0].substr(lines[0].size() - c.met.size() - 1));
+        }
+        if (!c.why.empty()) {
+            EXPECT_NE(std::string::npos, lines[0].find(c.why)) << lines[0];
+        }
     }
 }
 

@@ -22,10 +22,12 @@ enum PointTell {
     kClassByValueTell,  // by the COM class the key names as its value
     kApplicationTell,   // by the programs its verbs run
     kPackedCodeTell,    // by its name: Windows Installer's packed code of one product
+    kSharedTell,        // never: each product's value in it is that product's, named by its code
 };
 
 // The places below the system's subtrees where products put keys of their own. The last name
-// of each is the product's key; everything below it is the product's as well.
+// of each is the product's key; everything below it is the product's as well. A shared key is
+// no product's; only the values it holds for each product are.
 struct RegistrationPoint {
     SystemSubtree subtree;
     const char *pattern;  // lower case, "*" for any name
@@ -61,6 +63,13 @@ const RegistrationPoint kPoints[] = {
     {kInMicrosoftKeys, "installer\\features\\*", kPackedCodeTell},
     {kInMicrosoftKeys, "windows\\currentversion\\installer\\userdata\\*\\products\\*",
      kPackedCodeTell},
+    // What Windows Installer shares between products: the family an upgrade code names, and
+    // each component with every product that installs it.
+    {kInClasses, "installer\\upgradecodes\\*", kSharedTell},
+    {kInMicrosoftKeys, "installer\\upgradecodes\\*", kSharedTell},
+    {kInMicrosoftKeys, "windows\\currentversion\\installer\\upgradecodes\\*", kSharedTell},
+    {kInMicrosoftKeys, "windows\\currentversion\\installer\\userdata\\*\\components\\*",
+     kSharedTell},
 };
 
 // Below the classes root, the lists whose entries name no file a product could be told by.
@@ -132,6 +141,8 @@ Registration AtPoint(const KeyPlace &place, REGSAM view)
         if (!IsPackedCode(name))
             return System("the key " + name + " names no product by its packed code");
         break;
+    case kSharedTell:
+        return System("every product that shares the key " + name + " keeps a value in it");
     }
     Registration registration;
     registration.product = true;
@@ -144,6 +155,16 @@ bool IsClassList(const std::string &lowered)
         if (lowered == list)
             return true;
     return false;
+}
+
+// A product's value in a key Windows Installer shares: named by the product's packed code, in the
+// shared key itself and not below it.
+bool IsSharedKeysProductValue(const KeyPlace &place, const std::string &value)
+{
+    size_t length = 0;
+    const RegistrationPoint *point = PointOf(place, length);
+    return point != nullptr && point->tell == kSharedTell && length == place.names.size() &&
+           IsPackedCode(place.names.back()) && IsPackedCode(value);
 }
 
 // A class, file type or extension is judged as a whole; where it is the system's, a shell
@@ -255,7 +276,7 @@ PathRefusal ValueRefusal(CUninstallOperations &operations, HKEY root, const std:
                          const std::string &value, REGSAM view)
 {
     KeyPlace place = LocateKey(LabelOf(operations, root), root, subKey);
-    if (Judged(place, view).product)
+    if (Judged(place, view).product || IsSharedKeysProductValue(place, value))
         return PathRefusal();
     return SystemValueRefusal(place, value, view);
 }

@@ -305,12 +305,14 @@ TEST(SystemKeys, TheSystemsOwnValuesAreRefusedAndAProductsInTheSameKeysGo)
 }
 
 // Registrations told by their name or by what their verbs run: a program's entry below
-// Applications, and Windows Installer's keys of one product, named by its packed code.
+// Applications, and Windows Installer's keys of one product, named by its packed code; in the
+// keys Windows Installer shares between products only the product's value goes.
 enum Content {
     kNothing,
     kProductVerb,   // its open verb runs the product's program
     kSystemVerb,    // its open verb runs the Windows folder's program; a product added a verb
     kNoVerb,        // only the names the shell shows and the types it offers to open
+    kProductValue,  // a shared key's value named by the product's packed code
 };
 
 struct NamedCase {
@@ -326,6 +328,7 @@ struct NamedCase {
 };
 
 const char kPacked[] = "2A6C1E04D7B512E4C9A3F04D2B8E7A11";
+const char kShared[] = "6B2E0C1A4D7E5F3B8C9A0D1E2F3A4B5C";  // an upgrade family's or a component's
 const std::string kInstallerClasses = "SOFTWARE\\Classes\\Installer\\";
 const std::string kMachineUserData =
     kWindowsVersion + std::string("Installer\\UserData\\S-1-5-18\\");
@@ -343,6 +346,12 @@ std::vector<NamedCase> NamedCases()
     const std::string userClasses = "HKCU\\Software\\Classes";
     const std::string userMicrosoft = "HKCU\\Software\\Microsoft";
     const std::string noCode = "names no product by its packed code";
+    const std::string shared = kShared;
+    const std::string upgradeCodes = kInstallerClasses + "UpgradeCodes\\";
+    const std::string machineUpgradeCodes =
+        kWindowsVersion + std::string("Installer\\UpgradeCodes\\");
+    const std::string components = kMachineUserData + "Components\\";
+    const std::string sharedKey = "every product that shares the key " + shared;
     const RegistryView v32 = kRegistryView32;
     return {
         {"HKLM", products + packed + "\\SourceList", kNothing, products + packed, "", v32, true,
@@ -365,8 +374,20 @@ std::vector<NamedCase> NamedCases()
          classes, "Installer"},
         {"HKLM", products + packed, kNothing, "SOFTWARE\\Classes\\Installer", "", v32, false,
          classes, "Installer"},
-        {"HKLM", kInstallerClasses + "UpgradeCodes\\" + packed, kNothing,
-         kInstallerClasses + "UpgradeCodes\\" + packed, "", v32, false, classes, "Installer"},
+        {"HKLM", upgradeCodes + shared, kProductValue, upgradeCodes + shared, "", v32, false,
+         classes, sharedKey},
+        {"HKLM", upgradeCodes + shared, kProductValue, upgradeCodes + shared, packed, v32, true,
+         "", ""},
+        {"HKLM", upgradeCodes + shared, kProductValue, upgradeCodes + shared, "Other", v32,
+         false, "", ""},
+        {"HKLM", upgradeCodes + shared + "\\Below", kProductValue,
+         upgradeCodes + shared + "\\Below", packed, v32, false, "", ""},
+        {"HKLM", upgradeCodes + "Family", kProductValue, upgradeCodes + "Family", packed, v32,
+         false, "", ""},
+        {"HKLM", machineUpgradeCodes + shared, kProductValue, machineUpgradeCodes + shared,
+         packed, v32, true, "", ""},
+        {"HKCU", "Software\\Microsoft\\Installer\\UpgradeCodes\\" + shared, kProductValue,
+         "Software\\Microsoft\\Installer\\UpgradeCodes\\" + shared, packed, v32, true, "", ""},
         {"HKCU", userProducts + packed, kNothing, userProducts + packed, "", v32, true, "", ""},
         {"HKCU", userFeatures + packed, kNothing, userFeatures + packed, "", v32, true, "", ""},
         {"HKCU", userProducts + packed, kNothing, "Software\\Microsoft\\Installer\\Products", "",
@@ -375,8 +396,11 @@ std::vector<NamedCase> NamedCases()
          kMachineUserData + "Products\\" + packed, "", v32, true, "", ""},
         {"HKLM", kMachineUserData + "Products\\" + packed, kNothing,
          kMachineUserData + "Products", "", v32, false, kMicrosoft, ""},
-        {"HKLM", kMachineUserData + "Components\\" + packed, kNothing,
-         kMachineUserData + "Components\\" + packed, "", v32, false, kMicrosoft, ""},
+        {"HKLM", components + shared, kProductValue, components + shared, "", v32, false,
+         kMicrosoft, sharedKey},
+        {"HKLM", components + shared, kProductValue, components + shared, packed,
+         kRegistryView64, true, "", ""},
+        {"HKLM", components + shared, kProductValue, components, "", v32, false, kMicrosoft, ""},
         {"HKCU", kApplication, kProductVerb, kApplication, "", v32, true, "", ""},
         {"HKCU", kApplication, kProductVerb, kApplication, "FriendlyAppName", v32, true, "", ""},
         {"HKCU", kApplication, kSystemVerb, kApplication, "", v32, false, userClasses,
@@ -429,13 +453,16 @@ std::unique_ptr<ScratchKey> MakeNamed(HKEY root, const NamedCase &c, REGSAM sam)
     case kNoVerb:
         made->SetString(".cvs", "", below("SupportedTypes"));
         break;
+    case kProductValue:
+        made->SetString(kPacked, "C?\\Program Files\\Corvantis\\Corvantis.exe", below(""));
+        return made;
     }
     if (c.content != kNothing)
         made->SetString("FriendlyAppName", "Corvantis Sample", below(""));
     return made;
 }
 
-TEST(SystemKeys, RegistrationsToldByNameOrByTheirVerbsGoAndTheirContainersStay)
+TEST(SystemKeys, RegistrationsToldByNameOrVerbsGoAndContainersAndSharedKeysStay)
 {
     const REGSAM native = RunsUnderWow64() ? KEY_WOW64_64KEY : 0;
     for (const NamedCase &c : NamedCases()) {

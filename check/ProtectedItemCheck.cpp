@@ -221,8 +221,10 @@ void CheckShortcut(const SectionLayout &layout, const OperationRequest &request,
         CheckNameBelowKeyword(attribute.c_str(), request.*kShortcutName, keyword, findings);
 }
 
+// Asked in the item's own view, as the run asks it: a key the system keeps in one view may be
+// a product's in the other.
 void CheckKey(CUninstallOperations &operations, const std::string &keyPath,
-              std::vector<std::string> &findings)
+              const std::string &view, std::vector<std::string> &findings)
 {
     HKEY root = nullptr;
     std::string subKey;
@@ -230,7 +232,7 @@ void CheckKey(CUninstallOperations &operations, const std::string &keyPath,
     if (operations.ParseRegistryPath(keyPath.c_str(), root, subKey) != kResultDone ||
         subKey.find_first_not_of('\\') == std::string::npos)
         return;
-    PathRefusal refusal = KeyRefusal(operations, root, subKey, 0);
+    PathRefusal refusal = KeyRefusal(operations, root, subKey, RuleView(RegistryViewOf(view)));
     if (!refusal.Refused())
         return;
     // The protected table's refusal keeps the words it always had.
@@ -263,7 +265,8 @@ void CheckValue(CUninstallOperations &operations, const OperationRequest &reques
             return;
         name = JoinPath(folder, name);
     }
-    PathRefusal refusal = ValueRefusal(operations, root, subKey, name, 0);
+    PathRefusal refusal =
+        ValueRefusal(operations, root, subKey, name, RuleView(RegistryViewOf(request.*kView)));
     if (refusal.Refused())
         findings.push_back("value " + Quoted(name) + " of key " + Quoted(keyPath) +
                            " is refused: " + refusal.Text() + ": a run refuses it");
@@ -360,7 +363,7 @@ std::vector<ScriptFinding> ProtectedItemFindings(CUninstallOperations &operation
     else if (kind == kTargetShortcut)
         CheckShortcut(layout, request, findings);
     else if (kind == kTargetKey && AttributeFilling(layout, kKeyPath) != nullptr)
-        CheckKey(operations, request.*kKeyPath, findings);
+        CheckKey(operations, request.*kKeyPath, request.*kView, findings);
     else if (kind == kTargetValue && AttributeFilling(layout, kKeyPath) != nullptr &&
              AttributeFilling(layout, kValueName) != nullptr)
         CheckValue(operations, request, findings);

@@ -321,6 +321,56 @@ TEST(CleanScript, RegistryItemsWithoutAViewGetOneNoteForTheNtFamily)
     EXPECT_TRUE(Check(FixtureFolder() + "clean-views.xml").empty());
 }
 
+// A Winlogon notification package of one name in both views, a library of the Windows folder in
+// the 64-bit one and a product's in the 32-bit one: the check asks each item in its own view, as
+// the run does.
+TEST(CheckViews, AKeyIsJudgedInTheItemsOwnView)
+{
+    BOOL wow64 = FALSE;
+    if (!IsWow64Process(GetCurrentProcess(), &wow64) || !wow64)
+        GTEST_SKIP() << "one registry view here";
+    const std::string name = testsupport::UniqueName("CvViews");
+    const std::string subKey =
+        "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon\\Notify\\" + name;
+    const struct {
+        REGSAM view;
+        const char *program;
+    } entries[] = {{KEY_WOW64_64KEY, "C:\\windows\\system32\\cvnotify.dll"},
+                   {KEY_WOW64_32KEY, "C:\\Program Files\\CvViews\\cvnotify.dll"}};
+    for (const auto &entry : entries) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, subKey.c_str(), 0, nullptr, 0,
+                                  KEY_WRITE | entry.view, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExA(key, "DLLName", 0, REG_SZ, reinterpret_cast<const BYTE *>(entry.program),
+                       static_cast<DWORD>(strlen(entry.program) + 1));
+        RegCloseKey(key);
+    }
+    testsupport::ScratchFolder folder("check-views");
+    const std::string script = folder / "config.xml";
+    const std::string keyPath = "HKLM\\" + subKey;
+    testsupport::WriteFile(
+        script, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<product>\n"
+                "<version_list><version1>Product v.1</version1></version_list>\n"
+                "<version1><install_folder name=\"CvViews\"/></version1>\n"
+                "<uninstall_information><version1><win_nt>\n"
+                "<reg_keys op_code=\"del_regkey\">\n"
+                "<key name=\"" + keyPath + "\" view=\"64\"/>\n"
+                "<key name=\"" + keyPath + "\" view=\"32\"/>\n"
+                "</reg_keys>\n"
+                "</win_nt></version1></uninstall_information>\n</product>\n");
+    std::vector<ScriptFinding> refused;
+    for (const ScriptFinding &finding : Check(script))
+        if (finding.text.find(name) != std::string::npos)
+            refused.push_back(finding);
+    for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY})
+        RegDeleteKeyExA(HKEY_LOCAL_MACHINE, subKey.c_str(), view, 0);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].severity, kFindingError);
+    EXPECT_EQ(refused[0].line, 7) << refused[0].text;
+    EXPECT_NE(refused[0].text.find("a run refuses it"), std::string::npos) << refused[0].text;
+}
+
 TEST(CheckAndRun, SkipTheSameItems)
 {
     // Each item names a file of its own on a line of its own: the check calls an item skipped

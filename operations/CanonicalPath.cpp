@@ -228,42 +228,92 @@ std::string CShortForms::Of(const std::string &canonical)
     return asked.empty() ? canonical : asked;
 }
 
-std::string CShortForms::Asked(const std::string &canonical)
+namespace {
+
+bool HoldsShortName(const std::string &canonical)
+{
+    return canonical.find('~') != std::string::npos;
+}
+
+// The folder's entry below its parent, the parent already in short form, gives its short name,
+// as the system's question reads it at each folder on the way.
+std::string ShortFormBelow(const std::string &parentForm, const std::string &leaf)
+{
+    WIN32_FIND_DATAA entry;
+    HANDLE found = FindFirstFileA((parentForm + leaf).c_str(), &entry);
+    if (found == INVALID_HANDLE_VALUE)
+        return std::string();
+    FindClose(found);
+    std::string shortForm;
+    if (CanonicalPath(parentForm + (entry.cAlternateFileName[0] != '\0' ? entry.cAlternateFileName
+                                                                         : entry.cFileName),
+                      shortForm) != kPathFull)
+        return std::string();
+    return shortForm;
+}
+
+// A short name gives way to the entry's own name; any other name is its own long form, and only
+// that the path is there is asked, as the whole-path question asks.
+std::string LongFormBelow(const std::string &parentForm, const std::string &leaf)
+{
+    std::string path = parentForm + leaf;
+    std::string name;
+    if (HoldsShortName(leaf)) {
+        WIN32_FIND_DATAA entry;
+        HANDLE found = FindFirstFileA(path.c_str(), &entry);
+        if (found != INVALID_HANDLE_VALUE) {
+            FindClose(found);
+            name = entry.cFileName;
+        }
+    } else if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        name = leaf;
+    }
+    std::string longForm;
+    if (name.empty() || CanonicalPath(parentForm + name, longForm) != kPathFull)
+        return std::string();
+    return longForm;
+}
+
+// The other form of an existing path of a drive, canonical, each folder on the way asked once
+// and kept in known by its folded path: the parent first, where its form may differ, then the
+// last name below the parent's form. Empty where there is none; a name the listing would read
+// as a pattern is asked no further.
+std::string FormBelowKnownParents(std::map<std::string, std::string> &known,
+                                  const std::string &canonical,
+                                  bool (*mayDiffer)(const std::string &),
+                                  std::string (*formBelow)(const std::string &,
+                                                           const std::string &))
 {
     std::string key = FoldedCase(canonical);
-    std::map<std::string, std::string>::const_iterator known = asked_.find(key);
-    if (known != asked_.end())
-        return known->second;
+    std::map<std::string, std::string>::const_iterator found = known.find(key);
+    if (found != known.end())
+        return found->second;
     size_t cut = canonical.rfind('\\');
     std::string parent = cut <= 2 ? canonical.substr(0, 3) : canonical.substr(0, cut);
-    std::string parentForm = HasLongName(parent) ? Asked(parent) : parent;
+    std::string parentForm =
+        mayDiffer(parent) ? FormBelowKnownParents(known, parent, mayDiffer, formBelow) : parent;
     std::string leaf = canonical.substr(cut + 1);
     std::string asked;
-    // The folder's own entry gives its short name, as the system's question reads it at each
-    // folder on the way; a name the listing would read as a pattern is asked no further.
     if (!parentForm.empty() && leaf.find_first_of("*?") == std::string::npos) {
         if (parentForm[parentForm.size() - 1] != '\\')
             parentForm += '\\';
-        WIN32_FIND_DATAA entry;
-        HANDLE found = FindFirstFileA((parentForm + leaf).c_str(), &entry);
-        if (found != INVALID_HANDLE_VALUE) {
-            FindClose(found);
-            std::string shortForm;
-            if (CanonicalPath(parentForm + (entry.cAlternateFileName[0] != '\0'
-                                                  ? entry.cAlternateFileName
-                                                  : entry.cFileName),
-                              shortForm) == kPathFull)
-                asked = shortForm;
-        }
+        asked = formBelow(parentForm, leaf);
     }
-    asked_[key] = asked;
+    known[key] = asked;
     return asked;
+}
+
+}  // namespace
+
+std::string CShortForms::Asked(const std::string &canonical)
+{
+    return FormBelowKnownParents(asked_, canonical, HasLongName, ShortFormBelow);
 }
 
 std::string CLongForms::Of(const std::string &canonical)
 {
     // Short names the system makes hold a "~": only such a path is asked (AskedLongForm).
-    if (canonical.find('~') == std::string::npos)
+    if (!HoldsShortName(canonical))
         return canonical;
     if (canonical.size() < 4 || canonical[1] != ':' || canonical[2] != '\\')
         return LongFormOf(canonical);
@@ -273,36 +323,5 @@ std::string CLongForms::Of(const std::string &canonical)
 
 std::string CLongForms::Asked(const std::string &canonical)
 {
-    std::string key = FoldedCase(canonical);
-    std::map<std::string, std::string>::const_iterator known = asked_.find(key);
-    if (known != asked_.end())
-        return known->second;
-    size_t cut = canonical.rfind('\\');
-    std::string parent = cut <= 2 ? canonical.substr(0, 3) : canonical.substr(0, cut);
-    std::string parentForm = parent.find('~') != std::string::npos ? Asked(parent) : parent;
-    std::string leaf = canonical.substr(cut + 1);
-    std::string asked;
-    if (!parentForm.empty() && leaf.find_first_of("*?") == std::string::npos) {
-        if (parentForm[parentForm.size() - 1] != '\\')
-            parentForm += '\\';
-        std::string path = parentForm + leaf;
-        // A short name gives way to the entry's own name; any other name is its own long
-        // form, and only that the path is there is asked, as the whole-path question asks.
-        std::string name;
-        if (leaf.find('~') != std::string::npos) {
-            WIN32_FIND_DATAA entry;
-            HANDLE found = FindFirstFileA(path.c_str(), &entry);
-            if (found != INVALID_HANDLE_VALUE) {
-                FindClose(found);
-                name = entry.cFileName;
-            }
-        } else if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
-            name = leaf;
-        }
-        std::string longForm;
-        if (!name.empty() && CanonicalPath(parentForm + name, longForm) == kPathFull)
-            asked = longForm;
-    }
-    asked_[key] = asked;
-    return asked;
+    return FormBelowKnownParents(asked_, canonical, HoldsShortName, LongFormBelow);
 }

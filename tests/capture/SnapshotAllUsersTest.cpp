@@ -24,14 +24,6 @@ bool Holds(const std::string &text, const std::string &part)
     return text.find(part) != std::string::npos;
 }
 
-bool TemporaryHiveLeft()
-{
-    for (const std::string &name : testsupport::UsersHiveNames())
-        if (name.compare(0, 14, "UninstallTool_") == 0)
-            return true;
-    return false;
-}
-
 class SnapshotAllUsers : public ::testing::Test {
 protected:
     void SetUp() override
@@ -66,7 +58,7 @@ TEST_F(SnapshotAllUsers, EveryProfilesHiveIsWalkedBelowItsSidAndUnloadedAfterwar
     }
     // The name a hive was loaded under changes from one snapshot to the next: never written.
     EXPECT_FALSE(Holds(text, "UninstallTool_"));
-    EXPECT_FALSE(TemporaryHiveLeft());
+    EXPECT_FALSE(testsupport::ToolHiveLeftLoaded());
 
     // Without the option, the snapshot is the account's own, as before.
     ConsoleResult own = RunConsole({"snapshot", folder_ / "own.snap"});
@@ -83,5 +75,5 @@ TEST_F(SnapshotAllUsers, ARefusedOutputLoadsNoHiveAndKeepsNothing)
     EXPECT_EQ(1u, snapshot.exitCode);
     EXPECT_TRUE(Holds(snapshot.err, "cannot write the snapshot")) << snapshot.err;
     EXPECT_FALSE(testsupport::Exists(out));
-    EXPECT_FALSE(TemporaryHiveLeft());
+    EXPECT_FALSE(testsupport::ToolHiveLeftLoaded());
 }

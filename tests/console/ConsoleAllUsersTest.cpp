@@ -33,14 +33,6 @@ bool Holds(const std::string &text, const std::string &part)
     return text.find(part) != std::string::npos;
 }
 
-bool TemporaryHiveLeft()
-{
-    for (const std::string &name : testsupport::UsersHiveNames())
-        if (name.compare(0, 14, "UninstallTool_") == 0)
-            return true;
-    return false;
-}
-
 std::string OwnFolder(int csidl)
 {
     char path[MAX_PATH] = {};
@@ -159,7 +151,7 @@ TEST_F(ConsoleAllUsers, WithoutTheOptionOnlyTheCurrentAccountsItemsGo)
     EXPECT_TRUE(loggedOnShortcuts_.Both());
     EXPECT_TRUE(awayShortcuts_.Both());
     EXPECT_TRUE(KeyExists(HKEY_USERS, KeyOf(*loggedOn_, product_)));
-    EXPECT_FALSE(TemporaryHiveLeft());
+    EXPECT_FALSE(testsupport::ToolHiveLeftLoaded());
     // Not the system account (Wine has none to run as): no note.
     EXPECT_FALSE(Holds(run.out, "Note: this ran as the system account")) << run.out;
 }
@@ -190,7 +182,7 @@ TEST_F(ConsoleAllUsers, PreviewNamesEveryUsersItemsAndChangesNothing)
         EXPECT_TRUE(Holds(preview.out, line)) << line << preview.out;
     EXPECT_TRUE(ownShortcuts_.Both() && loggedOnShortcuts_.Both() && awayShortcuts_.Both());
     EXPECT_TRUE(KeyExists(HKEY_USERS, KeyOf(*loggedOn_, product_)));
-    EXPECT_FALSE(TemporaryHiveLeft());
+    EXPECT_FALSE(testsupport::ToolHiveLeftLoaded());
 }
 
 TEST_F(ConsoleAllUsers, RunRemovesEveryUsersItemsAndNothingTheScriptDoesNotName)
@@ -208,7 +200,7 @@ TEST_F(ConsoleAllUsers, RunRemovesEveryUsersItemsAndNothingTheScriptDoesNotName)
     EXPECT_TRUE(thirdShortcuts_.Both());
     EXPECT_TRUE(KeyExists(HKEY_USERS, KeyOf(*third_, product_ + "Other")));
     EXPECT_EQ(hivesBefore, testsupport::UsersHiveNames());
-    EXPECT_FALSE(TemporaryHiveLeft());
+    EXPECT_FALSE(testsupport::ToolHiveLeftLoaded());
 }
 
 // A run that stops at once, on a script without versions, still unloads the hive it loaded.
@@ -228,6 +220,6 @@ TEST_F(ConsoleAllUsers, AHiveLoadedForARunThatStopsIsUnloadedToo)
         Holds(written, "Unloaded the hive of " + away_->Sid() + " from HKU\\UninstallTool_"))
         << written;
     EXPECT_EQ(hivesBefore, testsupport::UsersHiveNames());
-    EXPECT_FALSE(TemporaryHiveLeft());
+    EXPECT_FALSE(testsupport::ToolHiveLeftLoaded());
     EXPECT_TRUE(awayShortcuts_.Both());
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "BackupRestore.h"
+#include "RemovedWithBackup.h"
 #include "RunBackup.h"
 #include "TestSupport.h"
 
@@ -77,22 +78,14 @@ std::string Lines(const RestoreOutcome &outcome)
     return text;
 }
 
-// A file, a key tree and one value of another key, removed by a run with its backup.
-struct RemovedRun {
+// The removed product, and the system's places a forgery names, cleaned up afterwards.
+struct RemovedRun : RemovedWithBackup {
     RemovedRun()
-        : scratch("restore-guard"),
-          product(scratch / "Product"),
-          file(product + "\\product.dll"),
+        : RemovedWithBackup("restore-guard", "Guard"),
           planted(UniqueName("planted") + ".dll"),
-          keys(HKEY_CURRENT_USER, "Software\\" + UniqueName("GuardKeys"), 0),
-          values(HKEY_CURRENT_USER, "Software\\" + UniqueName("GuardValues"), 0),
           controlKey("SYSTEM\\CurrentControlSet\\Control\\" + UniqueName("Guard")),
           newService("SYSTEM\\CurrentControlSet\\Services\\" + UniqueName("GuardService"))
     {
-        testsupport::MakeFolder(product);
-        WriteFile(file, "product library");
-        keys.SetValue("Version", REG_SZ, std::string("1.0", 4), "Settings");
-        values.SetValue("InstallDir", REG_SZ, std::string("C:\\P", 5));
     }
     // A restore that let a forgery through leaves the prefix as it found it.
     ~RemovedRun()
@@ -103,32 +96,6 @@ struct RemovedRun {
         SHDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kSystemService) + "\\Settings").c_str());
         DeleteFileA((SystemFolder() + "\\" + planted).c_str());
     }
-
-    void Remove()
-    {
-        CRunBackup backup;
-        std::string why;
-        ASSERT_TRUE(backup.Open(scratch / "backup", "config.xml", why)) << why;
-        ASSERT_TRUE(backup.SaveFile(file).proceed);
-        ASSERT_TRUE(DeleteFileA(file.c_str()));
-        backup.EndItem(kManifestFile, file, "", kManifestRemoved, "");
-        ASSERT_TRUE(backup.SaveKey(HKEY_CURRENT_USER, keys.SubKey(), false).proceed);
-        keys.Delete();
-        backup.EndItem(kManifestKey, "HKCU\\" + keys.SubKey(), "", kManifestRemoved, "");
-        ASSERT_TRUE(
-            backup.SaveValue(HKEY_CURRENT_USER, values.SubKey(), "InstallDir", false).proceed);
-        HKEY key;
-        ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, values.SubKey().c_str(), 0, KEY_SET_VALUE,
-                                &key),
-                  ERROR_SUCCESS);
-        RegDeleteValueA(key, "InstallDir");
-        RegCloseKey(key);
-        backup.EndItem(kManifestValue, "HKCU\\" + values.SubKey(), "InstallDir",
-                       kManifestRemoved, "");
-        backup.Finish();
-    }
-
-    std::string Backup(const std::string &name) const { return scratch / ("backup\\" + name); }
 
     // Each pair replaced in every line of the manifest and the registry file, the digests
     // dropped as a backup made before they were recorded has none.
@@ -149,17 +116,7 @@ struct RemovedRun {
         WriteFile(Backup("registry.reg"), reg);
     }
 
-    static std::string PlaceOf(const std::string &path)
-    {
-        return "files\\" + path.substr(0, 1) + path.substr(2);
-    }
-
-    ScratchFolder scratch;
-    std::string product;
-    std::string file;
     std::string planted;
-    ScratchKey keys;
-    ScratchKey values;
     std::string controlKey;
     std::string newService;
 };

@@ -16,6 +16,7 @@
 #include "BackupRestore.h"
 #include "ContentHash.h"
 #include "RegistryFileReader.h"
+#include "RemovedWithBackup.h"
 #include "RunBackup.h"
 #include "TestSupport.h"
 
@@ -87,23 +88,14 @@ void Reseal(const std::string &backup)
     WriteFile(backup + "\\manifest.txt", kept + SealLine(kept) + "\r\n");
 }
 
-// A file, a key tree and one value of another key, removed by a run with its backup; beside
-// them a decoy folder and a decoy key the run never touched.
-struct RemovedRun {
+// The removed product, and beside it a decoy folder and a decoy key the run never touched.
+struct RemovedRun : RemovedWithBackup {
     RemovedRun()
-        : scratch("restore-scope"),
-          product(scratch / "Product"),
-          file(product + "\\product.dll"),
+        : RemovedWithBackup("restore-scope", "Scope"),
           elsewhere(scratch / "Elsewhere"),
-          keys(HKEY_CURRENT_USER, "Software\\" + UniqueName("ScopeKeys"), 0),
-          values(HKEY_CURRENT_USER, "Software\\" + UniqueName("ScopeValues"), 0),
           decoyKey("Software\\" + UniqueName("ScopeDecoy"))
     {
-        testsupport::MakeFolder(product);
         testsupport::MakeFolder(elsewhere);
-        WriteFile(file, "product library");
-        keys.SetValue("Version", REG_SZ, std::string("1.0", 4), "Settings");
-        values.SetValue("InstallDir", REG_SZ, std::string("C:\\P", 5));
         values.SetValue("Other", REG_SZ, std::string("stays", 6));
         DeleteDecoys();
     }
@@ -117,46 +109,7 @@ struct RemovedRun {
         SHDeleteKeyA(HKEY_CURRENT_USER, (keys.SubKey() + "Run").c_str());
     }
 
-    void Remove()
-    {
-        CRunBackup backup;
-        std::string why;
-        ASSERT_TRUE(backup.Open(scratch / "backup", "config.xml", why)) << why;
-        ASSERT_TRUE(backup.SaveFile(file).proceed);
-        ASSERT_TRUE(DeleteFileA(file.c_str()));
-        backup.EndItem(kManifestFile, file, "", kManifestRemoved, "");
-        ASSERT_TRUE(backup.SaveKey(HKEY_CURRENT_USER, keys.SubKey(), false).proceed);
-        keys.Delete();
-        backup.EndItem(kManifestKey, "HKCU\\" + keys.SubKey(), "", kManifestRemoved, "");
-        ASSERT_TRUE(
-            backup.SaveValue(HKEY_CURRENT_USER, values.SubKey(), "InstallDir", false).proceed);
-        HKEY key;
-        ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, values.SubKey().c_str(), 0, KEY_SET_VALUE,
-                                &key),
-                  ERROR_SUCCESS);
-        RegDeleteValueA(key, "InstallDir");
-        RegCloseKey(key);
-        backup.EndItem(kManifestValue, "HKCU\\" + values.SubKey(), "InstallDir",
-                       kManifestRemoved, "");
-        backup.Finish();
-    }
-
-    std::string Backup(const char *name) const
-    {
-        return scratch / (std::string("backup\\") + name);
-    }
-    // The place the backup gives a path: files\ and the path without its drive's colon.
-    static std::string PlaceOf(const std::string &path)
-    {
-        return "files\\" + path.substr(0, 1) + path.substr(2);
-    }
-
-    ScratchFolder scratch;
-    std::string product;
-    std::string file;
     std::string elsewhere;
-    ScratchKey keys;
-    ScratchKey values;
     std::string decoyKey;
 };
 

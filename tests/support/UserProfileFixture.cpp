@@ -124,4 +124,12 @@ std::vector<std::string> UsersHiveNames()
     return names;
 }
 
+bool ToolHiveLeftLoaded()
+{
+    for (const std::string &name : UsersHiveNames())
+        if (name.compare(0, 14, "UninstallTool_") == 0)
+            return true;
+    return false;
+}
+
 }  // namespace testsupport

@@ -44,4 +44,7 @@ private:
 // The names below HKEY_USERS.
 std::vector<std::string> UsersHiveNames();
 
+// Whether a hive the tool loads for another user ("UninstallTool_...") is still loaded.
+bool ToolHiveLeftLoaded();
+
 }  // namespace testsupport

@@ -3,14 +3,12 @@
 // values read and written once, and a bare Expat parse of a script.
 #include <windows.h>
 
-#include <expat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "XmlParser.h"
+#include "BareParse.h"
 
 namespace {
 
@@ -93,30 +91,6 @@ int Values(const char *mode, int count, Tally &tally)
     return 0;
 }
 
-// Read the way the script loader reads: the same block size through the same C library.
-bool BareParse(const char *path)
-{
-    FILE *file = fopen(path, "rb");
-    if (file == nullptr)
-        return false;
-    XML_Parser parser = XML_ParserCreate(nullptr);
-    char *block = static_cast<char *>(malloc(CXmlParser::BlockSize));
-    bool ok = parser != nullptr && block != nullptr;
-    while (ok) {
-        size_t length = fread(block, 1, CXmlParser::BlockSize, file);
-        int isFinal = feof(file) ? 1 : 0;
-        if (XML_Parse(parser, block, static_cast<int>(length), isFinal) == XML_STATUS_ERROR)
-            ok = false;
-        if (isFinal)
-            break;
-    }
-    free(block);
-    if (parser != nullptr)
-        XML_ParserFree(parser);
-    fclose(file);
-    return ok;
-}
-
 }  // namespace
 
 int main(int argc, char **argv)
@@ -130,7 +104,7 @@ int main(int argc, char **argv)
         if (Values(argv[2], atoi(argv[3]), tally) != 0)
             return 1;
     } else if (argc == 3 && strcmp(argv[1], "expat") == 0) {
-        if (!BareParse(argv[2]))
+        if (!BareExpatParse(argv[2], false))
             return 1;
         ++tally.files;
     } else {

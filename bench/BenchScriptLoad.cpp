@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "BareParse.h"
 #include "BenchClock.h"
 #include "HeapCount.h"
 #include "UninstallEngine.h"
@@ -14,38 +15,6 @@
 namespace {
 
 const int kRounds = 3;
-
-void XMLCALL IgnoreStart(void *, const XML_Char *, const XML_Char **) {}
-void XMLCALL IgnoreEnd(void *, const XML_Char *) {}
-void XMLCALL IgnoreText(void *, const XML_Char *, int) {}
-
-// Read the way the engine's loader reads: the same block size through the same C library.
-bool BareParse(const char *path, bool withHandlers)
-{
-    FILE *file = fopen(path, "rb");
-    if (file == nullptr)
-        return false;
-    XML_Parser parser = XML_ParserCreate(nullptr);
-    char *block = static_cast<char *>(malloc(CXmlParser::BlockSize));
-    bool ok = parser != nullptr && block != nullptr;
-    if (ok && withHandlers) {
-        XML_SetElementHandler(parser, IgnoreStart, IgnoreEnd);
-        XML_SetCharacterDataHandler(parser, IgnoreText);
-    }
-    while (ok) {
-        size_t length = fread(block, 1, CXmlParser::BlockSize, file);
-        int isFinal = feof(file) ? 1 : 0;
-        if (XML_Parse(parser, block, static_cast<int>(length), isFinal) == XML_STATUS_ERROR)
-            ok = false;
-        if (isFinal)
-            break;
-    }
-    free(block);
-    if (parser != nullptr)
-        XML_ParserFree(parser);
-    fclose(file);
-    return ok;
-}
 
 long long FileSize(const char *path)
 {
@@ -72,7 +41,7 @@ int main(int argc, char **argv)
     long long treeAllocations = 0;
     for (int round = 0; round < kRounds; ++round) {
         double start = NowMilliseconds();
-        if (!BareParse(path, false)) {
+        if (!BareExpatParse(path, false)) {
             fprintf(stderr, "bare parse failed\n");
             return 1;
         }
@@ -80,7 +49,7 @@ int main(int argc, char **argv)
         if (elapsed < bare)
             bare = elapsed;
         start = NowMilliseconds();
-        BareParse(path, true);
+        BareExpatParse(path, true);
         elapsed = NowMilliseconds() - start;
         if (elapsed < handlers)
             handlers = elapsed;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "NativeFileRecords.h"
 #include "OwnedHandles.h"
 #include "Sha256.h"
 #include "SnapshotLines.h"
@@ -22,32 +23,6 @@ typedef LONG(WINAPI *QueryDirectoryFn)(HANDLE file, HANDLE event, void *routine,
                                        BOOLEAN restart);
 typedef LONG(WINAPI *QueryFileFn)(HANDLE file, StatusBlock *status, void *record, ULONG size,
                                   int recordKind);
-
-// The records of the directory information class, one after another in the listing's buffer.
-struct DirectoryRecord {
-    ULONG nextOffset;
-    ULONG index;
-    LARGE_INTEGER creation;
-    LARGE_INTEGER lastAccess;
-    LARGE_INTEGER lastWrite;
-    LARGE_INTEGER change;
-    LARGE_INTEGER endOfFile;
-    LARGE_INTEGER allocation;
-    ULONG attributes;
-    ULONG nameBytes;
-    WCHAR name[1];
-};
-const int kDirectoryInformation = 1;
-
-// The record of the basic information class, for a file the listing did not name alike.
-struct BasicRecord {
-    LARGE_INTEGER creation;
-    LARGE_INTEGER lastAccess;
-    LARGE_INTEGER lastWrite;
-    LARGE_INTEGER change;
-    DWORD attributes;
-};
-const int kBasicInformation = 4;
 
 const DWORD kListingRoom = 64 * 1024;
 
@@ -80,9 +55,10 @@ LONGLONG ChangeTimeOfFile(const std::string &path)
     COwnedHandle file(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, 0, nullptr));
-    BasicRecord record = {};
+    NtBasicRecord record = {};
     StatusBlock status = {};
-    if (!file.Valid() || query(file.Get(), &status, &record, sizeof record, kBasicInformation) < 0)
+    if (!file.Valid() ||
+        query(file.Get(), &status, &record, sizeof record, kNtBasicInformation) < 0)
         return 0;
     return record.change.QuadPart;
 }
@@ -132,11 +108,11 @@ CContentMarks::CContentMarks(const std::string &folder) : folder_(folder)
     for (BOOLEAN restart = TRUE;; restart = FALSE) {
         StatusBlock status = {};
         if (list(directory.Get(), nullptr, nullptr, nullptr, &status, room.data(), kListingRoom,
-                 kDirectoryInformation, FALSE, nullptr, restart) < 0)
+                 kNtDirectoryInformation, FALSE, nullptr, restart) < 0)
             break;
         const BYTE *at = reinterpret_cast<const BYTE *>(room.data());
         for (;;) {
-            const DirectoryRecord *record = reinterpret_cast<const DirectoryRecord *>(at);
+            const NtDirectoryRecord *record = reinterpret_cast<const NtDirectoryRecord *>(at);
             char name[MAX_PATH * 2];
             BOOL lossy = FALSE;
             int length = WideCharToMultiByte(CP_ACP, 0, record->name,

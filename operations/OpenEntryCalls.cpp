@@ -7,17 +7,12 @@
 #include <cstring>
 
 #include "DeletionOpen.h"
+#include "NativeFileRecords.h"
 #include "OwnedHandles.h"
 
 namespace {
 
-// The information classes and flags of the native calls, as the system's documentation gives
-// them; the records they fill have the layout of kernel32's by-handle records.
-const int kNtBasicInformation = 4;
-const int kNtInternalInformation = 6;
-const int kNtDispositionInformation = 13;
-const int kNtAttributeTagInformation = 35;
-const int kNtIdBothDirectoryInformation = 37;
+// The flags of the native calls, as the system's documentation gives them.
 const ULONG kOpenOptions = 0x00200000 /* the reparse point itself */ |
                            0x00004000 /* for backup: folders too */ |
                            0x00000020 /* synchronous */;
@@ -28,37 +23,6 @@ const int kBasicInfo = 0;
 const int kDispositionInfo = 4;
 const int kIdBothDirectoryInfo = 10;
 const int kIdBothDirectoryRestartInfo = 11;
-
-// The records, in the layout both families of calls give them.
-struct AttributeTagRecord {
-    DWORD attributes;
-    DWORD reparseTag;
-};
-struct BasicRecord {
-    LARGE_INTEGER creation;
-    LARGE_INTEGER lastAccess;
-    LARGE_INTEGER lastWrite;
-    LARGE_INTEGER change;
-    DWORD attributes;
-};
-struct DispositionRecord {
-    BOOLEAN deleteFile;
-};
-struct DirectoryRecord {
-    ULONG nextOffset;
-    ULONG index;
-    LARGE_INTEGER times[4];
-    LARGE_INTEGER endOfFile;
-    LARGE_INTEGER allocation;
-    ULONG attributes;
-    ULONG nameBytes;
-    // For a reparse point, its tag.
-    ULONG extendedAttributes;
-    CCHAR shortNameBytes;
-    WCHAR shortName[12];
-    LARGE_INTEGER id;
-    WCHAR name[1];
-};
 
 // A listing's records are read this many bytes at a time.
 const DWORD kListingRoom = 64 * 1024;
@@ -170,7 +134,7 @@ BOOL OpenEntryAttributes(HANDLE entry, DWORD *attributes, DWORD *reparseTag, ULO
     // The native classes that read only the file's own record: kernel32's whole-file query
     // asks for its name and volume too, which cost Wine ten times the deletion itself.
     const HandleFunctions &f = Functions();
-    AttributeTagRecord tag;
+    NtAttributeTagRecord tag;
     memset(&tag, 0, sizeof tag);
     IO_STATUS_BLOCK io;
     NTSTATUS status = f.query(entry, &io, &tag, sizeof tag, kNtAttributeTagInformation);
@@ -215,7 +179,8 @@ BOOL ListOpenFolder(HANDLE folder, const wchar_t *, std::vector<OpenFolderEntry>
             return GetLastError() == ERROR_NO_MORE_FILES;
         const BYTE *at = reinterpret_cast<const BYTE *>(buffer.data());
         for (;;) {
-            const DirectoryRecord *record = reinterpret_cast<const DirectoryRecord *>(at);
+            const NtIdBothDirectoryRecord *record =
+                reinterpret_cast<const NtIdBothDirectoryRecord *>(at);
             std::wstring name(record->name, record->nameBytes / sizeof(wchar_t));
             if (name != L"." && name != L"..") {
                 OpenFolderEntry entry;
@@ -240,7 +205,7 @@ BOOL ListOpenFolder(HANDLE folder, const wchar_t *, std::vector<OpenFolderEntry>
 BOOL ClearOpenAttributes(HANDLE entry, const wchar_t *)
 {
     // Zero leaves a field as it is; FILE_ATTRIBUTE_NORMAL alone clears the others.
-    BasicRecord info;
+    NtBasicRecord info;
     memset(&info, 0, sizeof info);
     info.attributes = FILE_ATTRIBUTE_NORMAL;
     const HandleFunctions &f = Functions();
@@ -253,7 +218,7 @@ BOOL ClearOpenAttributes(HANDLE entry, const wchar_t *)
 
 BOOL DeleteOpen(HANDLE entry, const wchar_t *, BOOL)
 {
-    DispositionRecord info;
+    NtDispositionRecord info;
     info.deleteFile = TRUE;
     const HandleFunctions &f = Functions();
     if (f.setByHandle != nullptr)

@@ -129,10 +129,13 @@ private:
     void DraftKeyTree(const NewTree &tree);
     // Why a run keeps the new folder (a protected one, a keyword's own), or empty.
     std::string KeptFolder(const SnapshotEntry &entry);
-    void AddValueItem(const SnapshotEntry &entry, const std::string &origin);
+    // keyIfEmpty: the value's key is new and a run removes it once it holds nothing.
+    void AddValueItem(const SnapshotEntry &entry, const std::string &origin,
+                      bool keyIfEmpty = false);
     // Why a run would refuse the key or value (an empty value name for the key); nothing when
-    // it would remove it.
-    PathRefusal RunRefusal(const std::string &keyPath, size_t section, const std::string *value);
+    // it would remove it. empty: the key is asked as a run asks it once it holds nothing.
+    PathRefusal RunRefusal(const std::string &keyPath, size_t section, const std::string *value,
+                           bool empty = false);
     void Note(std::vector<DraftNote> &notes, const std::string &what, const std::string &why);
     void Finish();
     void AddFolderItem(const std::string &path, bool native, bool ifEmpty,
@@ -318,18 +321,21 @@ void CDraft::CloseTree()
 }
 
 PathRefusal CDraft::RunRefusal(const std::string &keyPath, size_t section,
-                               const std::string *value)
+                               const std::string *value, bool empty)
 {
     HKEY root = nullptr;
     std::string subKey;
     if (operations_.ParseRegistryPath(keyPath.c_str(), root, subKey) != kResultDone)
         return PathRefusal{"no registry root of that name", keyPath};
     REGSAM view = RuleView(section == kReg64 ? kRegistryView64 : kRegistryView32);
-    return value == nullptr ? KeyRefusal(operations_, root, subKey, view)
-                            : ValueRefusal(operations_, root, subKey, *value, view);
+    if (value != nullptr)
+        return ValueRefusal(operations_, root, subKey, *value, view);
+    return empty ? EmptyKeyRefusal(operations_, root, subKey, view)
+                 : KeyRefusal(operations_, root, subKey, view);
 }
 
-void CDraft::AddValueItem(const SnapshotEntry &entry, const std::string &origin)
+void CDraft::AddValueItem(const SnapshotEntry &entry, const std::string &origin,
+                          bool keyIfEmpty)
 {
     std::string sid;
     std::string keyPath = KeyPath(entry.path, sid);
@@ -346,6 +352,8 @@ void CDraft::AddValueItem(const SnapshotEntry &entry, const std::string &origin)
         item.attributes.push_back({"view", "64"});
     else if (keyPath.compare(0, 13, "HKLM\\SOFTWARE") == 0)
         item.attributes.push_back({"view", "32"});
+    if (keyIfEmpty)
+        item.attributes.push_back({"key_if_empty", "yes"});
     item.origin = ForUser(origin, sid);
     valueItems_.push_back(item);
 }
@@ -373,6 +381,9 @@ void CDraft::DraftKeyTree(const NewTree &tree)
         keyItems_.push_back(*open);
         open.reset();
     };
+    // The new key a run refuses whole but removes once it holds nothing (one Windows Installer
+    // shares between products): its values take it with them.
+    std::string emptied;
     std::vector<const SnapshotEntry *> entries{&tree.top};
     for (const SnapshotEntry &entry : tree.below)
         entries.push_back(&entry);
@@ -382,12 +393,21 @@ void CDraft::DraftKeyTree(const NewTree &tree)
             continue;
         }
         flush();
+        if (!entry->name.empty() && entry->path == emptied) {
+            AddValueItem(*entry, "added by the install: a value in a new key that goes with it",
+                         true);
+            continue;
+        }
         if (!entry->name.empty()) {
             AddValueItem(*entry, "added by the install: a value in a new key a run keeps");
             continue;
         }
         std::string keyPath = KeyPath(entry->path, sid);
         PathRefusal refusal = RunRefusal(keyPath, entry->section, nullptr);
+        if (refusal.Refused() && !RunRefusal(keyPath, entry->section, nullptr, true).Refused()) {
+            emptied = entry->path;
+            continue;
+        }
         if (refusal.Refused()) {
             Note(result_.leftOut, Described(*entry), "a key a run refuses: " + refusal.Text());
             continue;

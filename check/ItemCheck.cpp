@@ -8,6 +8,7 @@
 #include "IfEmptyFormCheck.h"
 #include "IfEmptyNames.h"
 #include "ItemValueCheck.h"
+#include "KeyIfEmptyCheck.h"
 #include "NameSuggestion.h"
 #include "PortablePathCheck.h"
 #include "ProtectedItemCheck.h"
@@ -97,6 +98,11 @@ void CheckItem(CheckContext &context, CXmlElement *item, const SectionLayout &la
         if (attribute.name == nullptr)
             break;
         const std::string &value = request.*attribute.field;
+        // Asked under any op code, so that one which does not read it is said to ignore it.
+        if (attribute.field == kKeyIfEmpty) {
+            CheckKeyIfEmpty(context, item, attribute.name, request, opCode);
+            continue;
+        }
         switch (UseOf(operation, attribute)) {
         case kUseFolderKeyword:
             CheckKeyword(context, item, attribute.name, value, ntFamily);

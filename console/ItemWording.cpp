@@ -87,6 +87,7 @@ std::string EntryReason(const EntryReport &entry)
             return WordsOf(entry.restartCause).display;
         return WithError(WordsOf(kRestartInUse).display, entry.error);
     case kOutcomeRefused:
+    case kOutcomeKept:
         return Joined(entry.reason,
                       entry.protectedTarget.empty() ? "" : "protected: " + entry.protectedTarget);
     case kOutcomeFailed:
@@ -96,7 +97,6 @@ std::string EntryReason(const EntryReport &entry)
             return WordsOf(kRestartForService).display;
         return std::string();
     case kOutcomeNotFound:
-    case kOutcomeKept:
         return entry.reason;
     case kOutcomeCarriedOut:
     case kOutcomeCount:

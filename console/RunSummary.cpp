@@ -138,7 +138,8 @@ std::vector<std::string> CRunSummary::Lines(bool preview) const
 
 std::string KeptHeldNow(CUninstallOperations &operations, const ItemReport &report)
 {
-    if (!report.user.empty())
+    // Another user's hive is not loaded any more; a key a rule kept is kept whatever it holds.
+    if (!report.user.empty() || !report.decisive.protectedTarget.empty())
         return report.decisive.reason;
     if (report.kind == kTargetFolder)
         return operations.FolderHeldNow(report.target);

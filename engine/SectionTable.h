@@ -28,8 +28,8 @@ struct SectionLayout {
     const char *opCode;
     // The status row of the section's phase.
     const char *rowText;
-    // At most four attributes per item, read in this order; an unused slot has no name.
-    ItemAttribute attributes[4];
+    // At most five attributes per item, read in this order; an unused slot has no name.
+    ItemAttribute attributes[5];
 };
 
 const size_t kSectionCount = 7;

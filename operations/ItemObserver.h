@@ -21,7 +21,8 @@ enum ItemOutcome {
     kOutcomeFailed,      // there, and neither removed nor queued; error holds the system's answer
     kOutcomeCarriedOut,  // a process stopped, a tool started
     kOutcomeKept,        // there, and left alone on purpose: an if_empty target that was not
-                         // empty; reason says what it holds
+                         // empty, reason saying what it holds; or the key of a value item that
+                         // the key rules keep, reason saying why and protectedTarget the key met
     kOutcomeCount,       // how many there are: each has its words in ItemWords.cpp
 };
 

@@ -136,6 +136,16 @@ void CItemReporting::EndItem(int result)
     Item(report);
 }
 
+void CItemReporting::NextTarget(int result)
+{
+    if (!inItem_)
+        return;
+    OperationRequest item = current_.item;
+    std::string opCode = current_.opCode;
+    EndItem(result);
+    BeginItem(opCode.c_str(), item);
+}
+
 bool CItemReporting::AboutToRemove(TargetKind kind, const std::string &path,
                                    const std::string &name, HKEY root, const std::string &subKey,
                                    REGSAM view, std::string *keptBecause)

@@ -23,6 +23,9 @@ public:
     void BeginItem(const char *opCode, const OperationRequest &item);
     void SetTarget(TargetKind kind, const std::string &target, const std::string &name = "");
     void EndItem(int result);
+    // An item that goes on to a second target (the key a value item empties): what the first
+    // came to is reported with its result, and the second gets a report of its own.
+    void NextTarget(int result);
 
     // What the primitives meet. An entry outside an item (a primitive called on its own)
     // reaches OnEntry only. False when an observer keeps the target: the failed entry, with

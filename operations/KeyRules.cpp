@@ -157,14 +157,21 @@ bool IsClassList(const std::string &lowered)
     return false;
 }
 
-// A product's value in a key Windows Installer shares: named by the product's packed code, in the
-// shared key itself and not below it.
-bool IsSharedKeysProductValue(const KeyPlace &place, const std::string &value)
+// A key Windows Installer shares, itself and not a key below it or a container above it, named
+// by a packed code as every such key is.
+bool IsSharedKey(const KeyPlace &place)
 {
     size_t length = 0;
     const RegistrationPoint *point = PointOf(place, length);
     return point != nullptr && point->tell == kSharedTell && length == place.names.size() &&
-           IsPackedCode(place.names.back()) && IsPackedCode(value);
+           IsPackedCode(place.names.back());
+}
+
+// A product's value in a key Windows Installer shares: named by the product's packed code, in the
+// shared key itself and not below it.
+bool IsSharedKeysProductValue(const KeyPlace &place, const std::string &value)
+{
+    return IsSharedKey(place) && IsPackedCode(value);
 }
 
 // A class, file type or extension is judged as a whole; where it is the system's, a shell
@@ -247,6 +254,21 @@ PathRefusal RefusalAt(const KeyPlace &place, const Registration &registration)
     return refusal;
 }
 
+// empty: the key holds nothing. Once it holds no product's value a shared key is nobody's, and
+// Windows Installer makes it again for the next product that needs it.
+PathRefusal RuledKey(CUninstallOperations &operations, HKEY root, const std::string &subKey,
+                     REGSAM view, bool empty)
+{
+    HKEY label = LabelOf(operations, root);
+    std::string met = operations.ProtectedKeys().Met(label, subKey);
+    if (!met.empty())
+        return PathRefusal{"it is or holds the protected key", met};
+    KeyPlace place = LocateKey(label, root, subKey);
+    if (empty && IsSharedKey(place))
+        return PathRefusal();
+    return RefusalAt(place, Judged(place, view));
+}
+
 }  // namespace
 
 REGSAM RuleView(RegistryView view)
@@ -257,12 +279,13 @@ REGSAM RuleView(RegistryView view)
 PathRefusal KeyRefusal(CUninstallOperations &operations, HKEY root, const std::string &subKey,
                        REGSAM view)
 {
-    HKEY label = LabelOf(operations, root);
-    std::string met = operations.ProtectedKeys().Met(label, subKey);
-    if (!met.empty())
-        return PathRefusal{"it is or holds the protected key", met};
-    KeyPlace place = LocateKey(label, root, subKey);
-    return RefusalAt(place, Judged(place, view));
+    return RuledKey(operations, root, subKey, view, false);
+}
+
+PathRefusal EmptyKeyRefusal(CUninstallOperations &operations, HKEY root, const std::string &subKey,
+                            REGSAM view)
+{
+    return RuledKey(operations, root, subKey, view, true);
 }
 
 PathRefusal KeyRefusalOfCopy(CUninstallOperations &operations, HKEY root, HKEY copyRoot,

@@ -20,6 +20,11 @@ REGSAM RuleView(RegistryView view);
 PathRefusal KeyRefusal(CUninstallOperations &operations, HKEY root, const std::string &subKey,
                        REGSAM view);
 
+// The same for a key that holds nothing, asked before it goes with the last value a product kept
+// in it: besides every key KeyRefusal lets go, a key Windows Installer shares between products.
+PathRefusal EmptyKeyRefusal(CUninstallOperations &operations, HKEY root, const std::string &subKey,
+                            REGSAM view);
+
 // The same without the protected keys, judging a registration by a copy of the key's content
 // kept at the same path below copyRoot, which stands for root: a key no longer there (restore
 // would make it again) is told a product's or the system's by what it would hold.

@@ -155,10 +155,15 @@ int DeleteValueItem(CUninstallOperations &operations, const OperationKind &kind,
     if (resolved != kResultDone)
         return resolved;
     operations.reporting.SetTarget(kind.target, keyPath, valueName);
-    int result = operations.DelRegValue(keyPath.c_str(), valueName.c_str(),
-                                        RegistryViewOf(request.*kView));
+    RegistryView view = RegistryViewOf(request.*kView);
+    bool gone = false;
+    int result = operations.DelRegValue(keyPath.c_str(), valueName.c_str(), view, &gone);
     DebugTrace("DelRegValue %s %s returned %d", keyPath.c_str(), valueName.c_str(), result);
-    return result;
+    if (!gone || !EqualsIgnoringCase(request.*kKeyIfEmpty, "yes"))
+        return result;
+    int keyResult = operations.DelRegKeyLeftEmpty(keyPath.c_str(), view, result);
+    DebugTrace("DelRegKeyLeftEmpty %s returned %d", keyPath.c_str(), keyResult);
+    return keyResult;
 }
 
 int DeleteFileItem(CUninstallOperations &operations, const OperationKind &kind,

@@ -16,6 +16,9 @@ struct OperationRequest {
     // The if_empty flag of folder and key items: "yes" (any case) removes the target only when
     // it holds nothing; anything else, or nothing, removes it with all it holds.
     std::string ifEmpty = std::string();
+    // The key_if_empty flag of value items: "yes" (any case) also removes the value's key once
+    // the value is gone and the key holds nothing; anything else, or nothing, keeps the key.
+    std::string keyIfEmpty = std::string();
     // The sha256 attribute of a tool item: the SHA-256 digest, in hexadecimal, the program
     // must have to be started; empty for none.
     std::string sha256 = std::string();
@@ -24,7 +27,8 @@ struct OperationRequest {
     // items without making its strings again.
     void Clear()
     {
-        for (std::string *field : {&first, &second, &third, &fourth, &view, &ifEmpty, &sha256})
+        for (std::string *field : {&first, &second, &third, &fourth, &view, &ifEmpty, &keyIfEmpty,
+                                     &sha256})
             field->clear();
     }
 };
@@ -55,3 +59,4 @@ inline constexpr RequestField kWaitFlag = &OperationRequest::third;
 inline constexpr RequestField kToolDigest = &OperationRequest::sha256;
 inline constexpr RequestField kView = &OperationRequest::view;
 inline constexpr RequestField kIfEmpty = &OperationRequest::ifEmpty;
+inline constexpr RequestField kKeyIfEmpty = &OperationRequest::keyIfEmpty;

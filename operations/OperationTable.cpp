@@ -24,12 +24,20 @@ const OperationKind kOperationKinds[] = {
       {kWaitFlag, kUsePlain},
       {kToolDigest, kUsePlain}},
      false,
+     false,
      false},
-    {kKillProcess, kTargetProcess, KillProcessItem, {{kProcessName, kUsePlain}}, false, false},
+    {kKillProcess,
+     kTargetProcess,
+     KillProcessItem,
+     {{kProcessName, kUsePlain}},
+     false,
+     false,
+     false},
     {kDelFile,
      kTargetFile,
      DeleteFileItem,
      {{kFileName, kUsePlain}, {kFileKeyword, kUseFolderKeyword}},
+     false,
      false,
      false},
     {kDelFolder,
@@ -37,6 +45,7 @@ const OperationKind kOperationKinds[] = {
      DeleteFolderItem,
      {{kFileName, kUsePlain}, {kFileKeyword, kUseFolderKeyword}},
      true,
+     false,
      false},
     {kDelShortcut,
      kTargetShortcut,
@@ -46,13 +55,15 @@ const OperationKind kOperationKinds[] = {
       {kShortcutKeyword, kUseFolderKeyword},
       {kTargetKeyword, kUseFolderKeyword}},
      false,
+     false,
      false},
-    {kDelRegKey, kTargetKey, DeleteKeyItem, {{kKeyPath, kUseRegistryPath}}, true, true},
+    {kDelRegKey, kTargetKey, DeleteKeyItem, {{kKeyPath, kUseRegistryPath}}, true, true, false},
     {kDelRegValue,
      kTargetValue,
      DeleteValueItem,
      {{kKeyPath, kUseRegistryPath}, {kValueName, kUsePlain}, {kValueKeyword, kUseFolderKeyword}},
      false,
+     true,
      true},
 };
 
@@ -81,6 +92,8 @@ const AttributeUse *FieldUseOf(const OperationKind &kind, RequestField field)
 {
     if (field == kIfEmpty)
         return kind.readsIfEmpty ? &kYesFlag : nullptr;
+    if (field == kKeyIfEmpty)
+        return kind.readsKeyIfEmpty ? &kYesFlag : nullptr;
     if (field == kView)
         return kind.readsView ? &kRegistryView : nullptr;
     for (const FieldUse &used : kind.fields)

@@ -37,11 +37,13 @@ struct OperationKind {
     // What the items act on, as their reports name it.
     TargetKind target;
     OperationHandler handler;
-    // The fields the handler reads, apart from the if_empty flag and the view; an unused slot
+    // The fields the handler reads, apart from the if_empty flags and the view; an unused slot
     // has no field.
     FieldUse fields[4];
     bool readsIfEmpty;
     bool readsView;
+    // The flag that lets a value's key go with its last value.
+    bool readsKeyIfEmpty;
 };
 
 // The op codes of the engine's own sections, as their rows name them.
@@ -59,6 +61,6 @@ TableRows<OperationKind> OperationKinds();
 // The row of the op code, compared exactly (a script's op codes are case-sensitive); or null.
 const OperationKind *FindOperation(const char *opCode);
 
-// How the op code reads the field: first..fourth as its row says, the if_empty flag and the
+// How the op code reads the field: first..fourth as its row says, the if_empty flags and the
 // view where it reads them; null where it does not read the field.
 const AttributeUse *FieldUseOf(const OperationKind &kind, RequestField field);

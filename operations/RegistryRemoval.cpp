@@ -103,6 +103,23 @@ std::string KeyHeld(DWORD subKeys, DWORD values)
            Counted(values, "value", "values");
 }
 
+// A key left where it is on purpose, and why: what it holds, or the rule that keeps it with the
+// key the rule met.
+void KeepKey(CUninstallOperations &operations, const char *keyPath, const std::string &why,
+             const std::string &met = std::string())
+{
+    DebugTrace("Keeping key %s: %s", keyPath, why.c_str());
+    if (!operations.reporting.Watched())
+        return;
+    EntryReport entry;
+    entry.kind = kTargetKey;
+    entry.path = keyPath;
+    entry.outcome = kOutcomeKept;
+    entry.reason = why;
+    entry.protectedTarget = met;
+    operations.reporting.Entry(entry);
+}
+
 // Whether the path names a key that may be removed: parsed, and not a whole root. What keeps it
 // from being one is logged and reported here.
 int CheckKeyPath(CUninstallOperations &operations, const char *keyPath, REGSAM access,
@@ -230,16 +247,40 @@ int CUninstallOperations::DelRegKeyIfEmpty(const char *keyPath, RegistryView vie
         return kResultRegKeyDeleteRefused;
     }
     if (subKeys > 0 || values > 0) {
-        std::string held = KeyHeld(subKeys, values);
-        DebugTrace("Keeping key %s: %s", keyPath, held.c_str());
-        if (reporting.Watched()) {
-            EntryReport entry;
-            entry.kind = kTargetKey;
-            entry.path = keyPath;
-            entry.outcome = kOutcomeKept;
-            entry.reason = held;
-            reporting.Entry(entry);
-        }
+        KeepKey(*this, keyPath, KeyHeld(subKeys, values));
+        return kResultRegKeyNotEmpty;
+    }
+    return RemoveKey(*this, keyPath, root, subKey, access);
+}
+
+int CUninstallOperations::DelRegKeyLeftEmpty(const char *keyPath, RegistryView view,
+                                             int valueResult)
+{
+    HKEY root = nullptr;
+    std::string subKey;
+    if (ParseRegistryPath(keyPath, root, subKey) != kResultDone || NamesWholeRoot(subKey))
+        return valueResult;
+    REGSAM access = ViewAccess(view);
+    DWORD subKeys = 0;
+    DWORD values = 0;
+    LONG counted = systemCalls.countKeyContent(root, subKey.c_str(), access, &subKeys, &values);
+    if (counted == ERROR_FILE_NOT_FOUND)
+        return valueResult;
+    reporting.NextTarget(valueResult);
+    reporting.SetTarget(kTargetKey, keyPath);
+    if (counted != ERROR_SUCCESS) {
+        DebugTrace("Could not read key %s", subKey.c_str());
+        reporting.Entry(kTargetKey, keyPath, kOutcomeFailed, static_cast<DWORD>(counted));
+        return kResultRegKeyDeleteRefused;
+    }
+    // The value went as the script asked; a key the rules keep is no fault of the item's.
+    PathRefusal refusal = EmptyKeyRefusal(*this, root, subKey, RuleView(view));
+    if (refusal.Refused()) {
+        KeepKey(*this, keyPath, refusal.reason, refusal.met);
+        return kResultRegKeyNotEmpty;
+    }
+    if (subKeys > 0 || values > 0) {
+        KeepKey(*this, keyPath, KeyHeld(subKeys, values));
         return kResultRegKeyNotEmpty;
     }
     return RemoveKey(*this, keyPath, root, subKey, access);
@@ -261,8 +302,10 @@ std::string CUninstallOperations::KeyHeldNow(const std::string &keyPath, Registr
 }
 
 int CUninstallOperations::DelRegValue(const char *keyPath, const char *valueName,
-                                      RegistryView view)
+                                      RegistryView view, bool *gone)
 {
+    if (gone != nullptr)
+        *gone = false;
     HKEY root = nullptr;
     std::string subKey;
     int parsed = ParseRegistryPath(keyPath, root, subKey);
@@ -306,6 +349,8 @@ int CUninstallOperations::DelRegValue(const char *keyPath, const char *valueName
         return kResultNotSaved;
     LONG deleted = systemCalls.regDeleteValue(key.Get(), name);
     key.Close();
+    if (gone != nullptr)
+        *gone = deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND;
     ReportValue(*this, keyPath, name, deleted);
     return deleted == ERROR_SUCCESS ? kResultDone : kResultRegValueDeleteRefused;
 }

@@ -66,8 +66,14 @@ public:
     int DelRegKeyIfEmpty(const char *keyPath, RegistryView view = kRegistryView32);
     // What keeps such a key now, as FolderHeldNow says it for a folder.
     std::string KeyHeldNow(const std::string &keyPath, RegistryView view);
+    // gone, when given, is set once the value is not there any more: removed, or not found.
     int DelRegValue(const char *keyPath, const char *valueName,
-                    RegistryView view = kRegistryView32);
+                    RegistryView view = kRegistryView32, bool *gone = nullptr);
+    // The key of a value just gone, when it holds nothing now and the key rules let an empty key
+    // go; else it is kept, with 1031, and why. A key not there is left unsaid: the value's own
+    // report, with valueResult, says all there is. Inside an item the key is reported as a
+    // target of its own, after the value.
+    int DelRegKeyLeftEmpty(const char *keyPath, RegistryView view, int valueResult);
     // The access bits that open, create and delete keys in the view: KEY_WOW64_64KEY for the
     // 64-bit view under WOW64, else none (where Windows has one view, the log says so once).
     REGSAM ViewAccess(RegistryView view);

@@ -73,7 +73,14 @@ std::vector<RestoreLine> CRestoreGuard::RegistryRefusals(const ManifestItem &ite
         std::string key = RootKeyName(section.root) + "\\" + subKey;
         if (!isValue) {
             PathRefusal refusal = KeyRefusal(operations_, section.root, subKey, view);
-            if (!refusal.Refused() && InSystemSubtree(section, subKey)) {
+            // A key the block makes holding nothing is asked again as a run asks the key a
+            // value item emptied, which it may remove where it would refuse the key whole.
+            bool emptied = false;
+            if (refusal.Refused() && block.sections.size() == 1 && section.values.empty()) {
+                refusal = EmptyKeyRefusal(operations_, section.root, subKey, view);
+                emptied = !refusal.Refused();
+            }
+            if (!refusal.Refused() && !emptied && InSystemSubtree(section, subKey)) {
                 if (copy == nullptr)
                     copy.reset(new CBlockCopy(block));
                 refusal = copy->Root() != nullptr

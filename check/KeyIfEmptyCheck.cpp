@@ -61,7 +61,7 @@ void CheckKeyIfEmpty(CheckContext &context, const CXmlElement *item, const char 
     if (!kept.empty())
         context.Note(item, std::string(attribute) + "=\"yes\" removes the value only: a run keeps "
                                                     "the key " +
-                               Quoted(request.*kKeyPath) + " even once it is empty, " + kept);
+                               Quoted(request.*kKeyPath) + " even once it is empty: " + kept);
 }
 
 }  // namespace scriptcheck

@@ -519,4 +519,84 @@ TEST(Draft, AHiveBeforeCouldNotReadIsNoItem)
     EXPECT_TRUE(HasLine(draft.out.substr(end), "a whole hive, which no item names")) << draft.out;
 }
 
+// A product's value in a key Windows Installer shares takes the key with it where the install
+// made the key, since a run refuses the key whole; where the key was there before, only the
+// value goes.
+TEST(Draft, AProductsValueInANewSharedKeyTakesTheKeyWithIt)
+{
+    Fixture fixture;
+    ScratchFolder folder("sharedkeysdraft");
+    const std::string product = "2A6C1E04D7B512E4C9A3F04D2B8E7A11";
+    // Below CurrentVersion, where the rules read nothing of the machine the test runs on.
+    const std::string current = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+    const std::string upgradeCodes = current + "\\Installer\\UpgradeCodes";
+    const std::string family = upgradeCodes + "\\11111111111111111111111111111111";
+    const std::string newFamily = upgradeCodes + "\\6B2E0C1A4D7E5F3B8C9A0D1E2F3A4B5C";
+    const std::string account = current + "\\Installer\\UserData\\S-1-5-18";
+    const std::string component = account + "\\Components\\7C3F1D2B5E8F6A4C9D0B1E2F3A4B5C6D";
+    const std::string entry = std::string(kUninstall) + "\\Sample";
+    std::vector<std::string> before = {
+        fixture.key("HKLM\\SOFTWARE"),
+        fixture.key("HKLM\\SOFTWARE\\Microsoft"),
+        fixture.key("HKLM\\SOFTWARE\\Microsoft\\Windows"),
+        fixture.key(current),
+        fixture.key(current + "\\Installer"),
+        fixture.key(upgradeCodes),
+        fixture.key(family),
+        fixture.value(family, "33333333333333333333333333333333", ""),
+        fixture.key(current + "\\Installer\\UserData"),
+        fixture.key(account),
+        fixture.key(kUninstall)};
+    std::vector<std::string> after = {
+        fixture.key("HKLM\\SOFTWARE"),
+        fixture.key("HKLM\\SOFTWARE\\Microsoft"),
+        fixture.key("HKLM\\SOFTWARE\\Microsoft\\Windows"),
+        fixture.key(current),
+        fixture.key(current + "\\Installer"),
+        fixture.key(upgradeCodes),
+        fixture.key(family),
+        fixture.value(family, product, ""),
+        fixture.value(family, "33333333333333333333333333333333", ""),
+        fixture.key(newFamily),
+        fixture.value(newFamily, product, ""),
+        fixture.key(current + "\\Installer\\UserData"),
+        fixture.key(account),
+        fixture.key(account + "\\Components"),
+        fixture.key(component),
+        fixture.value(component, product, "C:\\Program Files\\Sample\\sample.exe"),
+        fixture.key(kUninstall),
+        fixture.key(entry),
+        fixture.value(entry, "DisplayName", "Sample"),
+        fixture.value(entry, "DisplayVersion", "1.0")};
+    std::string machine = MachineName();
+    WriteFile(folder / "before.snap", Snapshot(machine, "01DD000000000000", before));
+    WriteFile(folder / "after.snap", Snapshot(machine, "01DD000000000001", after));
+    ConsoleResult draft = RunConsole(
+        {"draft", folder / "before.snap", folder / "after.snap", "--out", folder / "d.xml"});
+    ASSERT_EQ(0u, draft.exitCode) << draft.err;
+    std::string script = ReadFile(folder / "d.xml");
+    size_t end = script.find("</drafted_uninstall>");
+    ASSERT_NE(std::string::npos, end) << script;
+    std::string items = script.substr(0, end);
+    std::string notes = script.substr(end);
+
+    const std::string valueEnd = "\" name=\"" + product + "\" view=\"32\"";
+    for (const std::string &key : {newFamily, component})
+        EXPECT_TRUE(HasLine(items, "<value key_path=\"" + key + valueEnd +
+                                       " key_if_empty=\"yes\"/>  <!-- added by the install: a "
+                                       "value in a new key that goes with it -->"))
+            << key << "\nin\n" << items;
+    EXPECT_TRUE(HasLine(items, "<value key_path=\"" + family + valueEnd + "/>")) << items;
+    // The new keys go with their values, not as keys of their own; the container stays.
+    for (const std::string &key : {newFamily, component, account + "\\Components"})
+        EXPECT_FALSE(HasLine(items, "<key name=\"" + key + "\"")) << key << "\nin\n" << items;
+    for (const std::string &key : {newFamily + ":", component + ":"})
+        EXPECT_FALSE(HasLine(notes, key)) << key << "\nin\n" << notes;
+    EXPECT_TRUE(HasLine(notes, "reg " + account + "\\Components: a key a run refuses")) << notes;
+
+    ConsoleResult check = RunConsole({"check", folder / "d.xml"});
+    EXPECT_EQ(0u, check.exitCode) << check.out;
+    EXPECT_TRUE(HasLine(check.out, ": 0 errors")) << check.out;
+}
+
 }  // namespace

@@ -212,7 +212,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, MarkedScript,
                                            "system-keys.xml", "app-data-keywords.xml",
                                            "author-traps.xml", "attribute-misspelt.xml",
                                            "version-key-misspelt.xml", "branding-faults.xml",
-                                           "name-if-empty.xml", "refused-values.xml"),
+                                           "name-if-empty.xml", "refused-values.xml",
+                                           "key-if-empty.xml"),
                          [](const ::testing::TestParamInfo<const char *> &testInfo) {
                              std::string name;
                              for (const char *c = testInfo.param; *c != '.'; ++c)

@@ -124,14 +124,10 @@ public:
 // key that was there before (the Run key) keeps everything but the case's own value.
 class CCaseKey {
 public:
-    CCaseKey(HKEY root, const std::string &key, REGSAM view) : root_(root), key_(key), view_(view)
+    CCaseKey(HKEY root, const std::string &key, REGSAM view)
+        : root_(root), key_(key), view_(view),
+          owner_(testsupport::ScratchKeyFromMissing(root, key, view))
     {
-        size_t end = 0;
-        do {
-            end = key.find('\\', end + 1);
-        } while (end != std::string::npos && KeyExists(root, key.substr(0, end), view));
-        if (end != std::string::npos || !KeyExists(root, key, view))
-            owner_.reset(new ScratchKey(root, key.substr(0, end), view));
     }
     ~CCaseKey()
     {

@@ -110,6 +110,21 @@ void ScratchKey::MakeSubKey(const std::string &below) const
         RegCloseKey(key);
 }
 
+std::unique_ptr<ScratchKey> ScratchKeyFromMissing(HKEY root, const std::string &subKey,
+                                                  REGSAM view)
+{
+    size_t end = 0;
+    do {
+        end = subKey.find('\\', end + 1);
+    } while (end != std::string::npos && KeyExists(root, subKey.substr(0, end), view));
+    if (end == std::string::npos && KeyExists(root, subKey, view))
+        return nullptr;
+    std::unique_ptr<ScratchKey> owner(new ScratchKey(root, subKey.substr(0, end), view));
+    if (end != std::string::npos)
+        owner->MakeSubKey(subKey.substr(end + 1));
+    return owner;
+}
+
 bool ScratchKey::StandIn(HKEY predefined)
 {
     if (standingIn_ != nullptr || open_ != nullptr ||

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,12 @@ private:
     HKEY standingIn_ = nullptr;
     HKEY open_ = nullptr;
 };
+
+// The key made with every key above it that was missing, owned from the topmost of those, so
+// that all that was made goes at destruction and the keys that were there stay; null when the
+// key was there already.
+std::unique_ptr<ScratchKey> ScratchKeyFromMissing(HKEY root, const std::string &subKey,
+                                                  REGSAM view = 0);
 
 // view: a KEY_WOW64_ access bit to look in one registry view of a 64-bit Windows, or 0.
 bool KeyExists(HKEY root, const std::string &subKey, REGSAM view = 0);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "KeyRules.h"
 #include "TestSupport.h"
 #include "UninstallOperations.h"
 #include "Wow64.h"
@@ -257,6 +258,45 @@ TEST(KeyLeftEmpty, TheKeyGoesWithTheValueOnlyWhenNothingElseHoldsItAndTheRulesLe
             << keyReport.decisive.reason;
         // A key a rule keeps names the key the rule met, as a refusal does.
         EXPECT_EQ(c.place == kRunKey, !keyReport.decisive.protectedTarget.empty());
+    }
+}
+
+// What the rules let go once it is empty, asked without making the key: the shared key itself and
+// a product's key; never a container, a key below a shared one, one named by no packed code, or
+// a protected key.
+TEST(KeyLeftEmpty, OnlyTheSharedKeyItselfIsAddedToWhatTheRulesLetGo)
+{
+    // Below the Microsoft key, where these rules read nothing of the machine they run on.
+    const std::string code = "6B2E0C1A4D7E5F3B8C9A0D1E2F3A4B5C";
+    const std::string codes = kVersion + std::string("Installer\\UpgradeCodes");
+    const std::string account = kVersion + std::string("Installer\\UserData\\S-1-5-18");
+    const struct {
+        HKEY root;
+        std::string subKey;
+        bool goesEmpty;
+        bool goesWhole;
+    } cases[] = {
+        {HKEY_LOCAL_MACHINE, codes + "\\" + code, true, false},
+        {HKEY_LOCAL_MACHINE, account + "\\Components\\" + code, true, false},
+        {HKEY_CURRENT_USER, "Software\\Microsoft\\Installer\\UpgradeCodes\\" + code, true,
+         false},
+        {HKEY_CURRENT_USER, "Software\\" + UniqueName("Corvantis"), true, true},
+        {HKEY_LOCAL_MACHINE, codes, false, false},
+        {HKEY_LOCAL_MACHINE, kVersion + std::string("Installer"), false, false},
+        {HKEY_LOCAL_MACHINE, account + "\\Components", false, false},
+        {HKEY_LOCAL_MACHINE, account, false, false},
+        {HKEY_LOCAL_MACHINE, codes + "\\" + code + "\\Below", false, false},
+        {HKEY_LOCAL_MACHINE, codes + "\\Family", false, false},
+        {HKEY_LOCAL_MACHINE, codes + "\\" + code.substr(1), false, false},
+        {HKEY_LOCAL_MACHINE, kVersion + std::string("Run"), false, false},
+    };
+    CUninstallOperations operations;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.subKey);
+        PathRefusal empty = EmptyKeyRefusal(operations, c.root, c.subKey, 0);
+        EXPECT_EQ(c.goesEmpty, !empty.Refused()) << empty.Text();
+        PathRefusal whole = KeyRefusal(operations, c.root, c.subKey, 0);
+        EXPECT_EQ(c.goesWhole, !whole.Refused()) << whole.Text();
     }
 }
 

@@ -342,7 +342,10 @@ void CDraft::AddValueItem(const SnapshotEntry &entry, const std::string &origin,
     std::string name = entry.name.substr(1);
     PathRefusal refusal = RunRefusal(keyPath, entry.section, &name);
     if (refusal.Refused()) {
-        Note(result_.leftOut, Described(entry), "a value a run refuses: " + refusal.Text());
+        // The new key it is in goes only once nothing holds it, and this holds it.
+        Note(result_.leftOut, Described(entry),
+             "a value a run refuses: " + refusal.Text() +
+                 (keyIfEmpty ? "; its new key stays with it" : ""));
         return;
     }
     DraftItem item{"reg_values", "del_regvalue", "value", {}, {}};

@@ -532,6 +532,8 @@ TEST(Draft, AProductsValueInANewSharedKeyTakesTheKeyWithIt)
     const std::string upgradeCodes = current + "\\Installer\\UpgradeCodes";
     const std::string family = upgradeCodes + "\\11111111111111111111111111111111";
     const std::string newFamily = upgradeCodes + "\\6B2E0C1A4D7E5F3B8C9A0D1E2F3A4B5C";
+    // A new shared key holding a value no packed code names, which a run refuses.
+    const std::string oddFamily = upgradeCodes + "\\9A0D1E2F3A4B5C6B2E0C1A4D7E5F3B8C";
     const std::string account = current + "\\Installer\\UserData\\S-1-5-18";
     const std::string component = account + "\\Components\\7C3F1D2B5E8F6A4C9D0B1E2F3A4B5C6D";
     const std::string entry = std::string(kUninstall) + "\\Sample";
@@ -559,6 +561,9 @@ TEST(Draft, AProductsValueInANewSharedKeyTakesTheKeyWithIt)
         fixture.value(family, "33333333333333333333333333333333", ""),
         fixture.key(newFamily),
         fixture.value(newFamily, product, ""),
+        fixture.key(oddFamily),
+        fixture.value(oddFamily, product, ""),
+        fixture.value(oddFamily, "Stray", ""),
         fixture.key(current + "\\Installer\\UserData"),
         fixture.key(account),
         fixture.key(account + "\\Components"),
@@ -581,7 +586,7 @@ TEST(Draft, AProductsValueInANewSharedKeyTakesTheKeyWithIt)
     std::string notes = script.substr(end);
 
     const std::string valueEnd = "\" name=\"" + product + "\" view=\"32\"";
-    for (const std::string &key : {newFamily, component})
+    for (const std::string &key : {newFamily, oddFamily, component})
         EXPECT_TRUE(HasLine(items, "<value key_path=\"" + key + valueEnd +
                                        " key_if_empty=\"yes\"/>  <!-- added by the install: a "
                                        "value in a new key that goes with it -->"))
@@ -593,6 +598,9 @@ TEST(Draft, AProductsValueInANewSharedKeyTakesTheKeyWithIt)
     for (const std::string &key : {newFamily + ":", component + ":"})
         EXPECT_FALSE(HasLine(notes, key)) << key << "\nin\n" << notes;
     EXPECT_TRUE(HasLine(notes, "reg " + account + "\\Components: a key a run refuses")) << notes;
+    EXPECT_TRUE(HasLine(notes, "reg " + oddFamily + " value Stray: a value a run refuses: "))
+        << notes;
+    EXPECT_TRUE(HasLine(notes, "; its new key stays with it")) << notes;
 
     ConsoleResult check = RunConsole({"check", folder / "d.xml"});
     EXPECT_EQ(0u, check.exitCode) << check.out;

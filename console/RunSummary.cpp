@@ -124,10 +124,14 @@ std::vector<std::string> CRunSummary::Lines(bool preview) const
                     Count(started_, "tool started", "tools started") + ")");
     Section(lines, "Refused:", refused_);
     Section(lines, "Failed:", failed_);
-    std::vector<std::string> kept;
+    // A key a rule keeps stays whatever it holds: it is not waiting for its content to go.
+    std::vector<std::string> notEmpty;
+    std::vector<std::string> byRule;
     for (const auto &each : kept_)
-        kept.push_back(Named(each.report));
-    Section(lines, preview ? "Would be kept, not empty:" : "Kept, not empty:", kept);
+        (each.report.decisive.protectedTarget.empty() ? notEmpty : byRule)
+            .push_back(Named(each.report));
+    Section(lines, preview ? "Would be kept, not empty:" : "Kept, not empty:", notEmpty);
+    Section(lines, preview ? "Would be kept by a rule:" : "Kept by a rule:", byRule);
     if (waiting_.empty())
         lines.push_back(preview ? "A run would not need a restart." : "No restart is needed.");
     else

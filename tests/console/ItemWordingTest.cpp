@@ -205,6 +205,28 @@ TEST(RunSummary, CountsEveryOutcomeAndNamesWhatADeploymentSystemMustHear)
     EXPECT_EQ(preview[5], "A run would need a restart for:");
 }
 
+// A key emptied by its value's item but kept by the key rules is not "not empty"; neither kind
+// is a failure.
+TEST(RunSummary, AKeyARuleKeepsIsListedApartFromWhatIsNotEmpty)
+{
+    CRunSummary summary;
+    summary.OnItem(Item(kTargetFolder, Entry(kTargetFolder, "C:\\P", kOutcomeKept, 0,
+                                             kRestartNotNeeded, "not empty: it holds Q")));
+    summary.OnItem(Item(kTargetKey, Entry(kTargetKey, "HKLM\\S\\Run", kOutcomeKept, 0,
+                                          kRestartNotNeeded, "the system's", "HKLM\\S\\Run")));
+    EXPECT_FALSE(summary.AnyRefusedOrFailed());
+    std::vector<std::string> run = summary.Lines(false);
+    ASSERT_EQ(6u, run.size());
+    EXPECT_EQ("Kept, not empty:", run[1]);
+    EXPECT_EQ("\tfolder C:\\P (not empty: it holds Q)", run[2]);
+    EXPECT_EQ("Kept by a rule:", run[3]);
+    EXPECT_EQ(0u, run[4].find("\tkey HKLM\\S\\Run (the system's")) << run[4];
+    std::vector<std::string> preview = summary.Lines(true);
+    ASSERT_EQ(run.size(), preview.size());
+    EXPECT_EQ("Would be kept, not empty:", preview[1]);
+    EXPECT_EQ("Would be kept by a rule:", preview[3]);
+}
+
 TEST(RunSummary, NotFoundIsNoFailureAndNothingWaitingNeedsNoRestart)
 {
     CRunSummary summary;

@@ -17,6 +17,10 @@ typedef DWORD(WINAPI *NamedSecurityInfoFn)(LPSTR, SE_OBJECT_TYPE, SECURITY_INFOR
 typedef BOOL(WINAPI *SidToTextFn)(PSID, LPSTR *);
 typedef BOOL(WINAPI *EqualSidFn)(PSID, PSID);
 typedef BOOL(WINAPI *TextToSidFn)(LPCSTR, PSID *);
+typedef BOOL(WINAPI *KernelObjectSecurityFn)(HANDLE, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR,
+                                             DWORD, LPDWORD);
+typedef BOOL(WINAPI *DescriptorOwnerFn)(PSECURITY_DESCRIPTOR, PSID *, LPBOOL);
+typedef BOOL(WINAPI *DescriptorListFn)(PSECURITY_DESCRIPTOR, LPBOOL, PACL *, LPBOOL);
 
 // Rights that change a file's content or let someone else change it (its rights, its owner,
 // deleting it to put another in its place).
@@ -37,6 +41,9 @@ struct SecurityCalls {
     SidToTextFn sidToText = nullptr;
     TextToSidFn textToSid = nullptr;
     EqualSidFn equalSid = nullptr;
+    KernelObjectSecurityFn handleSecurity = nullptr;
+    DescriptorOwnerFn descriptorOwner = nullptr;
+    DescriptorListFn descriptorList = nullptr;
 
     SecurityCalls()
     {
@@ -47,6 +54,11 @@ struct SecurityCalls {
         sidToText = LookupFunction<SidToTextFn>(advapi, "ConvertSidToStringSidA");
         textToSid = LookupFunction<TextToSidFn>(advapi, "ConvertStringSidToSidA");
         equalSid = LookupFunction<EqualSidFn>(advapi, "EqualSid");
+        handleSecurity =
+            LookupFunction<KernelObjectSecurityFn>(advapi, "GetKernelObjectSecurity");
+        descriptorOwner =
+            LookupFunction<DescriptorOwnerFn>(advapi, "GetSecurityDescriptorOwner");
+        descriptorList = LookupFunction<DescriptorListFn>(advapi, "GetSecurityDescriptorDacl");
     }
     bool Complete() const
     {
@@ -157,6 +169,39 @@ std::string FolderOf(const std::string &program)
     return program.substr(0, separator == 2 && program[1] == ':' ? 3 : separator);
 }
 
+// Asked for every file a restore reads: the entry points and this process's own account
+// stay the same for the process's life, and asking for them again cost as much as reading
+// the file's security itself.
+const SecurityCalls &Security()
+{
+    static const SecurityCalls calls;
+    return calls;
+}
+
+const std::string &OwnAccountOnce()
+{
+    static const std::string own =
+        Security().Complete() ? OwnAccount(Security()) : std::string();
+    return own;
+}
+
+// The judgement of an owner and an access list, however they were read.
+std::string HolderAmong(PSID owner, const ACL *list, DWORD rights)
+{
+    const SecurityCalls &calls = Security();
+    const std::string &own = OwnAccountOnce();
+    if (owner == nullptr)
+        return "unknown";
+    std::string ownerText = SidText(calls, owner);
+    // The owner may always give itself any right.
+    if (!IsTrusted(ownerText, own))
+        return ownerText;
+    // No access list at all lets everyone do anything.
+    if (list == nullptr)
+        return "S-1-1-0";
+    return WriterInList(calls, list, rights, own);
+}
+
 }  // namespace
 
 std::string UntrustedWriter(const std::string &path, bool folder)
@@ -166,11 +211,7 @@ std::string UntrustedWriter(const std::string &path, bool folder)
 
 std::string UntrustedHolder(const std::string &path, DWORD rights)
 {
-    // Asked for every file a restore reads: the entry points and this process's own account
-    // stay the same for the process's life, and asking for them again cost as much as
-    // reading the file's security itself.
-    static const SecurityCalls calls;
-    static const std::string own = calls.Complete() ? OwnAccount(calls) : std::string();
+    const SecurityCalls &calls = Security();
     if (!calls.Complete())
         return "unknown";
     PSID owner = nullptr;
@@ -182,19 +223,40 @@ std::string UntrustedHolder(const std::string &path, DWORD rights)
                                 OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
                                 nullptr, &list, nullptr, &descriptor) != ERROR_SUCCESS)
         return "unknown";
-    std::string writer;
-    if (owner == nullptr)
-        writer = "unknown";
-    else if (!IsTrusted(SidText(calls, owner), own))
-        // The owner may always give itself any right.
-        writer = SidText(calls, owner);
-    else if (list == nullptr)
-        // No access list at all lets everyone do anything.
-        writer = "S-1-1-0";
-    else
-        writer = WriterInList(calls, list, rights, own);
+    std::string writer = HolderAmong(owner, list, rights);
     LocalFree(descriptor);
     return writer;
+}
+
+std::string UntrustedFileWriter(HANDLE file)
+{
+    const SecurityCalls &calls = Security();
+    if (!calls.Complete() || calls.handleSecurity == nullptr ||
+        calls.descriptorOwner == nullptr || calls.descriptorList == nullptr)
+        return "unknown";
+    // Room for what a file's owner and a few entries take: the descriptor comes in one call,
+    // a larger one in a second.
+    std::vector<DWORD> room(256);
+    DWORD needed = 0;
+    const SECURITY_INFORMATION asked = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    DWORD size = static_cast<DWORD>(room.size() * sizeof(DWORD));
+    if (!calls.handleSecurity(file, asked, room.data(), size, &needed)) {
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed <= size)
+            return "unknown";
+        room.resize(needed / sizeof(DWORD) + 1);
+        size = static_cast<DWORD>(room.size() * sizeof(DWORD));
+        if (!calls.handleSecurity(file, asked, room.data(), size, &needed))
+            return "unknown";
+    }
+    PSID owner = nullptr;
+    BOOL ownerDefaulted = FALSE;
+    BOOL listPresent = FALSE;
+    PACL list = nullptr;
+    BOOL listDefaulted = FALSE;
+    if (!calls.descriptorOwner(room.data(), &owner, &ownerDefaulted) ||
+        !calls.descriptorList(room.data(), &listPresent, &list, &listDefaulted))
+        return "unknown";
+    return HolderAmong(owner, listPresent ? list : nullptr, kFileWriteRights);
 }
 
 PathRefusal PlantedToolRefusal(const std::string &program, const std::string &pinnedSha256,

@@ -18,6 +18,10 @@ std::string UntrustedWriter(const std::string &path, bool folder);
 // The same for any of the rights given (DELETE, FILE_DELETE_CHILD, ...) instead of writing.
 std::string UntrustedHolder(const std::string &path, DWORD rights);
 
+// UntrustedWriter of a file already open with the right to read its security: what is
+// judged is the very file the handle reads, and the name is not looked up again.
+std::string UntrustedFileWriter(HANDLE file);
+
 // Why the tool may not be started; nothing when it may. pinnedSha256 is the item's sha256
 // attribute, empty when it has none: a pinned tool starts only with that content, whoever could
 // write it; an unpinned one starts only when nobody without administrator rights could have

@@ -76,6 +76,11 @@ std::string BackupPartWriter(const std::string &path, bool folder)
     return UntrustedWriter(path, folder);
 }
 
+std::string BackupFileWriter(HANDLE file)
+{
+    return GetPlatformId() != VER_PLATFORM_WIN32_NT ? std::string() : UntrustedFileWriter(file);
+}
+
 std::string UntrustedText(const std::string &writer)
 {
     return "refused: " + writer + ", who has no administrator rights, could have written it "

@@ -21,6 +21,8 @@ DWORD MakeAdministratorsFolders(const std::string &path);
 // its SID in text form ("unknown" when its rights cannot be read); empty when there is none,
 // when there is no such file (its reader says so), and always on the 9x family.
 std::string BackupPartWriter(const std::string &path, bool folder);
+// The same for a file of the backup open for reading.
+std::string BackupFileWriter(HANDLE file);
 
 // Restore's words for a part refused for that writer.
 std::string UntrustedText(const std::string &writer);

@@ -148,12 +148,12 @@ HANDLE LookAt(HANDLE parent, const wchar_t *name, BOOL)
     return OpenEntryToLookAt(parent, name);
 }
 
-bool SameEntry(const SystemCalls &calls, HANDLE a, HANDLE b)
+// Whether b, opened as itself, is the file of number idA (0 where the file system gave none).
+bool SameEntry(const SystemCalls &calls, ULONGLONG idA, HANDLE b)
 {
-    DWORD attributesA = 0, attributesB = 0, tagA = 0, tagB = 0;
-    ULONGLONG idA = 0, idB = 0;
-    if (!calls.openEntryAttributes(a, &attributesA, &tagA, &idA) ||
-        !calls.openEntryAttributes(b, &attributesB, &tagB, &idB))
+    DWORD attributesB = 0, tagB = 0;
+    ULONGLONG idB = 0;
+    if (!calls.openEntryAttributes(b, &attributesB, &tagB, &idB))
         return false;
     // Where the file system numbers nothing, only a link can be told.
     bool link = (attributesB & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
@@ -225,12 +225,22 @@ const OpenedEntry *CRestoreWay::Held(const std::string &path)
 bool CRestoreWay::IsEntryOf(const OpenedEntry &folder, const std::string &path, HANDLE opened)
 {
     std::wstring name = LastPart(path);
-    // Wine opens a host's link as its target either way: the folder's entry says what it is.
+    if (name.empty())
+        return false;
+    // Wine opens a host's folder link as its target either way: the folder's entry says what
+    // it is. A file's is not looked up by its name: a link at the name shows in the entry
+    // opened as itself below (Windows), or not even in the listing (a host's link to a file,
+    // under Wine), and a link to a folder is never opened as a file.
+    DWORD attributes = 0, tag = 0;
+    ULONGLONG id = 0;
+    if (!base_.openEntryAttributes(opened, &attributes, &tag, &id))
+        return false;
     WIN32_FIND_DATAA listed;
-    if (name.empty() || (FindOwnEntry(base_, path, listed) && IsLinkEntry(listed)))
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && FindOwnEntry(base_, path, listed) &&
+        IsLinkEntry(listed))
         return false;
     COwnedHandle entry(looking_.openEntry(folder.handle.Get(), name.c_str(), FALSE));
-    return entry.Valid() && SameEntry(base_, opened, entry.Get());
+    return entry.Valid() && SameEntry(base_, id, entry.Get());
 }
 
 bool CRestoreWay::IsEntryOf(const OpenedEntry &folder, const std::string &path)

@@ -217,6 +217,100 @@ DWORD CopyCheckedFile(const std::string &from, DWORD attributes, const std::stri
                       const std::function<DWORD()> &prepare, bool &refused,
                       unsigned long long wholeReadBytes)
 {
+    return CopyCheckedFile(from, attributes, to, replace, calls, accept, prepare, refused,
+                           CopyChecks(), wholeReadBytes);
+}
+
+namespace {
+
+// Reads the source again from its start, for a second pass over its bytes.
+bool Rewound(HANDLE source)
+{
+    return SetFilePointer(source, 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER ||
+           GetLastError() == NO_ERROR;
+}
+
+// Whether the destination's bytes, read from its start, are the source's first ones: held
+// whole, or read again from the source alongside.
+bool StartsTheSource(HANDLE target, HANDLE source, const std::vector<char> *whole,
+                     unsigned long long size)
+{
+    if (whole == nullptr && !Rewound(source))
+        return false;
+    std::vector<char> mine(kCopyChunk);
+    std::vector<char> theirs(whole == nullptr ? kCopyChunk : 0);
+    unsigned long long at = 0;
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(target, mine.data(), kCopyChunk, &got, nullptr))
+            return false;
+        if (got == 0)
+            return true;
+        if (at + got > size)
+            return false;
+        const char *expected = nullptr;
+        if (whole != nullptr) {
+            expected = whole->data() + at;
+        } else {
+            DWORD read = 0;
+            if (!ReadFile(source, theirs.data(), got, &read, nullptr) || read != got)
+                return false;
+            expected = theirs.data();
+        }
+        if (memcmp(mine.data(), expected, got) != 0)
+            return false;
+        at += got;
+    }
+}
+
+// The destination written over with the source where it holds the source's start, through the
+// one handle that compared it: nobody may open it in between. One that holds anything else
+// sets differs and keeps its bytes.
+DWORD RewriteOwnStart(const std::string &to, HANDLE source, const std::vector<char> *whole,
+                      unsigned long long size, DWORD attributes, const PathStamp &stamp,
+                      const SystemCalls &calls, bool &differs)
+{
+    DWORD settable = SettableAttributes(attributes);
+    {
+        COwnedHandle target(calls.createFile(to.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                             nullptr));
+        if (!target.Valid())
+            return FailureOr(ERROR_OPEN_FAILED);
+        if (!StartsTheSource(target.Get(), source, whole, size)) {
+            differs = true;
+            return ERROR_SUCCESS;
+        }
+        if (!Rewound(target.Get()))
+            return FailureOr(ERROR_WRITE_FAULT);
+        DWORD written = ERROR_SUCCESS;
+        if (whole != nullptr) {
+            written = WriteAll(target.Get(), *whole, calls);
+        } else if (!Rewound(source)) {
+            written = FailureOr(ERROR_READ_FAULT);
+        } else {
+            unsigned long long copied = 0;
+            written = CopyBytes(source, target.Get(), calls, copied, nullptr);
+        }
+        if (written != ERROR_SUCCESS)
+            return written;
+        if (!calls.setFileTime(target.Get(), &stamp.created, &stamp.accessed, &stamp.written))
+            return FailureOr(ERROR_WRITE_FAULT);
+    }
+    // Written to, the file is marked for archiving, as a file made is.
+    if (settable != FILE_ATTRIBUTE_ARCHIVE && !calls.setFileAttributes(to.c_str(), settable))
+        return FailureOr(ERROR_WRITE_FAULT);
+    return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+DWORD CopyCheckedFile(const std::string &from, DWORD attributes, const std::string &to,
+                      bool replace, const SystemCalls &calls,
+                      const std::function<bool(const std::string &)> &accept,
+                      const std::function<DWORD()> &prepare, bool &refused,
+                      const CopyChecks &checks, unsigned long long wholeReadBytes)
+{
     // A source that is not a plain file, or that cannot be read whole, has no digest to pass.
     auto refuse = [&refused]() {
         refused = true;
@@ -231,7 +325,7 @@ DWORD CopyCheckedFile(const std::string &from, DWORD attributes, const std::stri
     // Nobody may write the source while it is open: what is written is what passed.
     COwnedHandle source(CreateFileA(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!source.Valid())
+    if (!source.Valid() || (checks.admit && !checks.admit(source.Get())))
         return refuse();
     DWORD high = 0;
     DWORD low = GetFileSize(source.Get(), &high);
@@ -261,12 +355,19 @@ DWORD CopyCheckedFile(const std::string &from, DWORD attributes, const std::stri
     DWORD prepared = prepare();
     if (prepared != ERROR_SUCCESS)
         return prepared;
+    if (replace && checks.overItsOwnStart) {
+        bool differs = false;
+        DWORD result = RewriteOwnStart(to, source.Get(), held ? &whole : nullptr, size,
+                                       attributes, stamp, calls, differs);
+        if (checks.differs != nullptr)
+            *checks.differs = differs;
+        return result;
+    }
     return WriteStampedCopy(to, attributes, stamp, replace, calls, [&](HANDLE target) {
         if (held)
             return WriteAll(target, whole, calls);
         // Too large to hold: read again from the same handle, which no one could write since.
-        if (SetFilePointer(source.Get(), 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER &&
-            GetLastError() != NO_ERROR)
+        if (!Rewound(source.Get()))
             return FailureOr(ERROR_READ_FAULT);
         unsigned long long copied = 0;
         return CopyBytes(source.Get(), target, calls, copied, nullptr);

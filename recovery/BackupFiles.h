@@ -59,6 +59,24 @@ DWORD CopyCheckedFile(const std::string &from, DWORD attributes, const std::stri
                       const std::function<DWORD()> &prepare, bool &refused,
                       unsigned long long wholeReadBytes = kWholeReadBytes);
 
+// What a checked copy may ask beyond the source's digest.
+struct CopyChecks {
+    // Asked of the open source before a byte of it is read (it is open for reading, with its
+    // security, and nobody may write it); false refuses it as a failed digest does.
+    std::function<bool(HANDLE)> admit;
+    // With replace: the destination is replaced only when its bytes are where the source's
+    // begin (all of them, or the first ones: a write of this same copy that was cut short).
+    // Any other destination is left as it is, and differs is set.
+    bool overItsOwnStart = false;
+    bool *differs = nullptr;
+};
+// The same, with those checks.
+DWORD CopyCheckedFile(const std::string &from, DWORD attributes, const std::string &to,
+                      bool replace, const SystemCalls &calls,
+                      const std::function<bool(const std::string &)> &accept,
+                      const std::function<DWORD()> &prepare, bool &refused,
+                      const CopyChecks &checks, unsigned long long wholeReadBytes = kWholeReadBytes);
+
 // The folder's attributes and times.
 bool ReadStamp(const std::string &path, PathStamp &stamp);
 // Gives a folder the attributes and times through the calls; 0 or the Win32 error. The 9x

@@ -16,6 +16,7 @@
 #include "RegistryFileReader.h"
 #include "RestartQueueEdit.h"
 #include "RestoreGuard.h"
+#include "RestoreJournal.h"
 #include "RestorePaths.h"
 #include "RestoreRegistry.h"
 #include "RestoreScope.h"
@@ -136,8 +137,10 @@ class CRestoreRun {
 public:
     CRestoreRun(const std::string &folder, bool force, bool trustBackup,
                 const SystemCalls &calls, RestoreOutcome &outcome)
-        : folder_(folder), outcome_(outcome), protected_(LookUpMachineFolders()), way_(calls)
+        : folder_(folder), outcome_(outcome), protected_(LookUpMachineFolders()), way_(calls),
+          journal_(folder)
     {
+        state_.journal = &journal_;
         state_.protectedFolders = &protected_;
         state_.trustBackup = trustBackup;
         state_.calls = &way_.Calls();
@@ -190,6 +193,7 @@ public:
                      std::to_string(dropped) + ")");
             ++outcome_.itemsFailed;
         }
+        journal_.Ended();
         outcome_.lines = state_.lines;
     }
 
@@ -289,6 +293,7 @@ private:
     CProtectedFolders protected_;
     CRestoreGuard guard_;
     CRestoreWay way_;
+    CRestoreJournal journal_;
     RestoreState state_;
     // REGEDIT4 then Unicode, each for this program's view and the 64-bit one.
     RegistryFile registry_[4];
@@ -322,8 +327,10 @@ bool RestoreBackup(const std::string &folder, bool force, bool trustBackup,
         why = JoinPath(full, kManifestName) + " is not a backup's manifest: " + error;
         return false;
     }
-    // Whoever could write the folder or its manifest could have written any line of it.
-    for (const std::string &part : {full, JoinPath(full, kManifestName)}) {
+    // Whoever could write the folder or its manifest could have written any line of it; and
+    // whoever could write what an earlier restore recorded could have files overwritten.
+    for (const std::string &part :
+         {full, JoinPath(full, kManifestName), JoinPath(full, kRestoreJournalName)}) {
         std::string writer = trustBackup ? std::string() : BackupPartWriter(part, part == full);
         if (!writer.empty()) {
             outcome.lines.push_back({kRestoreFailed, part, UntrustedText(writer)});

@@ -15,6 +15,7 @@
 #include "FinalPath.h"
 #include "ProtectedFolders.h"
 #include "RestartQueueEdit.h"
+#include "RestoreJournal.h"
 #include "RestoreScope.h"
 #include "RestoreWay.h"
 #include "UninstallOperations.h"
@@ -38,6 +39,22 @@ bool IsLinkNow(const std::string &path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+// The comparable form of the folder a canonical path lies in.
+std::string ParentKey(const std::string &canonical)
+{
+    return ComparablePath(canonical.substr(0, canonical.find_last_of('\\')));
+}
+
+// Whether the folder the path lies in was found, with its whole way down, free of links by
+// this restore: from then on the held way answers for it, each write into it compared with the
+// folder held open, and the look is not taken again for every file put back there.
+bool WayKnownClear(const RestoreState &state, const std::string &path)
+{
+    std::string canonical;
+    return CanonicalPath(path, canonical) == kPathFull &&
+           state.clearFolders.count(ParentKey(canonical)) != 0;
+}
+
 // The first folder above the path, from the one below its root down, that is a link now;
 // empty when none. The run removed nothing through a link, so one found higher up than what
 // it removed was planted since, and would carry what restore writes anywhere. Each folder is
@@ -48,8 +65,7 @@ std::string RedirectedAbove(RestoreState &state, const std::string &path)
     std::string canonical;
     if (CanonicalPath(path, canonical) != kPathFull)
         return std::string();
-    size_t parentEnd = canonical.find_last_of('\\');
-    std::string parent = ComparablePath(canonical.substr(0, parentEnd));
+    std::string parent = ParentKey(canonical);
     if (state.clearFolders.count(parent) != 0)
         return std::string();
     std::string link = LinkOnTheWay(*state.calls, canonical);
@@ -121,10 +137,13 @@ DWORD MakeOriginalFolders(RestoreState &state, const std::string &place,
     return ERROR_SUCCESS;
 }
 
-// copyAttributes, when the copy's listing gave them, spare asking for them again.
+// copyAttributes, when the copy's listing gave them, spare asking for them again. inMadeFolder
+// says restore made the file's folder itself: nothing was in it then, so the file is taken for
+// absent without a look (a look for a missing name makes the system search the folder), and
+// is made only where nothing is yet; one found there after all is judged as any file that is.
 void RestoreFile(RestoreState &state, PartCounts &parts, const std::string &place,
                  const std::string &original, const char *kind,
-                 DWORD copyAttributes = INVALID_FILE_ATTRIBUTES)
+                 DWORD copyAttributes = INVALID_FILE_ATTRIBUTES, bool inMadeFolder = false)
 {
     std::string what = std::string(kind) + " " + original;
     size_t folderEnd = original.find_last_of('\\');
@@ -139,16 +158,18 @@ void RestoreFile(RestoreState &state, PartCounts &parts, const std::string &plac
         ++parts.failed;
         return;
     }
-    DWORD attributes = GetFileAttributesA(original.c_str());
+    DWORD attributes =
+        inMadeFolder ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(original.c_str());
     bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     bool originalIsLink = exists && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-    if (originalIsLink || (!folderAbove.empty() && IsLinkNow(folderAbove))) {
+    bool wayClear = WayKnownClear(state, original);
+    if (originalIsLink || (!folderAbove.empty() && !wayClear && IsLinkNow(folderAbove))) {
         state.lines.push_back({kRestoreFailed, originalIsLink ? what : "folder " + folderAbove,
                                kLinkNow});
         ++parts.failed;
         return;
     }
-    std::string redirected = RedirectedAbove(state, original);
+    std::string redirected = wayClear ? std::string() : RedirectedAbove(state, original);
     if (!redirected.empty()) {
         state.lines.push_back({kRestoreFailed, "folder " + redirected, kLinkNow});
         ++parts.failed;
@@ -173,17 +194,21 @@ void RestoreFile(RestoreState &state, PartCounts &parts, const std::string &plac
         ++parts.alreadyBack;
         return;
     }
-    if (exists && state.pendingMode) {
+    // An earlier restore, stopped, was writing it: it may be cut short, and is written again
+    // where it still holds the start of its copy and nothing else.
+    bool unfinished =
+        exists && state.journal != nullptr && state.journal->Unfinished(comparable);
+    if (exists && !unfinished && state.pendingMode) {
         ++parts.inPlace;
         return;
     }
-    if (exists && state.queued.count(QueuedEntryOf(comparable)) != 0) {
+    if (exists && !unfinished && state.queued.count(QueuedEntryOf(comparable)) != 0) {
         // Never removed, only queued: the file is the one saved, and only the queue entry goes.
         state.back.insert(comparable);
         ++parts.inPlace;
         return;
     }
-    if (exists && !state.force) {
+    if (exists && !unfinished && !state.force) {
         state.lines.push_back({kKept, what, kForceHint});
         ++parts.kept;
         return;
@@ -193,14 +218,17 @@ void RestoreFile(RestoreState &state, PartCounts &parts, const std::string &plac
     std::string folder = original.substr(0, originalSeparator);
     if (folder.size() == 2 && folder[1] == ':')
         folder += '\\';
-    std::string writer = state.trustBackup
-                             ? std::string()
-                             : BackupPartWriter(JoinPath(state.backupFolder, place), false);
-    if (!writer.empty()) {
-        state.lines.push_back({kRestoreFailed, what, UntrustedText(writer)});
-        ++parts.failed;
-        return;
-    }
+    // Who could have written the copy is asked of the very file then read, open and shut to
+    // writers, not of its name a moment before.
+    std::string writer;
+    CopyChecks checks;
+    checks.admit = [&state, &writer](HANDLE source) {
+        writer = state.trustBackup ? std::string() : BackupFileWriter(source);
+        return writer.empty();
+    };
+    bool differs = false;
+    checks.overItsOwnStart = unfinished && !state.force;
+    checks.differs = &differs;
     // Only the copy the run made goes back: one changed since is no copy of what it removed.
     // Its digest is taken from the bytes that are then written, so the copy is read once.
     std::string copy = JoinPath(state.backupFolder, place);
@@ -208,10 +236,30 @@ void RestoreFile(RestoreState &state, PartCounts &parts, const std::string &plac
     DWORD result = CopyCheckedFile(
         copy, copyAttributes, original, exists, *state.calls,
         [&state, &place](const std::string &hash) { return ContentMatches(state, place, hash); },
-        [&state, &place, &folder, separator]() {
-            return MakeOriginalFolders(state, place.substr(0, separator), folder);
+        [&state, &place, &folder, &comparable, separator]() {
+            DWORD made = MakeOriginalFolders(state, place.substr(0, separator), folder);
+            if (made == ERROR_SUCCESS && state.journal != nullptr)
+                state.journal->AboutToWrite(comparable);
+            return made;
         },
-        refused);
+        refused, checks);
+    // Whatever stopped it, a file found there now is judged as one found before.
+    if (inMadeFolder && (refused || result != ERROR_SUCCESS) &&
+        GetFileAttributesA(original.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        RestoreFile(state, parts, place, original, kind, copyAttributes, false);
+        return;
+    }
+    if (refused && !writer.empty()) {
+        state.lines.push_back({kRestoreFailed, what, UntrustedText(writer)});
+        ++parts.failed;
+        return;
+    }
+    if (differs) {
+        // Changed since the stop by someone else: theirs now, as any file found there is.
+        state.lines.push_back({kKept, what, kForceHint});
+        ++parts.kept;
+        return;
+    }
     if (refused) {
         state.lines.push_back({kRestoreFailed, what,
                                "refused: its copy is not the one the run saved (" + place + ")"});
@@ -260,11 +308,14 @@ void RestoreTree(RestoreState &state, PartCounts &parts, const std::string &plac
         ++parts.failed;
         return;
     }
+    size_t madeBefore = state.madeFolders.size();
     DWORD made = MakeOriginalFolders(state, place, original);
     if (made != ERROR_SUCCESS) {
         Fail(state, parts, "folder " + original, made);
         return;
     }
+    bool madeHere = state.madeFolders.size() > madeBefore &&
+                    state.madeFolders.back().first == original;
     // A folder is back once it is there; its queued removal goes with the content's.
     state.back.insert(ComparablePath(original));
     std::vector<WIN32_FIND_DATAA> entries;
@@ -279,7 +330,7 @@ void RestoreTree(RestoreState &state, PartCounts &parts, const std::string &plac
             RestoreTree(state, parts, childPlace, childOriginal);
         else
             RestoreFile(state, parts, childPlace, childOriginal, "file",
-                        child.dwFileAttributes);
+                        child.dwFileAttributes, madeHere);
     }
 }
 

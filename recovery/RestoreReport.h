@@ -11,6 +11,7 @@
 #include "SystemCalls.h"
 
 class CProtectedFolders;
+class CRestoreJournal;
 class CRestoreWay;
 
 enum RestoreVerdict { kRestored, kInPlace, kKept, kRestoreFailed, kNotUndone };
@@ -68,6 +69,9 @@ struct RestoreState {
     bool hashesRequired = false;
     // The caller vouches for the backup: who could write its files is not asked.
     bool trustBackup = false;
+    // What an earlier restore, stopped, was writing; and where this one records its own
+    // writes. None when not given.
+    CRestoreJournal *journal = nullptr;
     // Restoring what the journal names of an item the run never ended: what is there was not
     // removed yet, and stays in place rather than being kept as a newer one.
     bool pendingMode = false;

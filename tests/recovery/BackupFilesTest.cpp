@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "BackupFiles.h"
@@ -323,6 +324,100 @@ TEST(CheckedCopyRefusals, AFolderThatCannotBeMadeIsTheCopysError)
         []() { return static_cast<DWORD>(ERROR_ACCESS_DENIED); }, refused);
     EXPECT_EQ(result, static_cast<DWORD>(ERROR_ACCESS_DENIED));
     EXPECT_FALSE(refused);
+    EXPECT_FALSE(Exists(folder / "to.dll"));
+}
+
+// A destination a copy of the same source was being written to when it stopped: written over
+// only where all its bytes are the source's first ones, through the handle that compared them.
+struct OwnStartCase {
+    const char *label;
+    // What is at the destination, by the source's bytes: its first count of them, then extra.
+    size_t sourceBytes;
+    const char *extra;
+    bool written;
+};
+
+class CheckedCopyOverItsOwnStart
+    : public ::testing::TestWithParam<std::tuple<OwnStartCase, unsigned long long>> {};
+
+TEST_P(CheckedCopyOverItsOwnStart, WritesOverOnlyTheStartOfTheSameCopy)
+{
+    const OwnStartCase &c = std::get<0>(GetParam());
+    ScratchFolder folder("backup-own-start");
+    std::string from = folder / "copy.dll";
+    std::string to = folder / "original.dll";
+    // Several pieces of the copy long, so that the comparison reads on past the first.
+    std::string bytes(300000, '\0');
+    for (size_t index = 0; index < bytes.size(); ++index)
+        bytes[index] = static_cast<char>(index * 7 + index / 1000);
+    WriteFile(from, bytes);
+    ASSERT_TRUE(SetFileAttributesA(from.c_str(), FILE_ATTRIBUTE_READONLY));
+    std::string there = bytes.substr(0, c.sourceBytes) + c.extra;
+    WriteFile(to, there);
+    WIN32_FILE_ATTRIBUTE_DATA source;
+    ASSERT_TRUE(GetFileAttributesExA(from.c_str(), GetFileExInfoStandard, &source));
+
+    CopyChecks checks;
+    bool differs = false;
+    checks.overItsOwnStart = true;
+    checks.differs = &differs;
+    bool refused = false;
+    DWORD result = CopyCheckedFile(
+        from, INVALID_FILE_ATTRIBUTES, to, true, RealSystemCalls(),
+        [](const std::string &) { return true; },
+        []() { return static_cast<DWORD>(ERROR_SUCCESS); }, refused, checks,
+        std::get<1>(GetParam()));
+
+    EXPECT_EQ(result, 0u);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(differs, !c.written);
+    if (!c.written) {
+        EXPECT_EQ(ReadFile(to), there);
+        return;
+    }
+    WIN32_FILE_ATTRIBUTE_DATA copy;
+    ASSERT_TRUE(GetFileAttributesExA(to.c_str(), GetFileExInfoStandard, &copy));
+    EXPECT_EQ(copy.dwFileAttributes, source.dwFileAttributes);
+    EXPECT_TRUE(SameTime(copy.ftLastWriteTime, source.ftLastWriteTime));
+    EXPECT_EQ(ReadFile(to), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CheckedCopyOverItsOwnStart,
+    ::testing::Combine(
+        ::testing::Values(OwnStartCase{"Empty", 0, "", true},
+                          OwnStartCase{"CutShort", 200000, "", true},
+                          OwnStartCase{"Whole", 300000, "", true},
+                          OwnStartCase{"ChangedAfterItsStart", 200000, "changed", false},
+                          OwnStartCase{"LongerThanTheCopy", 300000, "more", false},
+                          OwnStartCase{"AnotherFile", 0, "another program's", false}),
+        ::testing::Values(kWholeReadBytes, 1000ull)),
+    [](const ::testing::TestParamInfo<std::tuple<OwnStartCase, unsigned long long>> &each) {
+        return std::string(std::get<0>(each.param).label) +
+               (std::get<1>(each.param) == kWholeReadBytes ? "HeldWhole" : "ReadTwice");
+    });
+
+// The open source is shown to the caller before a byte of it is read, and refused when it says.
+TEST(CheckedCopyRefusals, ASourceTheCallerRefusesOnceOpenIsNeitherReadNorWritten)
+{
+    ScratchFolder folder("backup-checked");
+    WriteFile(folder / "from.dll", "bytes");
+    CopyChecks checks;
+    HANDLE shown = INVALID_HANDLE_VALUE;
+    checks.admit = [&shown](HANDLE source) {
+        shown = source;
+        return false;
+    };
+    bool asked = false;
+    bool refused = false;
+    DWORD result = CopyCheckedFile(
+        folder / "from.dll", INVALID_FILE_ATTRIBUTES, folder / "to.dll", false,
+        RealSystemCalls(), [&asked](const std::string &) { return asked = true; },
+        []() { return static_cast<DWORD>(ERROR_SUCCESS); }, refused, checks);
+    EXPECT_EQ(result, 0u);
+    EXPECT_TRUE(refused);
+    EXPECT_NE(shown, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(asked);
     EXPECT_FALSE(Exists(folder / "to.dll"));
 }
 

@@ -32,9 +32,14 @@ void CRestoreJournal::AboutToWrite(const std::string &comparable)
         return;
     if (!file_.Valid()) {
         // Made inside the backup folder, it takes the folder's rights: the administrators'.
-        file_ = COwnedHandle(CreateFileA(path_.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ,
-                                         nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file_.Valid()) {
+        // Written at its end, after what a stopped restore left (the 9x family has no right to
+        // append alone).
+        file_ = COwnedHandle(CreateFileA(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file_.Valid() || (SetFilePointer(file_.Get(), 0, nullptr, FILE_END) ==
+                                   INVALID_SET_FILE_POINTER &&
+                               GetLastError() != NO_ERROR)) {
+            file_ = COwnedHandle();
             unwritable_ = true;
             return;
         }

@@ -195,9 +195,10 @@ void RestoreFile(RestoreState &state, PartCounts &parts, const std::string &plac
         return;
     }
     // An earlier restore, stopped, was writing it: it may be cut short, and is written again
-    // where it still holds the start of its copy and nothing else.
-    bool unfinished =
-        exists && state.journal != nullptr && state.journal->Unfinished(comparable);
+    // where it still holds the start of its copy and nothing else. A read-only one got its
+    // attributes, which restore gives last, and is whole.
+    bool unfinished = exists && (attributes & FILE_ATTRIBUTE_READONLY) == 0 &&
+                      state.journal != nullptr && state.journal->Unfinished(comparable);
     if (exists && !unfinished && state.pendingMode) {
         ++parts.inPlace;
         return;

@@ -120,6 +120,27 @@ TEST(RestoreJournal, AFileTheStoppedRestoreWasWritingComesBackWholeAndNoOtherIsT
     }
 }
 
+// A restore stopped before it reached what an earlier stopped one recorded adds its own records
+// to the earlier ones: each file either began is known to the next.
+TEST(RestoreJournal, EachStoppedRestoreAddsToWhatTheOneBeforeRecorded)
+{
+    ScratchFolder scratch("restore-journal");
+    SavedProduct saved(scratch);
+    std::string second = saved.product + "\\second.dll";
+    for (const char *order : {"first", "second"}) {
+        CRestoreJournal stopped(saved.backup);
+        stopped.AboutToWrite(ComparablePath(std::string(order) == "first" ? saved.file : second));
+    }
+    // A record the stop cut off before its line ended names nothing.
+    std::string journal = saved.backup + "\\" + kRestoreJournalName;
+    std::string cut = ComparablePath(saved.product + "\\third.dll");
+    WriteFile(journal, ReadFile(journal) + cut);
+    CRestoreJournal next(saved.backup);
+    EXPECT_TRUE(next.Unfinished(ComparablePath(saved.file)));
+    EXPECT_TRUE(next.Unfinished(ComparablePath(second)));
+    EXPECT_FALSE(next.Unfinished(ComparablePath(saved.product + "\\third.dll")));
+}
+
 // Reads the record as it stands when restore opens the file to write it.
 struct Watch {
     static std::string journal;

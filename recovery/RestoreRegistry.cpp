@@ -86,11 +86,13 @@ void RestoreSection(RestoreState &state, PartCounts &parts, const SavedSection &
     if (disposition == REG_CREATED_NEW_KEY)
         ++parts.restored;
     for (const SavedValue &value : section.values) {
-        if (disposition != REG_CREATED_NEW_KEY && key.HasValue(value.name) && state.pendingMode) {
+        // Asked once: each question is a round trip to the registry.
+        bool exists = disposition != REG_CREATED_NEW_KEY && key.HasValue(value.name);
+        if (exists && state.pendingMode) {
             ++parts.inPlace;
             continue;
         }
-        if (disposition != REG_CREATED_NEW_KEY && key.HasValue(value.name) && !state.force) {
+        if (exists && !state.force) {
             state.lines.push_back({kKept, ValueLabel(section, value.name, unicode),
                                    "it exists (--force overwrites it)"});
             ++parts.kept;

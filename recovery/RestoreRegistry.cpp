@@ -1,6 +1,8 @@
 // Restoring keys and values from the sections of a backup's registry file.
 #include "RestoreRegistry.h"
 
+#include <utility>
+
 #include "AnsiText.h"
 #include "OwnedHandles.h"
 #include "RegistryExport.h"
@@ -56,6 +58,10 @@ public:
         return calls.regSetValueExW(key_.Get(), wide.c_str(), 0, value.type, data, size);
     }
 
+    // Takes over a key held open since the last section; Release gives it back.
+    void Adopt(COwnedKey &&key) { key_ = std::move(key); }
+    COwnedKey Release() { return std::move(key_); }
+
 private:
     bool unicode_;
     COwnedKey key_;
@@ -76,7 +82,16 @@ void RestoreSection(RestoreState &state, PartCounts &parts, const SavedSection &
 {
     CSectionKey key(unicode);
     DWORD disposition = 0;
-    LONG opened = key.Create(*state.calls, section, view, disposition);
+    std::string name = RootKeyName(section.root) + (view != 0 ? "|64|" : "|32|") +
+                       (unicode ? "w|" : "a|") + section.subKey;
+    LONG opened = ERROR_SUCCESS;
+    if (state.heldKey.Valid() && state.heldKeyName == name) {
+        key.Adopt(std::move(state.heldKey));
+        disposition = REG_OPENED_EXISTING_KEY;
+    } else {
+        state.heldKey = COwnedKey();
+        opened = key.Create(*state.calls, section, view, disposition);
+    }
     if (opened != ERROR_SUCCESS) {
         state.lines.push_back({kRestoreFailed, "key " + KeyLabel(section, unicode),
                                "error " + std::to_string(opened)});
@@ -107,6 +122,8 @@ void RestoreSection(RestoreState &state, PartCounts &parts, const SavedSection &
         }
         ++parts.restored;
     }
+    state.heldKey = key.Release();
+    state.heldKeyName = name;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BackupManifest.h"
+#include "OwnedHandles.h"
 #include "SystemCalls.h"
 
 class CProtectedFolders;
@@ -69,6 +70,12 @@ struct RestoreState {
     bool hashesRequired = false;
     // The caller vouches for the backup: who could write its files is not asked.
     bool trustBackup = false;
+    // The key of the last registry section restore wrote, kept open under its root, view,
+    // file form and name: each value the run removed is an item of its own, the values of one
+    // key come one after another, and opening and closing it for each doubled the registry's
+    // round trips.
+    std::string heldKeyName;
+    COwnedKey heldKey;
     // What an earlier restore, stopped, was writing; and where this one records its own
     // writes. None when not given.
     CRestoreJournal *journal = nullptr;

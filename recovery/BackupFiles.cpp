@@ -1,6 +1,8 @@
 // Copies of files and folders for a backup and for putting them back.
 #include "BackupFiles.h"
 
+#include <winternl.h>
+
 #include <cstring>
 #include <functional>
 
@@ -58,6 +60,52 @@ DWORD CopyBytes(HANDLE from, HANDLE to, const SystemCalls &calls, unsigned long 
     }
 }
 
+// Reads to the end of the file through the buffer, which a short read already shows: a disk
+// file gives fewer bytes than asked only where it ends.
+DWORD CopyBytesThrough(HANDLE from, HANDLE to, const SystemCalls &calls,
+                       std::vector<char> &buffer, unsigned long long &copied, CSha256 &digest)
+{
+    if (buffer.size() < kCopyChunk)
+        buffer.resize(kCopyChunk);
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(from, buffer.data(), kCopyChunk, &got, nullptr))
+            return GetLastError();
+        if (got == 0)
+            return ERROR_SUCCESS;
+        copied += got;
+        DWORD put = 0;
+        if (!calls.writeFile(to, buffer.data(), got, &put, nullptr))
+            return GetLastError();
+        if (put != got)
+            return ERROR_WRITE_FAULT;
+        digest.Add(buffer.data(), got);
+        if (got < kCopyChunk)
+            return ERROR_SUCCESS;
+    }
+}
+
+// The handle's attributes and times in one native query: kernel32 has no call for both before
+// Vista, and its whole-file query asks Wine for the name and volume as well.
+struct BasicRecord {
+    LARGE_INTEGER created;
+    LARGE_INTEGER accessed;
+    LARGE_INTEGER written;
+    LARGE_INTEGER changed;
+    DWORD attributes;
+};
+const int kNtBasicInformation = 4;
+typedef NTSTATUS(NTAPI *NtQueryFileFn)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, int);
+typedef ULONG(NTAPI *StatusToErrorFn)(NTSTATUS);
+
+FILETIME AsFileTime(const LARGE_INTEGER &time)
+{
+    FILETIME converted;
+    converted.dwLowDateTime = time.LowPart;
+    converted.dwHighDateTime = static_cast<DWORD>(time.HighPart);
+    return converted;
+}
+
 DWORD FailureOr(DWORD fallback)
 {
     DWORD error = GetLastError();
@@ -76,7 +124,11 @@ DWORD ReadSharing()
 
 bool BackupPlace(const std::string &path, std::string &place)
 {
-    std::string full = FullLongPath(path);
+    return BackupPlaceOfFull(FullLongPath(path), place);
+}
+
+bool BackupPlaceOfFull(const std::string &full, std::string &place)
+{
     std::string rest;
     if (StartsWith(full, "\\\\?\\UNC\\"))
         rest = kShares + full.substr(8);
@@ -372,6 +424,56 @@ DWORD CopyCheckedFile(const std::string &from, DWORD attributes, const std::stri
         unsigned long long copied = 0;
         return CopyBytes(source.Get(), target, calls, copied, nullptr);
     });
+}
+
+DWORD OpenBackupSource(const std::string &path, COwnedHandle &source, PathStamp &stamp)
+{
+    // ntdll is in every process of the NT family, so nothing is loaded to ask.
+    static const HMODULE ntdll = GetPlatformId() == VER_PLATFORM_WIN32_NT
+                                     ? GetModuleHandleA("ntdll.dll")
+                                     : nullptr;
+    static const NtQueryFileFn query =
+        ntdll != nullptr ? LookupFunction<NtQueryFileFn>(ntdll, "NtQueryInformationFile")
+                         : nullptr;
+    static const StatusToErrorFn toError =
+        ntdll != nullptr ? LookupFunction<StatusToErrorFn>(ntdll, "RtlNtStatusToDosError")
+                         : nullptr;
+    if (query == nullptr || toError == nullptr)
+        return ERROR_CALL_NOT_IMPLEMENTED;
+    // The open the copy has always made, the link itself kept from being followed.
+    source = COwnedHandle(CreateFileA(path.c_str(), GENERIC_READ, ReadSharing(), nullptr,
+                                      OPEN_EXISTING,
+                                      FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT,
+                                      nullptr));
+    if (!source.Valid())
+        return FailureOr(ERROR_OPEN_FAILED);
+    // Taken before the first read, which moves the access time on.
+    BasicRecord record;
+    memset(&record, 0, sizeof record);
+    IO_STATUS_BLOCK io;
+    NTSTATUS status = query(source.Get(), &io, &record, sizeof record, kNtBasicInformation);
+    if (status != 0) {
+        source.Close();
+        return toError(status);
+    }
+    stamp.attributes = record.attributes;
+    stamp.created = AsFileTime(record.created);
+    stamp.accessed = AsFileTime(record.accessed);
+    stamp.written = AsFileTime(record.written);
+    return ERROR_SUCCESS;
+}
+
+DWORD CopyBackupSource(HANDLE source, const PathStamp &stamp, const std::string &to,
+                       const SystemCalls &calls, std::vector<char> &buffer,
+                       unsigned long long &copied, CSha256 &digest)
+{
+    unsigned long long bytes = 0;
+    DWORD result = WriteStampedCopy(to, stamp.attributes, stamp, false, calls, [&](HANDLE target) {
+        return CopyBytesThrough(source, target, calls, buffer, bytes, digest);
+    });
+    if (result == ERROR_SUCCESS)
+        copied = bytes;
+    return result;
 }
 
 bool ReadStamp(const std::string &path, PathStamp &stamp)

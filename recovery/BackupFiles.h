@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "OwnedHandles.h"
 #include "Sha256.h"
 #include "SystemCalls.h"
 
@@ -26,6 +27,8 @@ DWORD ReadSharing();
 // Where below the backup folder the path is kept ("files\C\Program Files\x.dll"); false for a
 // path that names no drive or share.
 bool BackupPlace(const std::string &path, std::string &place);
+// The same for a path already in the form FullLongPath gives.
+bool BackupPlaceOfFull(const std::string &full, std::string &place);
 
 // The path a place below the backup folder stands for: BackupPlace read backwards.
 bool OriginalPath(const std::string &place, std::string &path);
@@ -42,6 +45,18 @@ DWORD CopyFileWithStamp(const std::string &from, const std::string &to, bool rep
 DWORD CopyFileWithStamp(const std::string &from, DWORD attributes, const std::string &to,
                         bool replace, const SystemCalls &calls,
                         unsigned long long *copied = nullptr, CSha256 *digest = nullptr);
+
+// Opens the file as a backup reads it, a link as itself rather than where it leads, and reads its
+// attributes and times from the handle: no look at it by name before the copy. 0, or the
+// error of the open or of the look; ERROR_CALL_NOT_IMPLEMENTED on a system that cannot open a
+// link as itself (the 9x family), where the caller asks by name first.
+DWORD OpenBackupSource(const std::string &path, COwnedHandle &source, PathStamp &stamp);
+// Copies a file opened so, from its start, to a new destination with the stamp, through the
+// calls and through the caller's buffer, which is kept for the next copy. The bytes copied go
+// to copied and into digest as they are written; a copy that fails half-way is removed again.
+DWORD CopyBackupSource(HANDLE source, const PathStamp &stamp, const std::string &to,
+                       const SystemCalls &calls, std::vector<char> &buffer,
+                       unsigned long long &copied, CSha256 &digest);
 
 // How large a source CopyCheckedFile holds whole: read once, checked, then written. A larger
 // one is read a second time for its writing.

@@ -249,10 +249,14 @@ bool CRunBackup::Append(const std::string &name, const std::string &bytes, bool 
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file.Valid())
             return false;
+        // Only this handle writes the file while the run lasts, so each write leaves it at the
+        // end for the next: one seek at the open, not one for every line.
+        if (SetFilePointer(file.Get(), 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER &&
+            GetLastError() != NO_ERROR) {
+            file.Close();
+            return false;
+        }
     }
-    if (SetFilePointer(file.Get(), 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER &&
-        GetLastError() != NO_ERROR)
-        return false;
     DWORD written = 0;
     return WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
                      nullptr) &&
@@ -323,15 +327,23 @@ SaveAnswer CRunBackup::SaveFile(const std::string &path)
     std::string full = FullLongPath(path);
     if (IsComparableInsideBackup(FoldedCase(WithoutTrailingSeparators(full))))
         return {false, "not saved: inside the backup folder"};
-    DWORD attributes = GetFileAttributesA(path.c_str());
+    // The copy's own open tells what the file is, where the system can open a link as itself:
+    // a look by name first would cost a lookup of every folder on the way once more. Where that
+    // open fails, the look by name says whether anything is there and what.
+    COwnedHandle source;
+    PathStamp stamp;
+    DWORD attributes = OpenBackupSource(path, source, stamp) == ERROR_SUCCESS
+                           ? stamp.attributes
+                           : GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return {true, ""};
     std::string place;
-    if (!BackupPlace(full, place))
+    if (!BackupPlaceOfFull(full, place))
         return {false, "not saved: the backup cannot name " + path};
     CurrentItem();
+    std::string foldedPlace = FoldedCase(place);
     // A file queued for the restart is still there when a later item names it again.
-    if (savedPlaces_.count(FoldedCase(place)) != 0) {
+    if (savedPlaces_.count(foldedPlace) != 0) {
         NoteSaved(place);
         return {true, ""};
     }
@@ -339,9 +351,14 @@ SaveAnswer CRunBackup::SaveFile(const std::string &path)
     unsigned long long bytes = 0;
     // The digest of what was written, taken as it was written: the copy is not read again.
     CSha256 digest;
-    if (result == ERROR_SUCCESS)
+    bool plainFile = !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+    if (result == ERROR_SUCCESS && source.Valid() && plainFile)
+        result = CopyBackupSource(source.Get(), stamp, JoinPath(folder_, place),
+                                  RealSystemCalls(), copyBuffer_, bytes, digest);
+    else if (result == ERROR_SUCCESS)
         result = CopyFileWithStamp(path, attributes, JoinPath(folder_, place), false,
                                    RealSystemCalls(), &bytes, &digest);
+    source.Close();
     if (result == ERROR_NOT_SUPPORTED)
         return {false, kLinkNotSaved};
     if (result != ERROR_SUCCESS)
@@ -351,7 +368,7 @@ SaveAnswer CRunBackup::SaveFile(const std::string &path)
     if (!Journal(kManifestFile, path, "", place, hash))
         return {false, "not saved, the journal cannot be written (" +
                            ErrorText(GetLastError()) + ")"};
-    savedPlaces_.insert(FoldedCase(place));
+    savedPlaces_.insert(foldedPlace);
     NoteSaved(place);
     ++totals_.files;
     totals_.fileBytes += bytes;

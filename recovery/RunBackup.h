@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "BackupFiles.h"
 #include "BackupManifest.h"
@@ -126,6 +127,8 @@ private:
     std::set<std::string> removedFolders_;
     // The digest of each copy and registry block, by its place, for the manifest's end.
     std::map<std::string, std::string> contentHashes_;
+    // Every file's copy goes through it: one buffer for the run, not one for each file.
+    std::vector<char> copyBuffer_;
     // REGEDIT4 then Unicode, each for this program's view and the 64-bit one.
     bool registryStarted_[4];
     BackupTotals totals_;

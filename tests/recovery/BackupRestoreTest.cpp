@@ -6,6 +6,7 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -389,6 +390,53 @@ TEST(BackupSaves, WhatCannotBeSavedMayNotBeRemovedAndIsNamed)
     EXPECT_EQ(lines[6], "2\tfile\t" + scratch / "absent.dll" + "\t-\t-\tnot found");
     EXPECT_FALSE(Exists(scratch / "backup\\registry.reg"));
 }
+
+// What the copy's own open meets is told apart as a look by name tells it: a folder named as a
+// file is no file to copy, and a link to one is not followed into it either.
+struct KeptCase {
+    const char *label;
+    bool link;
+};
+
+class BackupSavesKept : public ::testing::TestWithParam<KeptCase> {};
+
+TEST_P(BackupSavesKept, AFolderNamedAsAFileIsRefusedAndNothingIsCopied)
+{
+    const KeptCase &c = GetParam();
+    ScratchFolder scratch("backup-kept");
+    ASSERT_EQ(MakeFolders(scratch / "elsewhere\\shared.dll"), 0u);
+    WriteFile(scratch / "elsewhere\\shared.dll\\inside.txt", "the folder's bytes");
+    std::string named = scratch / "product\\shared.dll";
+    ASSERT_EQ(MakeFolders(c.link ? scratch / "product" : named), 0u);
+    std::unique_ptr<testsupport::CHostLink> link;
+    if (c.link) {
+        link.reset(new testsupport::CHostLink(scratch / "product", "shared.dll",
+                                              "../elsewhere/shared.dll"));
+        ASSERT_TRUE(link->Made());
+    } else {
+        WriteFile(named + "\\inside.txt", "the folder's bytes");
+    }
+    CRunBackup backup;
+    std::string why;
+    ASSERT_TRUE(backup.Open(scratch / "backup", "config.xml", why)) << why;
+    SaveAnswer answer = backup.SaveFile(named);
+    EXPECT_FALSE(answer.proceed);
+    EXPECT_EQ(answer.reason, "not saved, error 267");
+    std::string place;
+    ASSERT_TRUE(BackupPlace(named, place));
+    EXPECT_FALSE(Exists(scratch / "backup" + "\\" + place));
+    backup.EndItem(kManifestFile, named, "", kManifestFailed, answer.reason);
+    BackupTotals totals = backup.Finish();
+    EXPECT_EQ(totals.files, 0u);
+    EXPECT_EQ(totals.fileBytes, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, BackupSavesKept,
+                         ::testing::Values(KeptCase{"Folder", false},
+                                           KeptCase{"LinkToAFolder", true}),
+                         [](const ::testing::TestParamInfo<KeptCase> &testInfo) {
+                             return testInfo.param.label;
+                         });
 
 struct OpenCase {
     const char *label;

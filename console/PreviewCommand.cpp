@@ -174,6 +174,7 @@ int RunPreviewCommand(const ConsoleArguments &arguments)
     ending.script = script;
     CUninstallEngine engine;
     CChangeRecorder recorder(engine.operations);
+    estimate.AskFirst(recorder);
     engine.operations.AddObserver(arguments.json ? static_cast<IItemObserver *>(&report)
                                                  : &lines);
     engine.operations.AddObserver(&summary);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "AnsiText.h"
+#include "BackupFiles.h"
 #include "ComparablePaths.h"
 #include "DeletionOpen.h"
 #include "LoadingProcesses.h"
@@ -140,9 +141,23 @@ DWORD CChangeRecorder::AttributesUnlessRemoved(LPCSTR path, const std::string &c
     return GetFileAttributesA(path);
 }
 
-void CChangeRecorder::Served(const std::string &comparable, DWORD attributes)
+void CChangeRecorder::Served(const std::string &comparable, const WIN32_FIND_DATAA &entry)
 {
-    listedAttributes_[comparable] = attributes;
+    listedAttributes_[comparable] = entry.dwFileAttributes;
+    WalkedFile &walked = walked_[comparable];
+    walked.attributes = entry.dwFileAttributes;
+    walked.size = (static_cast<unsigned long long>(entry.nFileSizeHigh) << 32) |
+                  entry.nFileSizeLow;
+    walked.sized = true;
+}
+
+bool CChangeRecorder::Walked(const std::string &comparable, WalkedFile &file) const
+{
+    auto known = walked_.find(comparable);
+    if (known == walked_.end())
+        return false;
+    file = known->second;
+    return true;
 }
 
 bool CChangeRecorder::ListedContent(const std::string &comparable, bool &holdsSomething) const
@@ -168,7 +183,7 @@ DWORD CChangeRecorder::DeletionBlocked(const std::string &path, bool folder) con
 
 DWORD CChangeRecorder::LoadedByRunningProgram(const std::string &path,
                                               const std::string &comparable, DWORD attributes,
-                                              HANDLE opened) const
+                                              HANDLE opened, WalkedFile *walked) const
 {
     // A program or library a process has loaded cannot be deleted, though it can be opened for
     // deletion; it can never be opened for writing. A read-only file cannot either, until the
@@ -179,6 +194,21 @@ DWORD CChangeRecorder::LoadedByRunningProgram(const std::string &path,
     DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | (ntFamily ? FILE_SHARE_DELETE : 0);
     // Opened again from the run's handle, the file is not looked up by its path once more.
     ReOpenFileFn reopen = opened != INVALID_HANDLE_VALUE ? ReOpenCall() : nullptr;
+    // A holder that lets the file be read and written lets it be written: where the backup
+    // shares as this open does, one open answers its question as well, the common case.
+    if (reopen != nullptr && walked != nullptr && share == ReadSharing()) {
+        COwnedHandle both(reopen(opened, GENERIC_READ | GENERIC_WRITE, share, 0));
+        if (both.Valid()) {
+            DWORD high = 0;
+            DWORD low = GetFileSize(both.Get(), &high);
+            if (low != INVALID_FILE_SIZE || GetLastError() == NO_ERROR) {
+                walked->size = (static_cast<unsigned long long>(high) << 32) | low;
+                walked->sized = true;
+                walked->readable = true;
+            }
+            return 0;
+        }
+    }
     COwnedHandle handle(reopen != nullptr
                             ? reopen(opened, GENERIC_WRITE, share, 0)
                             : CreateFileA(path.c_str(), GENERIC_WRITE, share, nullptr,
@@ -376,7 +406,7 @@ bool CChangeRecorder::SkipRemoved(HANDLE listing, LPWIN32_FIND_DATAA entry, BOOL
             return true;
         std::string comparable = ComparablePath(open.folder + "\\" + entry->cFileName);
         if (!IsRemoved(comparable)) {
-            Served(comparable, entry->dwFileAttributes);
+            Served(comparable, *entry);
             open.served.push_back(comparable);
             return true;
         }
@@ -526,7 +556,9 @@ BOOL CChangeRecorder::DeleteOpenCall(HANDLE entry, const wchar_t *path, BOOL fol
             return FALSE;
         }
     } else {
-        DWORD blocked = LoadedByRunningProgram(named, comparable, attributes, entry);
+        WalkedFile &walked = walked_[comparable];
+        walked.attributes = attributes;
+        DWORD blocked = LoadedByRunningProgram(named, comparable, attributes, entry, &walked);
         if (blocked != 0) {
             SetLastError(blocked);
             return FALSE;

@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "BackupEstimate.h"
 #include "UninstallOperations.h"
 
 // While it lives, the operations object's table records instead of changing anything. It
 // watches the operations for what a handle-only call cannot tell: the key of a value being
-// deleted, the processes stopped.
-class CChangeRecorder : public IItemObserver {
+// deleted, the processes stopped. What its walk learned of each file it tells a backup estimate.
+class CChangeRecorder : public IItemObserver, public IWalkedFiles {
 public:
     explicit CChangeRecorder(CUninstallOperations &operations);
     ~CChangeRecorder() override;
@@ -47,6 +48,8 @@ public:
     void OnAboutToRemove(const RemovalTarget &target) override;
     void OnProcessStopped(const std::string &moduleName, DWORD processId) override;
 
+    bool Walked(const std::string &comparable, WalkedFile &file) const override;
+
 private:
     bool IsRemoved(const std::string &comparable) const;
     // The key in its comparable form: another user's hive by its name under HKEY_USERS, the
@@ -59,7 +62,7 @@ private:
     // end, where the folder's content is known.
     bool SkipRemoved(HANDLE listing, LPWIN32_FIND_DATAA entry, BOOL found);
     // An entry a listing served: its attributes are known from now on.
-    void Served(const std::string &comparable, DWORD attributes);
+    void Served(const std::string &comparable, const WIN32_FIND_DATAA &entry);
     // Whether the folder holds anything not recorded removed, by the last listing served of it
     // to its end; false when no such listing was served.
     bool ListedContent(const std::string &comparable, bool &holdsSomething) const;
@@ -68,9 +71,11 @@ private:
     // 0 when nothing holds the file or folder against its deletion, else the Win32 error.
     DWORD DeletionBlocked(const std::string &path, bool folder) const;
     // 0 unless the file is loaded by a running process that the run does not stop first; asked
-    // through the handle the run holds of it where there is one.
+    // through the handle the run holds of it where there is one. With walked, whether the
+    // backup could read it is asked by the same open where the question allows, and its size.
     DWORD LoadedByRunningProgram(const std::string &path, const std::string &comparable,
-                                 DWORD attributes, HANDLE opened = INVALID_HANDLE_VALUE) const;
+                                 DWORD attributes, HANDLE opened = INVALID_HANDLE_VALUE,
+                                 WalkedFile *walked = nullptr) const;
 
     CUninstallOperations &operations_;
     std::set<std::string> removed_;
@@ -90,6 +95,9 @@ private:
     // listing's attributes meanwhile; the recorder trusts both alike, and asks neither again.
     std::map<std::string, DWORD> listedAttributes_;
     std::map<std::string, std::vector<std::string>> listedContent_;
+    // What the walk learned of each file, by comparable path, for the backup estimate alone:
+    // the run's own answers above never read it.
+    std::map<std::string, WalkedFile> walked_;
     // Upper-case names of the processes the run stops before it deletes anything.
     std::set<std::string> stoppedNames_;
 };

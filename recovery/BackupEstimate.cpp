@@ -25,6 +25,52 @@ bool CBackupEstimate::InCountedKey(const std::string &comparableKey) const
     return false;
 }
 
+void CBackupEstimate::CountFile(const std::string &path)
+{
+    std::string comparable = ComparablePath(path);
+    WalkedFile file;
+    bool walked = walked_ != nullptr && walked_->Walked(comparable, file) &&
+                  file.attributes != INVALID_FILE_ATTRIBUTES;
+    if (!walked) {
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        // What is not there is not saved.
+        if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+            return;
+        file.attributes = data.dwFileAttributes;
+        file.size = (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) |
+                    data.nFileSizeLow;
+        file.sized = true;
+        file.readable = false;
+    }
+    // Links and folders are not copied.
+    if (file.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+        return;
+    if (!files_.insert(comparable).second)
+        return;
+    if (!file.readable || !file.sized) {
+        COwnedHandle readable(CreateFileA(path.c_str(), GENERIC_READ, ReadSharing(), nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!readable.Valid()) {
+            unreadable_.push_back({path, GetLastError()});
+            return;
+        }
+        DWORD high = 0;
+        DWORD low = file.sized ? 0 : GetFileSize(readable.Get(), &high);
+        if (!file.sized && (low != INVALID_FILE_SIZE || GetLastError() == NO_ERROR)) {
+            file.size = (static_cast<unsigned long long>(high) << 32) | low;
+            file.sized = true;
+        }
+    }
+    if (!file.sized) {
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+            return;
+        file.size = (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) |
+                    data.nFileSizeLow;
+    }
+    bytes_ += file.size;
+}
+
 void CBackupEstimate::OnAboutToRemove(const RemovalTarget &target)
 {
     // What the backup keeps rather than saves is no part of it: another user's hive.
@@ -33,24 +79,9 @@ void CBackupEstimate::OnAboutToRemove(const RemovalTarget &target)
         return;
     switch (target.kind) {
     case kTargetFile:
-    case kTargetShortcut: {
-        WIN32_FILE_ATTRIBUTE_DATA data;
-        // Links and folders are not copied; what is not there is not saved.
-        if (!GetFileAttributesExA(target.path.c_str(), GetFileExInfoStandard, &data) ||
-            (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
-            return;
-        if (!files_.insert(ComparablePath(target.path)).second)
-            return;
-        COwnedHandle readable(CreateFileA(target.path.c_str(), GENERIC_READ, ReadSharing(),
-                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!readable.Valid()) {
-            unreadable_.push_back({target.path, GetLastError()});
-            return;
-        }
-        bytes_ += (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) |
-                  data.nFileSizeLow;
+    case kTargetShortcut:
+        CountFile(target.path);
         return;
-    }
     case kTargetKey: {
         std::string comparable = ViewedKey(target);
         if (InCountedKey(comparable))

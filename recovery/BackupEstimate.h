@@ -9,8 +9,33 @@
 
 #include "ItemObserver.h"
 
+// What the run's own walk learned of a file, so that the estimate need not ask by name again.
+struct WalkedFile {
+    // As a listing or the run's handle gave them, a link as itself; INVALID_FILE_ATTRIBUTES
+    // when neither did.
+    DWORD attributes = INVALID_FILE_ATTRIBUTES;
+    bool sized = false;
+    unsigned long long size = 0;
+    // Opened for reading, shared as the backup shares, through the handle the run held: the
+    // backup could read it.
+    bool readable = false;
+};
+
+// Who can say what a walk learned: the preview's recorder.
+class IWalkedFiles {
+public:
+    // comparable: the file's path in the form ComparablePath gives. False when nothing is known.
+    virtual bool Walked(const std::string &comparable, WalkedFile &file) const = 0;
+
+protected:
+    ~IWalkedFiles() {}
+};
+
 class CBackupEstimate : public IItemObserver {
 public:
+    // What the walk knows answers before the system is asked; it must outlive the looks.
+    void AskFirst(const IWalkedFiles &walked) { walked_ = &walked; }
+
     void OnAboutToRemove(const RemovalTarget &target) override;
 
     size_t Files() const { return files_.size(); }
@@ -23,6 +48,9 @@ public:
 
 private:
     bool InCountedKey(const std::string &comparableKey) const;
+    void CountFile(const std::string &path);
+
+    const IWalkedFiles *walked_ = nullptr;
 
     std::set<std::string> files_;
     std::vector<std::pair<std::string, DWORD>> unreadable_;

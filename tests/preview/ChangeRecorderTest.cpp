@@ -2,14 +2,17 @@
 // operations report what each item would come to, and nothing on the machine changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BackupEstimate.h"
 #include "ChangeRecorder.h"
 #include "ComparablePaths.h"
 #include "ConsoleProgram.h"
 #include "EngineHarness.h"
+#include "FoundTargets.h"
 #include "GuardedCalls.h"
 #include "ItemLines.h"
 #include "ItemWording.h"
@@ -379,6 +382,73 @@ TEST_F(RecordedOperations, AHeldFileOrFolderIsAnsweredAsARunBesideItsHolderFinds
             }
         }
     }
+}
+
+// The backup estimate takes what the walk learned of each file from the recorder: it must come
+// to what its own looks at every file come to, whoever holds which file.
+TEST_F(RecordedOperations, TheBackupEstimateCountsATreeFromTheWalkAsFromItsOwnLooks)
+{
+    const DWORD holders[] = {0,
+                             FILE_SHARE_READ,
+                             FILE_SHARE_WRITE,
+                             FILE_SHARE_DELETE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_DELETE,
+                             FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE};
+    std::string top = folder_ / "Estimated";
+    testsupport::MakeFolder(top);
+    testsupport::MakeFolder(top + "\\Deeper");
+    std::vector<std::unique_ptr<restartqueue::CHeldOpen>> held;
+    std::vector<std::pair<std::string, DWORD>> unreadable;
+    unsigned long long bytes = 0;
+    size_t size = 1;
+    for (DWORD sharing : holders) {
+        std::string file = top + "\\held-" + std::to_string(sharing) + ".dat";
+        WriteFile(file, std::string(size, 'h'));
+        held.emplace_back(new restartqueue::CHeldOpen(file, sharing));
+        ASSERT_TRUE(held.back()->IsHeld());
+        if (sharing & FILE_SHARE_READ)
+            bytes += size;
+        else
+            unreadable.push_back({file, ERROR_SHARING_VIOLATION});
+        size *= 2;
+    }
+    std::string free = top + "\\Deeper\\free.dat";
+    WriteFile(free, std::string(1000, 'f'));
+    std::string readOnly = top + "\\read-only.dat";
+    WriteFile(readOnly, std::string(3000, 'r'));
+    ASSERT_TRUE(SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+    bytes += 4000;
+
+    CBackupEstimate fromWalk;
+    fromWalk.AskFirst(recorder_);
+    CFoundTargets walkLooks(fromWalk);
+    CBackupEstimate ownLooks;
+    operations_.AddObserver(&walkLooks);
+    operations_.AddObserver(&ownLooks);
+    Item("del_folder", Request(top));
+    walkLooks.Flush();
+    operations_.RemoveObserver(&walkLooks);
+    operations_.RemoveObserver(&ownLooks);
+    SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+
+    for (const CBackupEstimate *estimate : {&fromWalk, &ownLooks}) {
+        EXPECT_EQ(estimate->Files(), 10u);
+        EXPECT_EQ(estimate->Bytes(), bytes);
+        std::vector<std::pair<std::string, DWORD>> found = estimate->Unreadable();
+        std::sort(found.begin(), found.end());
+        std::sort(unreadable.begin(), unreadable.end());
+        EXPECT_EQ(found, unreadable);
+    }
+    // The walk answered: its size on both families, from a listing or the run's handle, and on
+    // the NT family, where the run holds each file open, whether it can be read.
+    WalkedFile walked;
+    ASSERT_TRUE(recorder_.Walked(ComparablePath(free), walked));
+    EXPECT_EQ(walked.attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    EXPECT_TRUE(walked.sized);
+    EXPECT_EQ(walked.size, 1000u);
+    EXPECT_EQ(walked.readable, GetPlatformId() == VER_PLATFORM_WIN32_NT);
 }
 
 TEST_F(RecordedOperations, ShortcutsAreListedWithTheirTargets)

@@ -524,6 +524,11 @@ BOOL CChangeRecorder::ClearOpenAttributesCall(HANDLE, const wchar_t *path)
     return TRUE;
 }
 
+void CChangeRecorder::DescribedCall(HANDLE entry, DWORD attributes)
+{
+    described_[entry] = attributes;
+}
+
 BOOL CChangeRecorder::DeleteOpenCall(HANDLE entry, const wchar_t *path, BOOL folder)
 {
     std::string named = WithoutTrailingSeparators(Narrowed(path));
@@ -533,10 +538,16 @@ BOOL CChangeRecorder::DeleteOpenCall(HANDLE entry, const wchar_t *path, BOOL fol
         return FALSE;
     }
     DWORD attributes = 0;
-    DWORD tag = 0;
-    ULONGLONG fileId = 0;
-    if (!RealSystemCalls().openEntryAttributes(entry, &attributes, &tag, &fileId))
-        return FALSE;
+    auto described = described_.find(entry);
+    if (described != described_.end()) {
+        attributes = described->second;
+        described_.erase(described);
+    } else {
+        DWORD tag = 0;
+        ULONGLONG fileId = 0;
+        if (!RealSystemCalls().openEntryAttributes(entry, &attributes, &tag, &fileId))
+            return FALSE;
+    }
     // The handle was opened for deletion beside whoever holds the entry, so only what holds a
     // deletion back after the open is left to ask: content still there, or a loaded program.
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {

@@ -44,6 +44,8 @@ public:
                             std::vector<OpenFolderEntry> *entries);
     BOOL ClearOpenAttributesCall(HANDLE entry, const wchar_t *path);
     BOOL DeleteOpenCall(HANDLE entry, const wchar_t *path, BOOL folder);
+    // What the system said of an entry the run opened, for its deletion to come.
+    void DescribedCall(HANDLE entry, DWORD attributes);
 
     void OnAboutToRemove(const RemovalTarget &target) override;
     void OnProcessStopped(const std::string &moduleName, DWORD processId) override;
@@ -95,6 +97,10 @@ private:
     // listing's attributes meanwhile; the recorder trusts both alike, and asks neither again.
     std::map<std::string, DWORD> listedAttributes_;
     std::map<std::string, std::vector<std::string>> listedContent_;
+    // The attributes of each open entry the run looked at, by handle, until its deletion asks:
+    // the run looks at every entry it opens right after the open, so a handle the system hands
+    // out again is looked at again before it can reach a deletion.
+    std::map<HANDLE, DWORD> described_;
     // What the walk learned of each file, by comparable path, for the backup estimate alone:
     // the run's own answers above never read it.
     std::map<std::string, WalkedFile> walked_;

@@ -191,6 +191,18 @@ BOOL RecordClearOpenAttributes(HANDLE entry, const wchar_t *path)
     return ActiveRecorder()->ClearOpenAttributesCall(entry, path);
 }
 
+// A look, not a change: asked of the system, and what it said kept for the entry's deletion,
+// which would otherwise ask the same again.
+BOOL RecordOpenEntryAttributes(HANDLE entry, DWORD *attributes, DWORD *reparseTag,
+                               ULONGLONG *fileId)
+{
+    if (!RealSystemCalls().openEntryAttributes(entry, attributes, reparseTag, fileId))
+        return FALSE;
+    if (ActiveRecorder() != nullptr)
+        ActiveRecorder()->DescribedCall(entry, *attributes);
+    return TRUE;
+}
+
 BOOL RecordDeleteOpen(HANDLE entry, const wchar_t *path, BOOL folder)
 {
     if (ActiveRecorder() == nullptr) {
@@ -231,7 +243,7 @@ SystemCalls MakeRecordingCalls()
     const SystemCalls &real = RealSystemCalls();
     bool byHandle = real.openEntry != nullptr;
     calls.openEntry = real.openEntry;
-    calls.openEntryAttributes = real.openEntryAttributes;
+    calls.openEntryAttributes = byHandle ? RecordOpenEntryAttributes : nullptr;
     calls.listOpenFolder = byHandle ? RecordListOpenFolder : nullptr;
     calls.clearOpenAttributes = byHandle ? RecordClearOpenAttributes : nullptr;
     calls.deleteOpen = byHandle ? RecordDeleteOpen : nullptr;

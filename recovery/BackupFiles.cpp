@@ -438,10 +438,11 @@ DWORD OpenBackupSource(const std::string &path, COwnedHandle &source, PathStamp 
     static const StatusToErrorFn toError =
         ntdll != nullptr ? LookupFunction<StatusToErrorFn>(ntdll, "RtlNtStatusToDosError")
                          : nullptr;
+    static const DWORD sharing = ReadSharing();
     if (query == nullptr || toError == nullptr)
         return ERROR_CALL_NOT_IMPLEMENTED;
     // The open the copy has always made, the link itself kept from being followed.
-    source = COwnedHandle(CreateFileA(path.c_str(), GENERIC_READ, ReadSharing(), nullptr,
+    source = COwnedHandle(CreateFileA(path.c_str(), GENERIC_READ, sharing, nullptr,
                                       OPEN_EXISTING,
                                       FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT,
                                       nullptr));

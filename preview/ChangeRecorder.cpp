@@ -250,6 +250,7 @@ BOOL CChangeRecorder::DeleteFileCall(LPCSTR path)
     // one open that asks for writing as well answers both questions then, and a file that went
     // missing since its listing fails it as the deletion would.
     if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+        !OpensForEverything(path, comparable, attributes) &&
         OpenAsDeletionDoes(path, false, GENERIC_WRITE) != 0) {
         DWORD blocked = DeletionBlocked(path, false);
         if (blocked == 0)
@@ -261,6 +262,26 @@ BOOL CChangeRecorder::DeleteFileCall(LPCSTR path)
     }
     removed_.insert(comparable);
     return TRUE;
+}
+
+bool CChangeRecorder::OpensForEverything(const std::string &path, const std::string &comparable,
+                                         DWORD attributes)
+{
+    COwnedHandle handle(CreateFileA(path.c_str(), kDeletionAccess | GENERIC_WRITE | GENERIC_READ,
+                                    ReadSharing(), nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle.Valid())
+        return false;
+    WalkedFile &walked = walked_[comparable];
+    walked.attributes = attributes;
+    DWORD high = 0;
+    DWORD low = GetFileSize(handle.Get(), &high);
+    if (low != INVALID_FILE_SIZE || GetLastError() == NO_ERROR) {
+        walked.size = (static_cast<unsigned long long>(high) << 32) | low;
+        walked.sized = true;
+        walked.readable = true;
+    }
+    return true;
 }
 
 BOOL CChangeRecorder::RemoveDirectoryCall(LPCSTR path)

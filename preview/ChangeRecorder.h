@@ -70,6 +70,11 @@ private:
     bool ListedContent(const std::string &comparable, bool &holdsSomething) const;
     // 0 when the folder, listed now, holds nothing not recorded removed, else the Win32 error.
     DWORD ListingHolds(const std::string &folder) const;
+    // One open of the file asking for deletion, writing and reading, shared as the backup shares
+    // its reading: the least sharing of the three with the most access, so where it succeeds each
+    // of them alone would. What it learned goes to the walk's record of the file.
+    bool OpensForEverything(const std::string &path, const std::string &comparable,
+                            DWORD attributes);
     // 0 when nothing holds the file or folder against its deletion, else the Win32 error.
     DWORD DeletionBlocked(const std::string &path, bool folder) const;
     // 0 unless the file is loaded by a running process that the run does not stop first; asked

@@ -441,14 +441,14 @@ TEST_F(RecordedOperations, TheBackupEstimateCountsATreeFromTheWalkAsFromItsOwnLo
         std::sort(unreadable.begin(), unreadable.end());
         EXPECT_EQ(found, unreadable);
     }
-    // The walk answered: its size on both families, from a listing or the run's handle, and on
-    // the NT family, where the run holds each file open, whether it can be read.
+    // The walk answered for a file nobody holds, by the deletion's own open: its size, and that
+    // it can be read.
     WalkedFile walked;
     ASSERT_TRUE(recorder_.Walked(ComparablePath(free), walked));
     EXPECT_EQ(walked.attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
     EXPECT_TRUE(walked.sized);
     EXPECT_EQ(walked.size, 1000u);
-    EXPECT_EQ(walked.readable, GetPlatformId() == VER_PLATFORM_WIN32_NT);
+    EXPECT_TRUE(walked.readable);
 }
 
 TEST_F(RecordedOperations, ShortcutsAreListedWithTheirTargets)

@@ -274,13 +274,14 @@ bool CChangeRecorder::OpensForEverything(const std::string &path, const std::str
         return false;
     WalkedFile &walked = walked_[comparable];
     walked.attributes = attributes;
+    // A listed file's size came with its listing; only a file named alone is asked.
     DWORD high = 0;
-    DWORD low = GetFileSize(handle.Get(), &high);
-    if (low != INVALID_FILE_SIZE || GetLastError() == NO_ERROR) {
+    DWORD low = walked.sized ? 0 : GetFileSize(handle.Get(), &high);
+    if (!walked.sized && (low != INVALID_FILE_SIZE || GetLastError() == NO_ERROR)) {
         walked.size = (static_cast<unsigned long long>(high) << 32) | low;
         walked.sized = true;
-        walked.readable = true;
     }
+    walked.readable = walked.sized;
     return true;
 }
 

@@ -419,7 +419,10 @@ TEST_F(RecordedOperations, TheBackupEstimateCountsATreeFromTheWalkAsFromItsOwnLo
     std::string readOnly = top + "\\read-only.dat";
     WriteFile(readOnly, std::string(3000, 'r'));
     ASSERT_TRUE(SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
-    bytes += 4000;
+    // And a file named alone, which no listing served.
+    std::string alone = folder_ / "alone.dat";
+    WriteFile(alone, std::string(7, 'a'));
+    bytes += 4007;
 
     CBackupEstimate fromWalk;
     fromWalk.AskFirst(recorder_);
@@ -428,13 +431,14 @@ TEST_F(RecordedOperations, TheBackupEstimateCountsATreeFromTheWalkAsFromItsOwnLo
     operations_.AddObserver(&walkLooks);
     operations_.AddObserver(&ownLooks);
     Item("del_folder", Request(top));
+    Item("del_file", Request(alone));
     walkLooks.Flush();
     operations_.RemoveObserver(&walkLooks);
     operations_.RemoveObserver(&ownLooks);
     SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
 
     for (const CBackupEstimate *estimate : {&fromWalk, &ownLooks}) {
-        EXPECT_EQ(estimate->Files(), 10u);
+        EXPECT_EQ(estimate->Files(), 11u);
         EXPECT_EQ(estimate->Bytes(), bytes);
         std::vector<std::pair<std::string, DWORD>> found = estimate->Unreadable();
         std::sort(found.begin(), found.end());
@@ -448,6 +452,10 @@ TEST_F(RecordedOperations, TheBackupEstimateCountsATreeFromTheWalkAsFromItsOwnLo
     EXPECT_EQ(walked.attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
     EXPECT_TRUE(walked.sized);
     EXPECT_EQ(walked.size, 1000u);
+    EXPECT_TRUE(walked.readable);
+    ASSERT_TRUE(recorder_.Walked(ComparablePath(alone), walked));
+    EXPECT_TRUE(walked.sized);
+    EXPECT_EQ(walked.size, 7u);
     EXPECT_TRUE(walked.readable);
 }
 

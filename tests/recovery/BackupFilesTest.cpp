@@ -132,6 +132,42 @@ TEST_P(CopyWithStamp, KeepsBytesAttributesAndTimes)
     // Taken before the copy read the file, so the reading does not show.
     EXPECT_TRUE(SameTime(copy.ftLastAccessTime, before.ftLastAccessTime));
     EXPECT_EQ(ReadFile(to), bytes);
+
+    // The backup's own copy, from the file opened as itself, keeps the same, and its digest is
+    // of the bytes written. The 9x family has no such open; the copy above is its backup's.
+    handle = CreateFileA(from.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(SetFileTime(handle, &created, &accessed, &written));
+    CloseHandle(handle);
+    ASSERT_TRUE(GetFileAttributesExA(from.c_str(), GetFileExInfoStandard, &before));
+    COwnedHandle source;
+    PathStamp stamp;
+    DWORD opened = OpenBackupSource(from, source, stamp);
+    if (GetPlatformId() != VER_PLATFORM_WIN32_NT) {
+        EXPECT_EQ(opened, static_cast<DWORD>(ERROR_CALL_NOT_IMPLEMENTED));
+        return;
+    }
+    ASSERT_EQ(opened, 0u);
+    EXPECT_EQ(stamp.attributes, before.dwFileAttributes);
+    std::string saved = folder / "saved.dll";
+    std::vector<char> buffer;
+    unsigned long long copied = 0;
+    CSha256 digest;
+    ASSERT_EQ(CopyBackupSource(source.Get(), stamp, saved, RealSystemCalls(), buffer, copied,
+                               digest),
+              0u);
+    source.Close();
+    ASSERT_TRUE(GetFileAttributesExA(saved.c_str(), GetFileExInfoStandard, &copy));
+    EXPECT_EQ(copy.dwFileAttributes, before.dwFileAttributes);
+    EXPECT_TRUE(SameTime(copy.ftLastWriteTime, written));
+    EXPECT_TRUE(SameTime(copy.ftCreationTime, before.ftCreationTime));
+    EXPECT_TRUE(SameTime(copy.ftLastAccessTime, before.ftLastAccessTime));
+    EXPECT_EQ(ReadFile(saved), bytes);
+    EXPECT_EQ(copied, bytes.size());
+    CSha256 expected;
+    expected.Add(bytes.data(), bytes.size());
+    EXPECT_EQ(digest.HexDigest(), expected.HexDigest());
 }
 
 INSTANTIATE_TEST_SUITE_P(Attributes, CopyWithStamp,

@@ -199,8 +199,9 @@ DWORD CChangeRecorder::LoadedByRunningProgram(const std::string &path,
     if (reopen != nullptr && walked != nullptr && share == ReadSharing()) {
         COwnedHandle both(reopen(opened, GENERIC_READ | GENERIC_WRITE, share, 0));
         if (both.Valid()) {
+            // Asked of the run's handle, which the system has already looked at, not of the new.
             DWORD high = 0;
-            DWORD low = GetFileSize(both.Get(), &high);
+            DWORD low = GetFileSize(opened, &high);
             if (low != INVALID_FILE_SIZE || GetLastError() == NO_ERROR) {
                 walked->size = (static_cast<unsigned long long>(high) << 32) | low;
                 walked->sized = true;

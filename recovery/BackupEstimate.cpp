@@ -2,6 +2,8 @@
 // still there the second time: each is counted once.
 #include "BackupEstimate.h"
 
+#include <algorithm>
+
 #include "BackupFiles.h"
 #include "ComparablePaths.h"
 #include "OwnedHandles.h"
@@ -19,8 +21,8 @@ std::string ViewedKey(const RemovalTarget &target)
 
 bool CBackupEstimate::InCountedKey(const std::string &comparableKey) const
 {
-    for (const std::string &tree : keyTrees_)
-        if (IsInside(comparableKey, tree))
+    for (const CountedTree &tree : keyTrees_)
+        if (IsInside(comparableKey, tree.key))
             return true;
     return false;
 }
@@ -91,16 +93,38 @@ void CBackupEstimate::OnAboutToRemove(const RemovalTarget &target)
         if (ExportKeyTree(target.root, target.subKey, target.view, text, counts) !=
             ERROR_SUCCESS)
             return;
-        keyTrees_.push_back(comparable);
-        keys_ += counts.keys;
-        values_ += counts.values;
+        // What an earlier item counted inside this key went with that item before the run
+        // comes to this one (a key_if_empty key after its value, a key after a key below it):
+        // the run's copy of this key no longer holds it.
+        size_t keys = counts.keys;
+        size_t values = counts.values;
+        for (auto tree = keyTrees_.begin(); tree != keyTrees_.end();) {
+            if (!IsInside(tree->key, comparable)) {
+                ++tree;
+                continue;
+            }
+            keys -= std::min(keys, tree->keys);
+            values -= std::min(values, tree->values);
+            tree = keyTrees_.erase(tree);
+        }
+        for (auto value = singleValues_.begin(); value != singleValues_.end();) {
+            if (!IsInside(value->first, comparable)) {
+                ++value;
+                continue;
+            }
+            values -= std::min<size_t>(values, 1);
+            value = singleValues_.erase(value);
+        }
+        keyTrees_.push_back({comparable, counts.keys, counts.values});
+        keys_ += keys;
+        values_ += values;
         return;
     }
     case kTargetValue: {
         std::string comparable = ViewedKey(target);
         std::string text;
         if (InCountedKey(comparable) ||
-            !singleValues_.insert(comparable + "\\" + FoldedCase(target.name)).second ||
+            !singleValues_.insert({comparable, FoldedCase(target.name)}).second ||
             ExportValue(target.root, target.subKey, target.name, target.view, text) !=
                 ERROR_SUCCESS)
             return;

@@ -55,9 +55,16 @@ private:
     std::set<std::string> files_;
     std::vector<std::pair<std::string, DWORD>> unreadable_;
     unsigned long long bytes_ = 0;
-    // Comparable forms of the keys whose trees were counted, and of the values counted alone.
-    std::vector<std::string> keyTrees_;
-    std::set<std::string> singleValues_;
+    // The key trees counted, by comparable form, each with what its copy held, none inside
+    // another; and the values counted alone and in no counted tree: each value's key with its
+    // folded name.
+    struct CountedTree {
+        std::string key;
+        size_t keys;
+        size_t values;
+    };
+    std::vector<CountedTree> keyTrees_;
+    std::set<std::pair<std::string, std::string>> singleValues_;
     size_t keys_ = 0;
     size_t values_ = 0;
 };

@@ -506,6 +506,39 @@ TEST(BackupOfASharedVendor, APreviewForetellsWhatTheRunSavesWhenTheVendorsPlaces
     SHDeleteKeyA(HKEY_CURRENT_USER, vendor.c_str());
 }
 
+// A key named below a key the script then removes whole goes with its own item first, and the
+// run's copy of the key above no longer holds it: the preview counts it once, as the run saves it.
+TEST(BackupOfNestedKeys, APreviewCountsAKeyRemovedBeforeTheKeyAboveItOnce)
+{
+    using testsupport::Element;
+    ScratchFolder root("backup-nested");
+    std::string vendor = "Software\\" + testsupport::UniqueName("CvNested");
+    ScratchKey above(HKEY_CURRENT_USER, vendor, 0);
+    ScratchKey below(HKEY_CURRENT_USER, vendor + "\\Product", 0);
+    backuptest::FillWithEveryType(above);
+    backuptest::FillWithEveryType(below);
+    WriteFile(root / "config.xml",
+              testsupport::OneVersionScript(testsupport::Section(
+                  "reg_keys", "del_regkey",
+                  Element("k", {{"name", "HKCU\\" + vendor + "\\Product"}}) +
+                      Element("k", {{"name", "HKCU\\" + vendor}}))));
+
+    ConsoleResult preview = consoletest::RunConsole({"preview", root / "config.xml"});
+    ASSERT_EQ(preview.exitCode, 0u) << preview.err;
+    std::vector<std::string> foretold =
+        LinesStartingWith(preview.out, "A backup of this run (run --backup) would hold ");
+    ASSERT_EQ(foretold.size(), 1u) << preview.out;
+    std::string content = foretold[0].substr(foretold[0].find("hold ") + 5);
+    content.erase(content.size() - 1);
+
+    std::string backup = root / "backup";
+    ConsoleResult run = consoletest::RunConsole({"run", root / "config.xml", "--backup", backup});
+    ASSERT_EQ(run.exitCode, 0u) << run.out << run.err;
+    EXPECT_TRUE(Holds(run.out, "Backup in " + backup + ": " + content + ", ")) << preview.out
+                                                                               << run.out;
+    EXPECT_FALSE(above.Exists());
+}
+
 // A file held against reading cannot be saved, so a run with --backup fails its item rather than
 // remove it: the preview's backup line names it and counts only what the backup then holds.
 TEST(BackupOfAHeldFile, APreviewNamesTheFileTheBackupCannotSaveAndTheRunFailsIt)

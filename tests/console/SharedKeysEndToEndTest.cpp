@@ -117,10 +117,19 @@ TEST(SharedKeys, APreviewRunBackupAndRestoreTakeEachKeyWithItsLastValueAndBringI
         EXPECT_TRUE(Holds(preview.out, line)) << line << "\nin\n" << preview.out;
     EXPECT_TRUE(Holds(preview.out, "(not empty: it holds 0 subkeys and 1 value)")) << preview.out;
     EXPECT_TRUE(alone.HasValue(kProduct));
+    // Each value is saved by its own item, before its key goes empty: the backup the preview
+    // foretells holds it once, as the run's does.
+    const std::string foretold = "A backup of this run (run --backup) would hold ";
+    size_t at = preview.out.find(foretold);
+    ASSERT_NE(std::string::npos, at) << preview.out;
+    at += foretold.size();
+    std::string content = preview.out.substr(at, preview.out.find(".\n", at) - at);
+    EXPECT_EQ("0 files (0 bytes), 2 keys and 3 values", content);
 
     std::string backup = root / "backup";
     ConsoleResult run = RunConsole({"run", root / "config.xml", "--backup", backup});
     ASSERT_EQ(0u, run.exitCode) << run.out << run.err;
+    EXPECT_TRUE(Holds(run.out, "Backup in " + backup + ": " + content + ", ")) << run.out;
     for (const std::string &line : said)
         EXPECT_TRUE(Holds(run.out, line)) << line << "\nin\n" << run.out;
     EXPECT_FALSE(alone.Exists());

@@ -38,32 +38,10 @@ DWORD SettableAttributes(DWORD attributes)
     return settable != 0 ? settable : FILE_ATTRIBUTE_NORMAL;
 }
 
-
-DWORD CopyBytes(HANDLE from, HANDLE to, const SystemCalls &calls, unsigned long long &copied,
-                CSha256 *digest)
-{
-    std::vector<char> buffer(kCopyChunk);
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(from, buffer.data(), kCopyChunk, &got, nullptr))
-            return GetLastError();
-        if (got == 0)
-            return ERROR_SUCCESS;
-        copied += got;
-        DWORD put = 0;
-        if (!calls.writeFile(to, buffer.data(), got, &put, nullptr))
-            return GetLastError();
-        if (put != got)
-            return ERROR_WRITE_FAULT;
-        if (digest != nullptr)
-            digest->Add(buffer.data(), got);
-    }
-}
-
 // Reads to the end of the file through the buffer, which a short read already shows: a disk
 // file gives fewer bytes than asked only where it ends.
-DWORD CopyBytesThrough(HANDLE from, HANDLE to, const SystemCalls &calls,
-                       std::vector<char> &buffer, unsigned long long &copied, CSha256 &digest)
+DWORD CopyBytes(HANDLE from, HANDLE to, const SystemCalls &calls, std::vector<char> &buffer,
+                unsigned long long &copied, CSha256 *digest)
 {
     if (buffer.size() < kCopyChunk)
         buffer.resize(kCopyChunk);
@@ -79,7 +57,8 @@ DWORD CopyBytesThrough(HANDLE from, HANDLE to, const SystemCalls &calls,
             return GetLastError();
         if (put != got)
             return ERROR_WRITE_FAULT;
-        digest.Add(buffer.data(), got);
+        if (digest != nullptr)
+            digest->Add(buffer.data(), got);
         if (got < kCopyChunk)
             return ERROR_SUCCESS;
     }
@@ -255,8 +234,9 @@ DWORD CopyFileWithStamp(const std::string &from, DWORD attributes, const std::st
     if (!GetFileTime(source.Get(), &stamp.created, &stamp.accessed, &stamp.written))
         return FailureOr(ERROR_READ_FAULT);
     unsigned long long bytes = 0;
+    std::vector<char> buffer;
     DWORD result = WriteStampedCopy(to, attributes, stamp, replace, calls, [&](HANDLE target) {
-        return CopyBytes(source.Get(), target, calls, bytes, digest);
+        return CopyBytes(source.Get(), target, calls, buffer, bytes, digest);
     });
     if (result == ERROR_SUCCESS && copied != nullptr)
         *copied = bytes;
@@ -342,7 +322,8 @@ DWORD RewriteOwnStart(const std::string &to, HANDLE source, const std::vector<ch
             written = FailureOr(ERROR_READ_FAULT);
         } else {
             unsigned long long copied = 0;
-            written = CopyBytes(source, target.Get(), calls, copied, nullptr);
+            std::vector<char> buffer;
+            written = CopyBytes(source, target.Get(), calls, buffer, copied, nullptr);
         }
         if (written != ERROR_SUCCESS)
             return written;
@@ -422,7 +403,8 @@ DWORD CopyCheckedFile(const std::string &from, DWORD attributes, const std::stri
         if (!Rewound(source.Get()))
             return FailureOr(ERROR_READ_FAULT);
         unsigned long long copied = 0;
-        return CopyBytes(source.Get(), target, calls, copied, nullptr);
+        std::vector<char> buffer;
+        return CopyBytes(source.Get(), target, calls, buffer, copied, nullptr);
     });
 }
 
@@ -470,7 +452,7 @@ DWORD CopyBackupSource(HANDLE source, const PathStamp &stamp, const std::string 
 {
     unsigned long long bytes = 0;
     DWORD result = WriteStampedCopy(to, stamp.attributes, stamp, false, calls, [&](HANDLE target) {
-        return CopyBytesThrough(source, target, calls, buffer, bytes, digest);
+        return CopyBytes(source, target, calls, buffer, bytes, &digest);
     });
     if (result == ERROR_SUCCESS)
         copied = bytes;

@@ -243,11 +243,8 @@ TEST_P(BackedUpInstallation, APreviewForetellsTheBackupOfTheRun)
 {
     ConsoleResult preview = Console({"preview", root_ / "config.xml"});
     ASSERT_EQ(preview.exitCode, 0u) << preview.err;
-    std::vector<std::string> foretold =
-        LinesStartingWith(preview.out, "A backup of this run (run --backup) would hold ");
-    ASSERT_EQ(foretold.size(), 1u) << preview.out;
-    std::string content = foretold[0].substr(foretold[0].find("hold ") + 5);
-    content.erase(content.size() - 1);
+    std::string content = backuptest::ForetoldBackup(preview.out);
+    ASSERT_FALSE(content.empty()) << preview.out;
 
     ConsoleResult run = RunWithBackup();
     ASSERT_EQ(run.exitCode, 3010u) << run.out << run.err;
@@ -486,11 +483,8 @@ TEST(BackupOfASharedVendor, APreviewForetellsWhatTheRunSavesWhenTheVendorsPlaces
 
     ConsoleResult preview = consoletest::RunConsole({"preview", root / "config.xml"});
     ASSERT_EQ(preview.exitCode, 0u) << preview.err;
-    std::vector<std::string> foretold =
-        LinesStartingWith(preview.out, "A backup of this run (run --backup) would hold ");
-    ASSERT_EQ(foretold.size(), 1u) << preview.out;
-    std::string content = foretold[0].substr(foretold[0].find("hold ") + 5);
-    content.erase(content.size() - 1);
+    std::string content = backuptest::ForetoldBackup(preview.out);
+    ASSERT_FALSE(content.empty()) << preview.out;
     // The product's one file; the sibling's, in the kept vendor folder, is no part of it.
     EXPECT_EQ(content.compare(0, 18, "1 file (7 bytes), "), 0) << content;
 
@@ -525,11 +519,8 @@ TEST(BackupOfNestedKeys, APreviewCountsAKeyRemovedBeforeTheKeyAboveItOnce)
 
     ConsoleResult preview = consoletest::RunConsole({"preview", root / "config.xml"});
     ASSERT_EQ(preview.exitCode, 0u) << preview.err;
-    std::vector<std::string> foretold =
-        LinesStartingWith(preview.out, "A backup of this run (run --backup) would hold ");
-    ASSERT_EQ(foretold.size(), 1u) << preview.out;
-    std::string content = foretold[0].substr(foretold[0].find("hold ") + 5);
-    content.erase(content.size() - 1);
+    std::string content = backuptest::ForetoldBackup(preview.out);
+    ASSERT_FALSE(content.empty()) << preview.out;
 
     std::string backup = root / "backup";
     ConsoleResult run = consoletest::RunConsole({"run", root / "config.xml", "--backup", backup});

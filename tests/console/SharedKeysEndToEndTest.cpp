@@ -119,12 +119,8 @@ TEST(SharedKeys, APreviewRunBackupAndRestoreTakeEachKeyWithItsLastValueAndBringI
     EXPECT_TRUE(alone.HasValue(kProduct));
     // Each value is saved by its own item, before its key goes empty: the backup the preview
     // foretells holds it once, as the run's does.
-    const std::string foretold = "A backup of this run (run --backup) would hold ";
-    size_t at = preview.out.find(foretold);
-    ASSERT_NE(std::string::npos, at) << preview.out;
-    at += foretold.size();
-    std::string content = preview.out.substr(at, preview.out.find(".\n", at) - at);
-    EXPECT_EQ("0 files (0 bytes), 2 keys and 3 values", content);
+    std::string content = backuptest::ForetoldBackup(preview.out);
+    EXPECT_EQ("0 files (0 bytes), 2 keys and 3 values", content) << preview.out;
 
     std::string backup = root / "backup";
     ConsoleResult run = RunConsole({"run", root / "config.xml", "--backup", backup});

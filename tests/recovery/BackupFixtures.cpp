@@ -259,4 +259,20 @@ DWORD DenyReadingToEveryone(HKEY root, const std::string &subKey)
     return static_cast<DWORD>(set);
 }
 
+std::string ForetoldBackup(const std::string &previewOutput)
+{
+    const std::string start = "A backup of this run (run --backup) would hold ";
+    std::string content;
+    int lines = 0;
+    for (const std::string &line : testsupport::SplitLines(previewOutput)) {
+        if (line.compare(0, start.size(), start) != 0)
+            continue;
+        ++lines;
+        content = line.substr(start.size());
+        size_t end = content.find("; it could not save ");
+        content.erase(end != std::string::npos ? end : content.size() - 1);
+    }
+    return lines == 1 ? content : std::string();
+}
+
 }  // namespace backuptest

@@ -60,4 +60,9 @@ void MakeInstallationTree(const std::string &folder);
 // as a key written by another account may be; 0 or the Win32 error.
 DWORD DenyReadingToEveryone(HKEY root, const std::string &subKey);
 
+// What a preview's one backup line says a backup would hold ("1 file (7 bytes), 2 keys and 3
+// values"), up to the full stop or the note on what it could not save; empty when the output
+// holds no such line or more than one.
+std::string ForetoldBackup(const std::string &previewOutput);
+
 }  // namespace backuptest

@@ -1,6 +1,7 @@
 // The shared fixtures of the backup and restore tests.
 #include "BackupFixtures.h"
 
+#include <aclapi.h>
 #include <shlwapi.h>
 
 #include <algorithm>
@@ -257,6 +258,29 @@ DWORD DenyReadingToEveryone(HKEY root, const std::string &subKey)
     RegCloseKey(key);
     FreeSid(everyone);
     return static_cast<DWORD>(set);
+}
+
+DWORD LetEveryoneWrite(const std::string &path)
+{
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    PSID everyone = nullptr;
+    if (!AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0,
+                                  &everyone))
+        return GetLastError();
+    std::vector<DWORD> room(64);
+    PACL list = reinterpret_cast<PACL>(room.data());
+    DWORD set = ERROR_SUCCESS;
+    if (!InitializeAcl(list, static_cast<DWORD>(room.size() * sizeof(DWORD)), ACL_REVISION) ||
+        !AddAccessAllowedAce(list, ACL_REVISION, FILE_ALL_ACCESS, everyone)) {
+        set = GetLastError();
+    } else {
+        std::vector<char> name(path.begin(), path.end());
+        name.push_back('\0');
+        set = SetNamedSecurityInfoA(name.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                    nullptr, nullptr, list, nullptr);
+    }
+    FreeSid(everyone);
+    return set;
 }
 
 std::string ForetoldBackup(const std::string &previewOutput)

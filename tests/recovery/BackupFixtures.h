@@ -60,6 +60,10 @@ void MakeInstallationTree(const std::string &folder);
 // as a key written by another account may be; 0 or the Win32 error.
 DWORD DenyReadingToEveryone(HKEY root, const std::string &subKey);
 
+// Gives Everyone full control of the file or folder, replacing its access list, as a place
+// someone without administrator rights could write; 0 or the Win32 error.
+DWORD LetEveryoneWrite(const std::string &path);
+
 // What a preview's one backup line says a backup would hold ("1 file (7 bytes), 2 keys and 3
 // values"), up to the full stop or the note on what it could not save; empty when the output
 // holds no such line or more than one.

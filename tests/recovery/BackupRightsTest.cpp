@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BackupFixtures.h"
 #include "BackupFolderRights.h"
 #include "BackupRestore.h"
 #include "ProtectedFolders.h"
@@ -31,21 +32,7 @@ const char kEveryone[] = "S-1-1-0";
 // Gives Everyone full control of the file or folder, replacing its access list.
 void LetEveryoneWrite(const std::string &path)
 {
-    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
-    PSID everyone = nullptr;
-    ASSERT_TRUE(AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0,
-                                         &everyone));
-    std::vector<DWORD> room(64);
-    PACL list = reinterpret_cast<PACL>(room.data());
-    ASSERT_TRUE(InitializeAcl(list, static_cast<DWORD>(room.size() * sizeof(DWORD)),
-                              ACL_REVISION));
-    ASSERT_TRUE(AddAccessAllowedAce(list, ACL_REVISION, FILE_ALL_ACCESS, everyone));
-    std::vector<char> name(path.begin(), path.end());
-    name.push_back('\0');
-    DWORD set = SetNamedSecurityInfoA(name.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
-                                      nullptr, nullptr, list, nullptr);
-    FreeSid(everyone);
-    ASSERT_EQ(set, static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_EQ(backuptest::LetEveryoneWrite(path), static_cast<DWORD>(ERROR_SUCCESS)) << path;
     ASSERT_EQ(BackupPartWriter(path, false), kEveryone) << path;
 }
 

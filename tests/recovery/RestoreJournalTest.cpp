@@ -3,12 +3,12 @@
 // file found there, as it always did; the record goes once a restore ends.
 #include <gtest/gtest.h>
 
-#include <aclapi.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "BackupFixtures.h"
 #include "BackupRestore.h"
 #include "ComparablePaths.h"
 #include "RestoreJournal.h"
@@ -193,21 +193,7 @@ TEST(RestoreJournal, ARecordOthersCouldHaveWrittenIsRefused)
         stopped.AboutToWrite(ComparablePath(saved.file));
     }
     WriteFile(saved.file, saved.bytes.substr(0, 100));
-    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
-    PSID everyone = nullptr;
-    ASSERT_TRUE(AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0,
-                                         &everyone));
-    std::vector<DWORD> room(64);
-    PACL list = reinterpret_cast<PACL>(room.data());
-    ASSERT_TRUE(InitializeAcl(list, static_cast<DWORD>(room.size() * sizeof(DWORD)),
-                              ACL_REVISION));
-    ASSERT_TRUE(AddAccessAllowedAce(list, ACL_REVISION, FILE_ALL_ACCESS, everyone));
-    std::vector<char> name(journal.begin(), journal.end());
-    name.push_back('\0');
-    ASSERT_EQ(SetNamedSecurityInfoA(name.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
-                                    nullptr, nullptr, list, nullptr),
-              static_cast<DWORD>(ERROR_SUCCESS));
-    FreeSid(everyone);
+    ASSERT_EQ(backuptest::LetEveryoneWrite(journal), static_cast<DWORD>(ERROR_SUCCESS));
 
     RestoreOutcome outcome;
     std::string why;

@@ -3,7 +3,6 @@
 // file found there, as it always did; the record goes once a restore ends.
 #include <gtest/gtest.h>
 
-
 #include <algorithm>
 #include <string>
 #include <vector>

@@ -51,6 +51,36 @@ std::string Snapshot(const std::string &machine, const std::string &time,
     return text + "end\t" + std::to_string(entries.size()) + "\t0\n";
 }
 
+// The draft the console writes to d.xml in the folder for snapshots of the two lists of
+// entries, and the script cut where its items end: what follows them is the list of what the
+// draft left out. Both parts empty when the script has no end.
+struct Drafted {
+    ConsoleResult run;
+    std::string script;
+    std::string items;
+    std::string notes;
+};
+
+Drafted DraftOf(const ScratchFolder &folder, const std::vector<std::string> &before,
+                const std::vector<std::string> &after, const std::string &system = "nt\tnative",
+                const std::vector<std::string> &header = {})
+{
+    std::string machine = MachineName();
+    WriteFile(folder / "before.snap",
+              Snapshot(machine, "01DD000000000000", before, system, header));
+    WriteFile(folder / "after.snap", Snapshot(machine, "01DD000000000001", after, system, header));
+    Drafted drafted;
+    drafted.run = RunConsole(
+        {"draft", folder / "before.snap", folder / "after.snap", "--out", folder / "d.xml"});
+    drafted.script = ReadFile(folder / "d.xml");
+    size_t end = drafted.script.find("</drafted_uninstall>");
+    if (end != std::string::npos) {
+        drafted.items = drafted.script.substr(0, end);
+        drafted.notes = drafted.script.substr(end);
+    }
+    return drafted;
+}
+
 struct Fixture {
     std::string pf = ProgramFilesFolder();
     // Where the snapshots are kept: outside the temporary folders, so that only being the
@@ -258,7 +288,6 @@ TEST(Draft, TheBranchFollowsTheFamilyAndWhatNoEntryTellsIsLeftToTheAuthor)
          {"version version1 still has the drafted stand-in",
           "<install_folder> still has the drafted stand-in"}},
     };
-    std::string machine = MachineName();
     for (const StandInCase &c : cases) {
         ScratchFolder folder("standindraft");
         std::vector<std::string> before = {fixture.dir(fixture.pf + "\\Old"),
@@ -271,12 +300,9 @@ TEST(Draft, TheBranchFollowsTheFamilyAndWhatNoEntryTellsIsLeftToTheAuthor)
         after.push_back(fixture.key("HKLM\\SOFTWARE"));
         if (!c.programFolder)
             after.push_back(fixture.key("HKLM\\SOFTWARE\\ToolVendor"));
-        WriteFile(folder / "before.snap", Snapshot(machine, "01DD000000000000", before, c.system));
-        WriteFile(folder / "after.snap", Snapshot(machine, "01DD000000000001", after, c.system));
-        ConsoleResult draft = RunConsole(
-            {"draft", folder / "before.snap", folder / "after.snap", "--out", folder / "d.xml"});
-        ASSERT_EQ(0u, draft.exitCode) << c.system << ": " << draft.err;
-        std::string script = ReadFile(folder / "d.xml");
+        Drafted drafted = DraftOf(folder, before, after, c.system);
+        ASSERT_EQ(0u, drafted.run.exitCode) << c.system << ": " << drafted.run.err;
+        const std::string &script = drafted.script;
         for (const std::string &line : c.lines)
             EXPECT_TRUE(HasLine(script, line)) << line << "\nin\n" << script;
 
@@ -337,16 +363,11 @@ TEST(Draft, OtherUsersAdditionsBecomeItemsOfTheirOwnForARunForEveryUser)
         fixture.value(hive + "\\Software\\Shared", "Added", "1"),
         fixture.key(hive + "\\Software\\Vendor"),
     };
-    std::string machine = MachineName();
-    WriteFile(folder / "before.snap", Snapshot(machine, "01DD000000000000", before, "nt\tnative", header));
-    WriteFile(folder / "after.snap", Snapshot(machine, "01DD000000000001", after, "nt\tnative", header));
-    ConsoleResult draft = RunConsole(
-        {"draft", folder / "before.snap", folder / "after.snap", "--out", folder / "d.xml"});
-    ASSERT_EQ(0u, draft.exitCode) << draft.err;
-    std::string script = ReadFile(folder / "d.xml");
-    size_t end = script.find("</drafted_uninstall>");
-    ASSERT_NE(std::string::npos, end);
-    std::string items = script.substr(0, end);
+    Drafted drafted = DraftOf(folder, before, after, "nt\tnative", header);
+    ASSERT_EQ(0u, drafted.run.exitCode) << drafted.run.err;
+    const std::string &script = drafted.script;
+    ASSERT_FALSE(drafted.items.empty()) << script;
+    const std::string &items = drafted.items;
 
     const char *const expected[] = {
         "run the script for every user (the console's all-users option)",
@@ -366,7 +387,7 @@ TEST(Draft, OtherUsersAdditionsBecomeItemsOfTheirOwnForARunForEveryUser)
     for (const char *name : {"HKU\\", "NTUSER", "ntuser", "\"HKCU\\Software\\Shared\"/>",
                              "<folder name=\"Shared\""})
         EXPECT_FALSE(HasLine(items, name)) << name << "\nin\n" << script;
-    std::string rest = script.substr(end);
+    const std::string &rest = drafted.notes;
     EXPECT_TRUE(HasLine(rest, "del_regkey name=\"HKCU\\Software\\Shared\": it was there before "
                               "the install for one of the users"))
         << rest;
@@ -416,17 +437,11 @@ TEST(Draft, BelowNewKeysARunKeepsTheNewKeysItRemovesAreTheItems)
                                       fixture.value(entry, "DisplayIcon", product + "\\tool.exe,0"),
                                       fixture.value(entry, "DisplayName", "Per-user Tool"),
                                       fixture.value(entry, "DisplayVersion", "2.0")};
-    std::string machine = MachineName();
-    WriteFile(folder / "before.snap", Snapshot(machine, "01DD000000000000", before));
-    WriteFile(folder / "after.snap", Snapshot(machine, "01DD000000000001", after));
-    ConsoleResult draft = RunConsole(
-        {"draft", folder / "before.snap", folder / "after.snap", "--out", folder / "d.xml"});
-    ASSERT_EQ(0u, draft.exitCode) << draft.err;
-    std::string script = ReadFile(folder / "d.xml");
-    size_t end = script.find("</drafted_uninstall>");
-    ASSERT_NE(std::string::npos, end) << script;
-    std::string items = script.substr(0, end);
-    std::string notes = script.substr(end);
+    Drafted drafted = DraftOf(folder, before, after);
+    ASSERT_EQ(0u, drafted.run.exitCode) << drafted.run.err;
+    ASSERT_FALSE(drafted.items.empty()) << drafted.script;
+    const std::string &items = drafted.items;
+    const std::string &notes = drafted.notes;
 
     // The entry is found below the new containers, and its folder, which the script cannot tell
     // a run (no InstallLocation, not below Program Files), is named by its own keyword.
@@ -472,26 +487,20 @@ TEST(Draft, BelowANewFolderARunKeepsTheFilesInItAreTheItems)
         {LocalAppDataFolder(), "<file name=\"1a2b.msi\" path=\"local_app_data\"/>",
          "the folder of the keyword local_app_data itself"},
     };
-    std::string machine = MachineName();
     for (const KeptFolderCase &c : cases) {
         ScratchFolder folder("keptfolderdraft");
         std::string parent = c.folder.substr(0, c.folder.find_last_of('\\'));
         std::vector<std::string> before = {fixture.dir(parent)};
         std::vector<std::string> after = {fixture.dir(parent), fixture.dir(c.folder),
                                           fixture.file(c.folder + "\\1a2b.msi", 10)};
-        WriteFile(folder / "before.snap", Snapshot(machine, "01DD000000000000", before));
-        WriteFile(folder / "after.snap", Snapshot(machine, "01DD000000000001", after));
-        ConsoleResult draft = RunConsole(
-            {"draft", folder / "before.snap", folder / "after.snap", "--out", folder / "d.xml"});
-        ASSERT_EQ(0u, draft.exitCode) << draft.err;
-        std::string script = ReadFile(folder / "d.xml");
-        size_t end = script.find("</drafted_uninstall>");
-        ASSERT_NE(std::string::npos, end) << script;
-        std::string items = script.substr(0, end);
+        Drafted drafted = DraftOf(folder, before, after);
+        ASSERT_EQ(0u, drafted.run.exitCode) << drafted.run.err;
+        ASSERT_FALSE(drafted.items.empty()) << drafted.script;
+        const std::string &items = drafted.items;
         EXPECT_TRUE(HasLine(items, c.item)) << c.item << "\nin\n" << items;
         EXPECT_FALSE(HasLine(items, "<folder ")) << items;
-        EXPECT_TRUE(HasLine(script.substr(end), "file " + c.folder + ": " + c.why))
-            << c.why << "\nin\n" << script.substr(end);
+        EXPECT_TRUE(HasLine(drafted.notes, "file " + c.folder + ": " + c.why))
+            << c.why << "\nin\n" << drafted.notes;
         ConsoleResult check = RunConsole({"check", folder / "d.xml"});
         EXPECT_EQ(0u, check.exitCode) << check.out;
         EXPECT_TRUE(HasLine(check.out, ": 0 errors")) << check.out;
@@ -573,17 +582,11 @@ TEST(Draft, AProductsValueInANewSharedKeyTakesTheKeyWithIt)
         fixture.key(entry),
         fixture.value(entry, "DisplayName", "Sample"),
         fixture.value(entry, "DisplayVersion", "1.0")};
-    std::string machine = MachineName();
-    WriteFile(folder / "before.snap", Snapshot(machine, "01DD000000000000", before));
-    WriteFile(folder / "after.snap", Snapshot(machine, "01DD000000000001", after));
-    ConsoleResult draft = RunConsole(
-        {"draft", folder / "before.snap", folder / "after.snap", "--out", folder / "d.xml"});
-    ASSERT_EQ(0u, draft.exitCode) << draft.err;
-    std::string script = ReadFile(folder / "d.xml");
-    size_t end = script.find("</drafted_uninstall>");
-    ASSERT_NE(std::string::npos, end) << script;
-    std::string items = script.substr(0, end);
-    std::string notes = script.substr(end);
+    Drafted drafted = DraftOf(folder, before, after);
+    ASSERT_EQ(0u, drafted.run.exitCode) << drafted.run.err;
+    ASSERT_FALSE(drafted.items.empty()) << drafted.script;
+    const std::string &items = drafted.items;
+    const std::string &notes = drafted.notes;
 
     const std::string valueEnd = "\" name=\"" + product + "\" view=\"32\"";
     for (const std::string &key : {newFamily, oddFamily, component})

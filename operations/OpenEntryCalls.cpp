@@ -17,6 +17,7 @@ const ULONG kOpenOptions = 0x00200000 /* the reparse point itself */ |
                            0x00004000 /* for backup: folders too */ |
                            0x00000020 /* synchronous */;
 const NTSTATUS kNoMoreFiles = static_cast<NTSTATUS>(0x80000006);
+const NTSTATUS kNameCollision = static_cast<NTSTATUS>(0xC0000035);
 const ULONG kCaseInsensitive = 0x40;
 // kernel32's classes for the same records.
 const int kBasicInfo = 0;
@@ -29,6 +30,10 @@ const DWORD kListingRoom = 64 * 1024;
 
 typedef NTSTATUS(NTAPI *NtOpenFileFn)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES,
                                       PIO_STATUS_BLOCK, ULONG, ULONG);
+typedef NTSTATUS(NTAPI *NtCreateFileFn)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES,
+                                        PIO_STATUS_BLOCK, PLARGE_INTEGER, ULONG, ULONG, ULONG,
+                                        ULONG, PVOID, ULONG);
+typedef ULONG(NTAPI *DeviceNameFn)(PCWSTR);
 typedef NTSTATUS(NTAPI *NtFileInformationFn)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, int);
 typedef NTSTATUS(NTAPI *NtQueryDirectoryFileFn)(HANDLE, HANDLE, PVOID, PVOID, PIO_STATUS_BLOCK,
                                                 PVOID, ULONG, int, BOOLEAN, PUNICODE_STRING,
@@ -43,6 +48,8 @@ struct HandleFunctions {
     NtFileInformationFn set = nullptr;
     NtQueryDirectoryFileFn listDirectory = nullptr;
     StatusToErrorFn toError = nullptr;
+    NtCreateFileFn create = nullptr;
+    DeviceNameFn deviceName = nullptr;
     // Vista and later.
     ByHandleFn getByHandle = nullptr;
     ByHandleFn setByHandle = nullptr;
@@ -67,6 +74,8 @@ const HandleFunctions &Functions()
             found.listDirectory =
                 LookupFunction<NtQueryDirectoryFileFn>(ntdll, "NtQueryDirectoryFile");
             found.toError = LookupFunction<StatusToErrorFn>(ntdll, "RtlNtStatusToDosError");
+            found.create = LookupFunction<NtCreateFileFn>(ntdll, "NtCreateFile");
+            found.deviceName = LookupFunction<DeviceNameFn>(ntdll, "RtlIsDosDeviceName_U");
         }
         HMODULE kernel = GetModuleHandleA("kernel32.dll");
         if (kernel != nullptr) {
@@ -84,6 +93,31 @@ BOOL Failed(NTSTATUS status)
     return FALSE;
 }
 
+// A name inside an open folder as the native calls take it; false, with the error set, for one
+// they cannot carry.
+struct NameInFolder {
+    UNICODE_STRING text;
+    OBJECT_ATTRIBUTES object;
+
+    bool Set(HANDLE folder, const wchar_t *name, ULONG attributes)
+    {
+        size_t length = wcslen(name);
+        if (length == 0 || length * sizeof(wchar_t) > 0xfffe) {
+            SetLastError(ERROR_INVALID_NAME);
+            return false;
+        }
+        text.Buffer = const_cast<wchar_t *>(name);
+        text.Length = static_cast<USHORT>(length * sizeof(wchar_t));
+        text.MaximumLength = text.Length;
+        memset(&object, 0, sizeof object);
+        object.Length = sizeof object;
+        object.RootDirectory = folder;
+        object.ObjectName = &text;
+        object.Attributes = attributes;
+        return true;
+    }
+};
+
 HANDLE OpenWithAccess(HANDLE parent, const wchar_t *name, DWORD access)
 {
     // Shared as a deletion shares, so that a question asked this way meets the holders the
@@ -94,29 +128,77 @@ HANDLE OpenWithAccess(HANDLE parent, const wchar_t *name, DWORD access)
                                     nullptr);
         return opened;
     }
-    size_t length = wcslen(name);
-    if (length == 0 || length * sizeof(wchar_t) > 0xfffe) {
-        SetLastError(ERROR_INVALID_NAME);
+    NameInFolder named;
+    if (!named.Set(parent, name, kCaseInsensitive))
         return INVALID_HANDLE_VALUE;
-    }
-    UNICODE_STRING text;
-    text.Buffer = const_cast<wchar_t *>(name);
-    text.Length = static_cast<USHORT>(length * sizeof(wchar_t));
-    text.MaximumLength = text.Length;
-    OBJECT_ATTRIBUTES object;
-    memset(&object, 0, sizeof object);
-    object.Length = sizeof object;
-    object.RootDirectory = parent;
-    object.ObjectName = &text;
-    object.Attributes = kCaseInsensitive;
     IO_STATUS_BLOCK io;
     HANDLE opened = nullptr;
     NTSTATUS status =
-        Functions().open(&opened, access, &object, &io, kDeletionSharing, kOpenOptions);
+        Functions().open(&opened, access, &named.object, &io, kDeletionSharing, kOpenOptions);
     if (status != 0) {
         Failed(status);
         return INVALID_HANDLE_VALUE;
     }
+    return opened;
+}
+
+// What CreateFile asks of the native call for a whole path, asked for a name in the open folder.
+HANDLE CreateFileIn(HANDLE folder, const wchar_t *name, LPCSTR, DWORD access, DWORD sharing,
+                    DWORD disposition, DWORD flags)
+{
+    // By CreateFile's dispositions, from CREATE_NEW on: make, overwrite or make, open, open or
+    // make, overwrite.
+    static const ULONG kDispositions[] = {2, 5, 1, 3, 4};
+    // The bits a file can be made with; the rest of the word are the FILE_FLAG_ options.
+    const DWORD kAttributeBits = 0x00007fb7;
+    if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    NameInFolder named;
+    if (!named.Set(folder, name, (flags & FILE_FLAG_POSIX_SEMANTICS) ? 0 : kCaseInsensitive))
+        return INVALID_HANDLE_VALUE;
+    ULONG options = 0x00200000 /* the reparse point itself */;
+    if ((flags & FILE_FLAG_OVERLAPPED) == 0)
+        options |= 0x00000020 /* synchronous */;
+    if (flags & FILE_FLAG_BACKUP_SEMANTICS)
+        options |= 0x00004000 /* for backup */;
+    else
+        options |= 0x00000040 /* not a folder */;
+    if (flags & FILE_FLAG_WRITE_THROUGH)
+        options |= 0x00000002;
+    if (flags & FILE_FLAG_SEQUENTIAL_SCAN)
+        options |= 0x00000004;
+    if (flags & FILE_FLAG_NO_BUFFERING)
+        options |= 0x00000008;
+    if (flags & FILE_FLAG_RANDOM_ACCESS)
+        options |= 0x00000800;
+    if (flags & FILE_FLAG_DELETE_ON_CLOSE) {
+        options |= 0x00001000;
+        access |= DELETE;
+    }
+    IO_STATUS_BLOCK io;
+    memset(&io, 0, sizeof io);
+    HANDLE opened = nullptr;
+    // CreateFile always adds the rights to wait on the handle and read its attributes.
+    NTSTATUS status = Functions().create(
+        &opened, access | SYNCHRONIZE | FILE_READ_ATTRIBUTES, &named.object, &io, nullptr,
+        flags & kAttributeBits, sharing, kDispositions[disposition - CREATE_NEW], options,
+        nullptr, 0);
+    if (status != 0) {
+        // CreateFile's own word for a name already taken, where the system's table says
+        // "already exists".
+        if (status == kNameCollision)
+            SetLastError(ERROR_FILE_EXISTS);
+        else
+            Failed(status);
+        return INVALID_HANDLE_VALUE;
+    }
+    // What CreateFile says of a file that was there already, for the dispositions that make
+    // one where none is: opened (1) and overwritten (3).
+    bool existed = (disposition == OPEN_ALWAYS && io.Information == 1) ||
+                   (disposition == CREATE_ALWAYS && io.Information == 3);
+    SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return opened;
 }
 
@@ -241,6 +323,7 @@ void AddOpenEntryCalls(SystemCalls &calls)
     calls.listOpenFolder = present ? ListOpenFolder : nullptr;
     calls.clearOpenAttributes = present ? ClearOpenAttributes : nullptr;
     calls.deleteOpen = present ? DeleteOpen : nullptr;
+    calls.createFileIn = present && Functions().create != nullptr ? CreateFileIn : nullptr;
     HMODULE kernel = GetModuleHandleA("kernel32.dll");
     calls.getFinalPathNameW =
         present && kernel != nullptr
@@ -255,4 +338,18 @@ HANDLE OpenEntryToLookAt(HANDLE parent, const wchar_t *name)
         return INVALID_HANDLE_VALUE;
     }
     return OpenWithAccess(parent, name, FILE_READ_ATTRIBUTES | SYNCHRONIZE);
+}
+
+bool NameCallsTakeAsItIs(const wchar_t *name)
+{
+    size_t length = wcslen(name);
+    if (length == 0 || name[length - 1] == L'.' || name[length - 1] == L' ')
+        return false;
+    for (const wchar_t *at = name; *at != 0; ++at) {
+        if (*at < 0x20 || wcschr(L"<>:\"/\\|?*", *at) != nullptr)
+            return false;
+    }
+    // The system's own list of device names, with whatever extension.
+    const HandleFunctions &f = Functions();
+    return f.deviceName != nullptr && f.deviceName(name) == 0;
 }

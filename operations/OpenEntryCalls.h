@@ -13,3 +13,8 @@ void AddOpenEntryCalls(SystemCalls &calls);
 // look at what an entry is. INVALID_HANDLE_VALUE with the error set, and always on the 9x
 // family.
 HANDLE OpenEntryToLookAt(HANDLE parent, const wchar_t *name);
+
+// Whether a name calls' path ending in this name opens the entry of exactly this name: false
+// for one they would trim (dots and blanks at the end), split or read as a pattern, and for a
+// device name, which they open as the device wherever it stands.
+bool NameCallsTakeAsItIs(const wchar_t *name);

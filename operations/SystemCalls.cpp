@@ -43,7 +43,7 @@ const SystemCalls &RealSystemCalls()
             CreateDirectoryA, CreateFileA, WriteFile, SetFileTime, SetEndOfFile, RegCreateKeyExA,
             RegSetValueExA,
             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-            RegSetValueExW, RegCreateKeyExW,
+            RegSetValueExW, RegCreateKeyExW, nullptr,
         };
         AddOpenEntryCalls(real);
         return real;

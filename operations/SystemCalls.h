@@ -96,6 +96,14 @@ struct SystemCalls {
     LONG(WINAPI *regCreateKeyExW)(HKEY root, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass,
                                   DWORD options, REGSAM access, LPSECURITY_ATTRIBUTES security,
                                   PHKEY key, LPDWORD disposition);
+
+    // A file opened or made as createFile would with the folder's path and the name joined, but
+    // inside the open folder and a link at the name opened as itself: nothing renamed or
+    // swapped above the folder leads the open elsewhere. The name is taken as it stands (no
+    // dots or blanks trimmed, no device names); path names the same file for a preview. NULL
+    // on the 9x family.
+    HANDLE (*createFileIn)(HANDLE folder, const wchar_t *name, LPCSTR path, DWORD access,
+                           DWORD sharing, DWORD disposition, DWORD flags);
 };
 
 // The table of the real Win32 calls.

@@ -238,7 +238,7 @@ SystemCalls MakeRecordingCalls()
         RefuseSetValue,
         nullptr,                nullptr,                  nullptr,
         nullptr,                nullptr,                  nullptr,
-        RefuseSetValueW,        RefuseCreateKeyW,
+        RefuseSetValueW,        RefuseCreateKeyW,         nullptr,
     };
     const SystemCalls &real = RealSystemCalls();
     bool byHandle = real.openEntry != nullptr;

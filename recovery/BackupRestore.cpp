@@ -168,6 +168,12 @@ public:
         std::string why;
         if (!Restore(item, parts, why))
             parts.failed = parts.failed > 0 ? parts.failed : 1;
+        // What went into a folder moved aside meanwhile is not where the item's path leads.
+        std::string moved = way_.MovedAside();
+        if (!moved.empty()) {
+            Line(kRestoreFailed, "folder " + moved, CRestoreWay::kSwappedText);
+            ++parts.failed;
+        }
         RestoreVerdict verdict = VerdictOf(parts);
         if (why.empty())
             why = verdict == kKept ? "it exists" : PartsText(parts);

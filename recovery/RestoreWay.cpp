@@ -70,6 +70,44 @@ BOOL WINAPI GuardedCreateDirectory(LPCSTR path, LPSECURITY_ATTRIBUTES security)
     return FALSE;
 }
 
+// A file made, or opened as it is, through the held folder's handle, where the system can and
+// the name calls would take the name as it stands: nothing swapped above can lead that open
+// elsewhere, so what it reached needs no comparing. The rest go by name and are compared.
+bool OpensInside(const SystemCalls &base, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                 DWORD flags, HANDLE model, const std::wstring &name)
+{
+    return base.createFileIn != nullptr && security == nullptr && model == nullptr &&
+           (flags & FILE_FLAG_BACKUP_SEMANTICS) == 0 &&
+           (disposition == CREATE_NEW || disposition == OPEN_EXISTING) &&
+           NameCallsTakeAsItIs(name.c_str());
+}
+
+HANDLE OpenInside(const OpenedEntry &folder, const std::wstring &name, LPCSTR path,
+                  DWORD access, DWORD sharing, DWORD disposition, DWORD flags)
+{
+    const SystemCalls &base = g_way->Base();
+    HANDLE opened = base.createFileIn(folder.handle.Get(), name.c_str(), path, access, sharing,
+                                      disposition, flags);
+    if (opened == INVALID_HANDLE_VALUE)
+        return opened;
+    DWORD said = GetLastError();
+    // A file made is no link; one that was there and is one was opened as itself.
+    if (disposition != CREATE_NEW) {
+        DWORD attributes = 0, tag = 0;
+        ULONGLONG id = 0;
+        if (!base.openEntryAttributes(opened, &attributes, &tag, &id) ||
+            (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            CloseHandle(opened);
+            g_way->NoteSwapped(FolderOf(path));
+            SetLastError(kSwapError);
+            return INVALID_HANDLE_VALUE;
+        }
+    }
+    g_way->WroteInto(folder);
+    SetLastError(said);
+    return opened;
+}
+
 HANDLE WINAPI GuardedCreateFile(LPCSTR path, DWORD access, DWORD sharing,
                                 LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
                                 HANDLE model)
@@ -81,6 +119,9 @@ HANDLE WINAPI GuardedCreateFile(LPCSTR path, DWORD access, DWORD sharing,
     const OpenedEntry *folder = g_way->Held(path);
     if (folder == nullptr)
         return INVALID_HANDLE_VALUE;
+    std::wstring name = LastPart(path);
+    if (OpensInside(base, security, disposition, flags, model, name))
+        return OpenInside(*folder, name, path, access, sharing, disposition, flags);
     // Nothing is emptied before it is known to be the one meant: a file of the same name where
     // a swapped link leads keeps its bytes.
     bool truncate = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
@@ -241,6 +282,37 @@ bool CRestoreWay::IsEntryOf(const OpenedEntry &folder, const std::string &path, 
         return false;
     COwnedHandle entry(looking_.openEntry(folder.handle.Get(), name.c_str(), FALSE));
     return entry.Valid() && SameEntry(base_, id, entry.Get());
+}
+
+void CRestoreWay::WroteInto(const OpenedEntry &folder)
+{
+    wroteInto_.insert(&folder);
+}
+
+std::string CRestoreWay::MovedAside()
+{
+    std::string moved;
+    for (const OpenedEntry *folder : wroteInto_) {
+        COwnedHandle now(looking_.openEntry(nullptr, folder->widePath.c_str(), TRUE));
+        DWORD attributes = 0, tag = 0;
+        ULONGLONG id = 0;
+        bool there = now.Valid() && base_.openEntryAttributes(now.Get(), &attributes, &tag, &id) &&
+                     (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 &&
+                     (id == 0 || folder->fileId == 0 || id == folder->fileId);
+        if (there)
+            continue;
+        moved = folder->path;
+        // Let go: the next write there opens the name again, and meets what is there now.
+        for (std::map<std::string, std::unique_ptr<OpenedEntry>>::iterator at = held_.begin();
+             at != held_.end(); ++at) {
+            if (at->second.get() == folder) {
+                held_.erase(at);
+                break;
+            }
+        }
+    }
+    wroteInto_.clear();
+    return moved;
 }
 
 bool CRestoreWay::IsEntryOf(const OpenedEntry &folder, const std::string &path)

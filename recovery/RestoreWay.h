@@ -1,14 +1,18 @@
 // The folders restore writes into, each held open from the moment it is checked, and the calls
 // restore writes through while it holds them. A folder on the way can be renamed and a link
 // put in its place between any check and the write that follows it: each file or folder that
-// a write opens or makes is therefore asked, once it is open, whether it is the entry of its
-// name inside the folder held for it, by the file system's numbers for the two. One that is
-// not was reached through something swapped in since: a file or folder the write made there
-// goes again, one that was there is left as it was, and nothing is written into it.
+// a write opens or makes is therefore opened inside the folder held for it, through the
+// folder's handle, or, where the system cannot, asked once it is open whether it is the entry
+// of its name inside that folder, by the file system's numbers for the two. One that is not
+// was reached through something swapped in since: a file or folder the write made there goes
+// again, one that was there is left as it was, and nothing is written into it. A folder
+// written into through its handle is asked after each item whether it is still where its
+// path leads.
 #pragma once
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "OpenedEntries.h"
@@ -40,6 +44,13 @@ public:
     // The same for a path the caller has no handle for: it is opened as the name calls open it.
     bool IsEntryOf(const OpenedEntry &folder, const std::string &path);
     void NoteSwapped(const std::string &path);
+    // A file was opened or made through the folder's handle, which no swap above can mislead,
+    // but which writes into the folder wherever it was moved to.
+    void WroteInto(const OpenedEntry &folder);
+    // A folder written into through its handle since the last asking that is no longer the
+    // entry its path names (moved aside, and maybe a link put in its place); empty when none.
+    // Such a folder is held no more.
+    std::string MovedAside();
     const SystemCalls &Base() const { return base_; }
 
 private:
@@ -50,4 +61,5 @@ private:
     // By the comparable form of each folder's path.
     std::map<std::string, std::unique_ptr<OpenedEntry>> held_;
     std::string swapped_;
+    std::set<const OpenedEntry *> wroteInto_;
 };

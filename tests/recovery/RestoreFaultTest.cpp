@@ -46,6 +46,12 @@ HANDLE WINAPI RefuseCreateFile(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWOR
     return INVALID_HANDLE_VALUE;
 }
 
+HANDLE RefuseCreateFileIn(HANDLE, const wchar_t *, LPCSTR, DWORD, DWORD, DWORD, DWORD)
+{
+    Refuse();
+    return INVALID_HANDLE_VALUE;
+}
+
 BOOL WINAPI RefuseWriteFile(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED)
 {
     return Refuse();
@@ -144,8 +150,13 @@ TEST(RestoreFault, EachWriteThatFailsIsNamedAndLeavesNothingHalfMade)
          [](SystemCalls &calls) { calls.createDirectory = RefuseCreateDirectory; },
          [](const RemovedWithBackup &run) { return "Failed\tfolder " + run.tree + ": error 5"; },
          [](const RemovedWithBackup &run) { return !Exists(run.tree); }},
-        {"createFile", [](SystemCalls &calls) { calls.createFile = RefuseCreateFile; }, FileLine,
-         FileAbsent, 2},
+        // A file is opened by name or, on the NT family, inside its open folder.
+        {"createFile",
+         [](SystemCalls &calls) {
+             calls.createFile = RefuseCreateFile;
+             calls.createFileIn = calls.createFileIn != nullptr ? RefuseCreateFileIn : nullptr;
+         },
+         FileLine, FileAbsent, 2},
         {"writeFile", [](SystemCalls &calls) { calls.writeFile = RefuseWriteFile; }, FileLine,
          FileAbsent},
         {"setFileTime", [](SystemCalls &calls) { calls.setFileTime = RefuseSetFileTime; }, FileLine,

@@ -154,6 +154,14 @@ struct Watch {
         return RealSystemCalls().createFile(name, access, sharing, security, disposition,
                                             flags, model);
     }
+    static HANDLE CreateFileIn(HANDLE folder, const wchar_t *name, LPCSTR path, DWORD access,
+                               DWORD sharing, DWORD disposition, DWORD flags)
+    {
+        if (lstrcmpiA(path, target.c_str()) == 0)
+            seen = ReadFile(journal);
+        return RealSystemCalls().createFileIn(folder, name, path, access, sharing, disposition,
+                                              flags);
+    }
 };
 std::string Watch::journal;
 std::string Watch::target;
@@ -169,6 +177,8 @@ TEST(RestoreJournal, AFileARestoreWritesIsRecordedBeforeItsFirstByte)
     Watch::seen = "";
     SystemCalls calls = RealSystemCalls();
     calls.createFile = Watch::CreateFile;
+    if (calls.createFileIn != nullptr)
+        calls.createFileIn = Watch::CreateFileIn;
     RestoreOutcome outcome;
     std::string why;
     ASSERT_TRUE(RestoreBackup(saved.backup, false, calls, outcome, why)) << why;

@@ -3,7 +3,8 @@
 // a folder of someone else's, and one planted higher up than anything the run removed: restore
 // refuses each with why and copies nothing through it. And a folder swapped for a link at the
 // very moment restore writes into it, after every check: what the write opened or made is not
-// the entry of the folder restore checked, so nothing is written through it.
+// the entry of the folder restore checked, or was made inside that folder, moved aside, through
+// its handle; either way nothing is written through the link, and the folder is named.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -189,6 +190,13 @@ struct SwapAtWrite {
         return RealSystemCalls().createFile(name, access, sharing, security, disposition, flags,
                                             model);
     }
+    static HANDLE CreateFileIn(HANDLE folder, const wchar_t *name, LPCSTR path, DWORD access,
+                               DWORD sharing, DWORD disposition, DWORD flags)
+    {
+        SwapOnce(path);
+        return RealSystemCalls().createFileIn(folder, name, path, access, sharing, disposition,
+                                              flags);
+    }
     static BOOL WINAPI CreateDirectory(LPCSTR name, LPSECURITY_ATTRIBUTES security)
     {
         SwapOnce(name);
@@ -250,6 +258,8 @@ TEST(LinkSwap, AFolderSwappedForALinkAsRestoreWritesIntoItIsNeverWrittenThrough)
         SystemCalls calls = RealSystemCalls();
         calls.createFile = SwapAtWrite::CreateFile;
         calls.createDirectory = SwapAtWrite::CreateDirectory;
+        if (calls.createFileIn != nullptr)
+            calls.createFileIn = SwapAtWrite::CreateFileIn;
         RestoreOutcome outcome;
         ASSERT_TRUE(RestoreBackup(scratch / "backup", c.force, false, calls, outcome, why))
             << why;

@@ -7,7 +7,8 @@
 // was reached through something swapped in since: a file or folder the write made there goes
 // again, one that was there is left as it was, and nothing is written into it. A folder
 // written into through its handle is asked after each item whether it is still where its
-// path leads.
+// path leads: one moved aside keeps what went into it (the folder the run took it from,
+// wherever that is now), and the item fails.
 #pragma once
 
 #include <map>

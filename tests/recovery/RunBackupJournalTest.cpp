@@ -35,8 +35,9 @@ TEST_P(JournalFlushes_, FlushesOnlyAWholeGroupOrAfterTheTime)
     bool due = false;
     for (size_t index = 0; index < flush.lines.size(); ++index) {
         due = schedule.Written(flush.start + flush.lines[index]);
-        if (index + 1 < flush.lines.size())
+        if (index + 1 < flush.lines.size()) {
             ASSERT_FALSE(due) << "line " << index;
+        }
     }
     EXPECT_EQ(due, flush.due);
     EXPECT_TRUE(schedule.Waiting());

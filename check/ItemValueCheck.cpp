@@ -43,11 +43,11 @@ std::string NamedIfEmpty(CheckContext &context, const CXmlElement *item)
 
 }  // namespace
 
-std::string IfEmptyReaders()
+std::string FlagReaders(bool OperationKind::*reads)
 {
     std::vector<std::string> readers;
     for (const OperationKind &kind : OperationKinds())
-        if (kind.readsIfEmpty)
+        if (kind.*reads)
             readers.push_back(kind.opCode);
     std::string listed;
     for (size_t index = 0; index < readers.size(); ++index) {

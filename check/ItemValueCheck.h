@@ -5,12 +5,17 @@
 #include <string>
 
 #include "CheckContext.h"
+#include "OperationTable.h"
 
 namespace scriptcheck {
 
-// The op codes that read the if_empty flag, as a finding lists them: "a", "a and b",
-// "a, b and c".
-std::string IfEmptyReaders();
+// The op codes whose rows read a flag (readsIfEmpty, readsKeyIfEmpty), as a finding lists
+// them: "a", "a and b", "a, b and c".
+std::string FlagReaders(bool OperationKind::*reads);
+inline std::string IfEmptyReaders()
+{
+    return FlagReaders(&OperationKind::readsIfEmpty);
+}
 
 // The flag under the section's op code, which carries it out only as del_folder or del_regkey.
 void CheckIfEmpty(CheckContext &context, const CXmlElement *item, const char *attribute,

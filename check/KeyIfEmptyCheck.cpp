@@ -3,6 +3,7 @@
 
 #include "AsciiCase.h"
 #include "DebugTrace.h"
+#include "ItemValueCheck.h"
 #include "KeyRules.h"
 #include "OperationTable.h"
 #include "UninstallEngine.h"
@@ -10,15 +11,6 @@
 namespace scriptcheck {
 
 namespace {
-
-std::string KeyIfEmptyReaders()
-{
-    std::string listed;
-    for (const OperationKind &kind : OperationKinds())
-        if (kind.readsKeyIfEmpty)
-            listed += std::string(listed.empty() ? "" : ", ") + kind.opCode;
-    return listed;
-}
 
 // Why the run keeps the item's key even once it holds nothing; empty when it would let it go,
 // or when the path is one the registry path rule reports.
@@ -49,7 +41,8 @@ void CheckKeyIfEmpty(CheckContext &context, const CXmlElement *item, const char 
     if (!kind->readsKeyIfEmpty) {
         if (flag != "no")
             context.Report(item, std::string(attribute) + " is ignored under op_code " + opCode +
-                                     ": only " + KeyIfEmptyReaders() + " reads it");
+                                     ": only " + FlagReaders(&OperationKind::readsKeyIfEmpty) +
+                                     " reads it");
         return;
     }
     if (flag != "yes" && flag != "no") {
